@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class QDateTime;
+class QLocale;
+
 namespace ormivex {
 
 struct FormatSettings {
@@ -19,7 +22,22 @@ struct FormatSettings {
 // The C/POSIX values: decimal ".", date "dd.mm.yyyy" with ".", time "hh:nn:ss" with ":".
 FormatSettings defaultFormatSettings();
 
+// The process-wide value: taken from the system locale on first use, unless set before.
 const FormatSettings& formatSettings();
 void setFormatSettings(const FormatSettings& settings);
+
+// Translates a locale's number, short date and long time formats into the old platform's terms
+// (Qt's d M y H/h m s AP become d m y h n s ampm; time-zone parts are dropped). The C locale gives
+// defaultFormatSettings().
+FormatSettings formatSettingsFromLocale(const QLocale& locale);
+
+// Writes a date and time with an old-platform pattern (d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss
+// z zzz ampm am/pm a/p, "/" and ":" for the separators, quoted literals); m right after h means minutes.
+QString formatDateTimePattern(const QString& pattern, const QDateTime& value, const FormatSettings& settings);
+
+// The system's default date-time text: short date, a blank and long time; the time is left out when it is
+// exactly midnight.
+QString dateTimeText(const QDateTime& value, const FormatSettings& settings);
+QString dateTimeText(const QDateTime& value);
 
 } // namespace ormivex

@@ -1,0 +1,226 @@
+// The format settings value and the translation of a Qt locale into it.
+#include "platform/format_settings.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <optional>
+
+namespace ormivex {
+
+namespace {
+
+std::optional<FormatSettings>& current()
+{
+    static std::optional<FormatSettings> value;
+    return value;
+}
+
+// Translates a Qt date or time pattern into the old platform's letters. Quoted literals are kept;
+// time-zone parts (t) are dropped together with the blanks in front of them.
+QString translatePattern(const QString& qt)
+{
+    QString out;
+    const qsizetype n = qt.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = qt[i];
+        qsizetype run = 1;
+        while (i + run < n && qt[i + run] == c)
+            ++run;
+        if (c == u'\'') {
+            // A quoted literal; '' inside or alone is a quote character.
+            qsizetype j = i + 1;
+            QString lit;
+            while (j < n) {
+                if (qt[j] == u'\'') {
+                    if (j + 1 < n && qt[j + 1] == u'\'') {
+                        lit += u'\'';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                lit += qt[j++];
+            }
+            out += u'"' + lit + u'"';
+            i = j + 1;
+            continue;
+        }
+        switch (c.unicode()) {
+        case u'd': out += QString(run, u'd'); break;
+        case u'M': out += QString(run, u'm'); break;
+        case u'y': out += QString(run, u'y'); break;
+        case u'H':
+        case u'h': out += QString(qMin<qsizetype>(run, 2), u'h'); break;
+        case u'm': out += QString(qMin<qsizetype>(run, 2), u'n'); break;
+        case u's': out += QString(qMin<qsizetype>(run, 2), u's'); break;
+        case u'z': out += run >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); break;
+        case u'A':
+        case u'a':
+            // AP, ap, A, a: the morning/afternoon marker.
+            out += QStringLiteral("ampm");
+            if (i + run < n && (qt[i + run] == u'P' || qt[i + run] == u'p'))
+                ++run;
+            break;
+        case u't':
+            while (out.endsWith(u' '))
+                out.chop(1);
+            break;
+        default: out += QString(run, c); break;
+        }
+        i += run;
+    }
+    return out.trimmed();
+}
+
+// The first character of a pattern that is neither a letter nor a quote: the separator it uses.
+QChar separatorOf(const QString& pattern, QChar fallback)
+{
+    for (QChar c : pattern) {
+        if (!c.isLetter() && c != u'\'' && c != u'"' && c != u' ')
+            return c;
+    }
+    return fallback;
+}
+
+} // namespace
+
+FormatSettings defaultFormatSettings()
+{
+    return FormatSettings();
+}
+
+FormatSettings formatSettingsFromLocale(const QLocale& locale)
+{
+    FormatSettings fs;
+    if (locale.language() == QLocale::C)
+        return fs;
+    const QString dec = locale.decimalPoint();
+    if (dec.size() == 1)
+        fs.decimalSeparator = dec[0];
+    const QString group = locale.groupSeparator();
+    if (group.size() == 1)
+        fs.thousandSeparator = group[0];
+    const QString date = locale.dateFormat(QLocale::ShortFormat);
+    const QString time = locale.timeFormat(QLocale::LongFormat);
+    fs.dateSeparator = separatorOf(date, fs.dateSeparator);
+    fs.timeSeparator = separatorOf(time, fs.timeSeparator);
+    fs.shortDateFormat = translatePattern(date);
+    fs.longTimeFormat = translatePattern(time);
+    return fs;
+}
+
+const FormatSettings& formatSettings()
+{
+    auto& value = current();
+    if (!value)
+        value = formatSettingsFromLocale(QLocale::system());
+    return *value;
+}
+
+void setFormatSettings(const FormatSettings& settings)
+{
+    current() = settings;
+}
+
+QString formatDateTimePattern(const QString& pattern, const QDateTime& value, const FormatSettings& settings)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    const QLocale locale;
+    const bool twelveHour = pattern.contains(QStringLiteral("ampm"), Qt::CaseInsensitive)
+        || pattern.contains(QStringLiteral("am/pm"), Qt::CaseInsensitive)
+        || pattern.contains(QStringLiteral("a/p"), Qt::CaseInsensitive);
+    QString out;
+    bool lastWasHour = false;
+    const qsizetype n = pattern.size();
+    auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, u'0'); };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = pattern[i];
+        const QChar lc = c.toLower();
+        qsizetype run = 1;
+        while (i + run < n && pattern[i + run].toLower() == lc)
+            ++run;
+        if (c == u'"' || c == u'\'') {
+            qsizetype j = i + 1;
+            while (j < n && pattern[j] != c)
+                out += pattern[j++];
+            i = j + 1;
+            continue;
+        }
+        if (pattern.mid(i, 4).compare(QStringLiteral("ampm"), Qt::CaseInsensitive) == 0) {
+            out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            i += 4;
+            continue;
+        }
+        if (pattern.mid(i, 5).compare(QStringLiteral("am/pm"), Qt::CaseInsensitive) == 0) {
+            out += pattern.mid(i + (t.hour() < 12 ? 0 : 3), 2);
+            i += 5;
+            continue;
+        }
+        if (pattern.mid(i, 3).compare(QStringLiteral("a/p"), Qt::CaseInsensitive) == 0) {
+            out += pattern[i + (t.hour() < 12 ? 0 : 2)];
+            i += 3;
+            continue;
+        }
+        bool hour = false;
+        switch (lc.unicode()) {
+        case u'd':
+            if (run == 1 || run == 2)
+                out += pad(d.day(), int(run));
+            else if (run == 3)
+                out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            break;
+        case u'm':
+            if (lastWasHour && run <= 2)
+                out += pad(t.minute(), int(run));
+            else if (run <= 2)
+                out += pad(d.month(), int(run));
+            else if (run == 3)
+                out += locale.monthName(d.month(), QLocale::ShortFormat);
+            else
+                out += locale.monthName(d.month(), QLocale::LongFormat);
+            break;
+        case u'y':
+            out += run <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);
+            break;
+        case u'h': {
+            int h = t.hour();
+            if (twelveHour) {
+                h %= 12;
+                if (h == 0)
+                    h = 12;
+            }
+            out += pad(h, run >= 2 ? 2 : 1);
+            hour = true;
+            break;
+        }
+        case u'n': out += pad(t.minute(), run >= 2 ? 2 : 1); break;
+        case u's': out += pad(t.second(), run >= 2 ? 2 : 1); break;
+        case u'z': out += pad(t.msec(), run >= 3 ? 3 : 1); break;
+        case u'/': out += QString(run, settings.dateSeparator); break;
+        case u':': out += QString(run, settings.timeSeparator); break;
+        default: out += pattern.mid(i, run); break;
+        }
+        if (c.isLetter())
+            lastWasHour = hour;
+        i += run;
+    }
+    return out;
+}
+
+QString dateTimeText(const QDateTime& value, const FormatSettings& settings)
+{
+    QString text = formatDateTimePattern(settings.shortDateFormat, value, settings);
+    if (value.time() != QTime(0, 0))
+        text += u' ' + formatDateTimePattern(settings.longTimeFormat, value, settings);
+    return text;
+}
+
+QString dateTimeText(const QDateTime& value)
+{
+    return dateTimeText(value, formatSettings());
+}
+
+} // namespace ormivex
