@@ -1,0 +1,8 @@
+def val_get(v, i):
+    return 0
+
+v = 7
+n = 0
+for i in range(1, 1000001):
+    n = n + val_get(v, i)
+print(n)

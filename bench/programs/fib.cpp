@@ -1,0 +1,10 @@
+#language C++Script
+int fib(int n)
+{
+  if (n < 2) return n;
+  return fib(n - 1) + fib(n - 2);
+}
+
+{
+  Msg_Add(IntToStr(fib(27)));
+}

@@ -1,0 +1,12 @@
+#language PascalScript
+function Fib(n: Integer): Integer;
+begin
+  if n < 2 then
+    Result := n
+  else
+    Result := Fib(n - 1) + Fib(n - 2);
+end;
+
+begin
+  Msg_Add(IntToStr(Fib(27)));
+end.

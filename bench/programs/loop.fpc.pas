@@ -1,0 +1,12 @@
+program loop;
+var
+  i, s: LongInt;
+begin
+  s := 0;
+  for i := 1 to 10000000 do
+    if (i mod 3 = 0) or (i mod 5 = 0) then
+      s := (s + i mod 1000) mod 1000007
+    else
+      s := s + 1;
+  WriteLn(s);
+end.

@@ -1,0 +1,9 @@
+#language JScript
+var s = 0;
+for (var i = 1; i <= 10000000; i++) {
+  if ((i % 3 == 0) || (i % 5 == 0))
+    s = (s + i % 1000) % 1000007;
+  else
+    s = s + 1;
+}
+Msg_Add(IntToStr(s));
