@@ -1,0 +1,127 @@
+// Language table and new-script templates.
+#include "host/languages.h"
+
+#include "platform/format_settings.h"
+#include "platform/text_helpers.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+namespace ormivex {
+
+namespace {
+
+struct Language {
+    const char* name;
+    const char* extension;
+    const char* label;
+    SyntaxHighlighting highlighting;
+};
+
+const Language kLanguages[kLanguageCount] = {
+    {"PascalScript", "pas", "Pascal", stPascal},
+    {"C++Script", "cpp", "C++", stCpp},
+    {"JScript", "js", "Js", stJs},
+    {"BasicScript", "vb", "VB", stVB},
+};
+
+bool validIndex(int index)
+{
+    return index >= 0 && index < kLanguageCount;
+}
+
+} // namespace
+
+int Lang_FromFileName(const QString& fileName)
+{
+    const QString name = Trim(fileName);
+    if (name.isEmpty())
+        return -1;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || dot < name.lastIndexOf(u'/'))
+        return -1;
+    QString extension = Trim(name.mid(dot));
+    if (extension.isEmpty())
+        return -1;
+    if (extension.startsWith(u'.'))
+        extension = Trim(extension.mid(1));
+    extension = extension.toUpper();
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if (extension == QString::fromLatin1(kLanguages[i].extension).toUpper())
+            return i;
+    }
+    return -1;
+}
+
+QString Lang_Name(int index)
+{
+    return validIndex(index) ? QString::fromLatin1(kLanguages[index].name) : QString();
+}
+
+QString Lang_Extension(int index)
+{
+    return validIndex(index) ? u'.' + QString::fromLatin1(kLanguages[index].extension) : QString();
+}
+
+QString Lang_Label(int index)
+{
+    return validIndex(index) ? QString::fromLatin1(kLanguages[index].label) : QString();
+}
+
+SyntaxHighlighting Lang_Highlighting(int index)
+{
+    return validIndex(index) ? kLanguages[index].highlighting : stPascal;
+}
+
+bool Lang_Template(QStringList* lines, int index, const QString& path)
+{
+    if (!lines)
+        return false;
+    lines->clear();
+    if (!validIndex(index))
+        return false;
+    QString name = Trim(path);
+    if (name.isEmpty())
+        name = QStringLiteral("???");
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const QString fileName = name.mid(slash + 1);
+    const QString dirName = slash < 0 ? QString() : name.left(slash + 1);
+
+    *lines << QStringLiteral("#language ") + Lang_Name(index) << QString()
+           << QStringLiteral("//Date: ") + dateTimeText(QDateTime::currentDateTime())
+           << QStringLiteral("//FileName: ") + fileName << QStringLiteral("//DirName: ") + dirName
+           << QStringLiteral("//What: ???") << QString() << QString();
+    const QString body = QStringLiteral("   //Тескт скрипта");
+    switch (index) {
+    case 0:
+        *lines << QStringLiteral("//Var") << QString() << QString() << QStringLiteral("BEGIN") << QString() << body
+               << QString() << QString() << QStringLiteral("END.") << QString();
+        break;
+    case 1:
+    case 2:
+        *lines << QString() << QStringLiteral("{") << QString() << QString() << body << QString()
+               << QStringLiteral("}") << QString();
+        break;
+    default:
+        *lines << QStringLiteral("Dim") << QString() << QString() << QString() << body << QString() << QString()
+               << QString();
+        break;
+    }
+    return true;
+}
+
+bool Lang_WriteTemplate(const QString& path, int index)
+{
+    const QString name = Trim(path);
+    if (name.isEmpty() || !validIndex(index))
+        return false;
+    QStringList lines;
+    Lang_Template(&lines, index, name);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return file.commit();
+}
+
+} // namespace ormivex

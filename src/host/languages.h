@@ -1,0 +1,26 @@
+// The four script languages by index (0 PascalScript .pas, 1 C++Script .cpp, 2 JScript .js,
+// 3 BasicScript .vb; -1 unknown) and the text of a new script in each.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ormivex {
+
+enum SyntaxHighlighting { stPascal, stCpp, stJs, stVB };
+
+constexpr int kLanguageCount = 4;
+
+int Lang_FromFileName(const QString& fileName);
+QString Lang_Name(int index);
+QString Lang_Extension(int index);
+// The label of the language selectors: "Pascal", "C++", "Js", "VB"; empty for any other index.
+QString Lang_Label(int index);
+SyntaxHighlighting Lang_Highlighting(int index);
+// Fills lines with the template of a new script; false (lines emptied) for an index outside 0 to 3,
+// false without touching anything when lines is null.
+bool Lang_Template(QStringList* lines, int index, const QString& path);
+// Writes the template to path (replacing it), UTF-8 with CR LF line ends.
+bool Lang_WriteTemplate(const QString& path, int index);
+
+} // namespace ormivex
