@@ -1,0 +1,700 @@
+// The database layer over the Firebird object interface (see fb_database.h).
+#include "data/fb_database.h"
+
+#include "data/fb_values.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <firebird/Interface.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace ormivex {
+
+using namespace Firebird;
+
+FbError::FbError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+
+namespace {
+
+// A loaded client library. Libraries stay loaded for the life of the process.
+struct Client {
+    IMaster* master = nullptr;
+    IUtil* util = nullptr;
+    IProvider* provider = nullptr;
+};
+
+Client& loadClient(const QString& name)
+{
+    static QHash<QString, Client*> clients;
+    if (Client* c = clients.value(name))
+        return *c;
+    FbDatabase::prepareEnvironment();
+    const QByteArray file = QFile::encodeName(name);
+    void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle)
+        throw FbError(QStringLiteral("Unable to load the client library \"%1\": %2")
+                          .arg(name, QString::fromLocal8Bit(dlerror())));
+    using GetMaster = IMaster* (*)();
+    auto get = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
+    if (!get)
+        throw FbError(QStringLiteral("\"%1\" is not a Firebird client library").arg(name));
+    auto* c = new Client;
+    c->master = get();
+    c->util = c->master->getUtilInterface();
+    c->provider = c->master->getDispatcher();
+    clients.insert(name, c);
+    return *c;
+}
+
+// The Qt codec name for a Firebird character set name.
+QByteArray codecName(const QString& charset)
+{
+    const QString c = charset.trimmed().toUpper();
+    if (c.startsWith(u"WIN125"))
+        return QByteArray("windows-") + c.mid(3).toLatin1();
+    if (c == u"KOI8R")
+        return "KOI8-R";
+    if (c == u"KOI8U")
+        return "KOI8-U";
+    if (c == u"DOS866")
+        return "IBM866";
+    if (c == u"ISO8859_1")
+        return "ISO-8859-1";
+    return "UTF-8";
+}
+
+} // namespace
+
+// Text conversion between the connection's character set and UTF-16.
+struct FbCodec {
+    QByteArray name;
+    QString decode(const char* data, qsizetype size) const
+    {
+        QStringDecoder decoder(name.constData());
+        if (!decoder.isValid())
+            return QString::fromUtf8(data, size);
+        return decoder.decode(QByteArrayView(data, size));
+    }
+    QByteArray encode(const QString& text) const
+    {
+        QStringEncoder encoder(name.constData());
+        if (!encoder.isValid())
+            return text.toUtf8();
+        return encoder.encode(text);
+    }
+};
+
+namespace {
+
+// Status wrapper that turns every error into FbError with the server's message.
+class Status {
+public:
+    explicit Status(Client& client, const FbCodec& codec)
+        : client_(client), codec_(codec), status_(client.master->getStatus()), wrapper_(status_) {}
+    ~Status() { status_->dispose(); }
+    CheckStatusWrapper* operator&() { return &wrapper_; }
+    void check()
+    {
+        if (!(wrapper_.getState() & IStatus::STATE_ERRORS))
+            return;
+        char buffer[2048];
+        client_.util->formatStatus(buffer, sizeof buffer, &wrapper_);
+        wrapper_.init();
+        QByteArray bytes(buffer);
+        QString text = QString::fromUtf8(bytes);
+        if (text.contains(QChar::ReplacementCharacter))
+            text = codec_.decode(bytes.constData(), bytes.size());
+        throw FbError(text.trimmed());
+    }
+
+private:
+    Client& client_;
+    const FbCodec& codec_;
+    IStatus* status_;
+    CheckStatusWrapper wrapper_;
+};
+
+struct ColumnInfo {
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+} // namespace
+
+struct FbDatabase::Impl {
+    Client* client = nullptr;
+    IAttachment* attachment = nullptr;
+    ITransaction* transaction = nullptr;
+    FbCodec codec;
+};
+
+namespace {
+
+// One prepared statement with its output buffer; releases everything it holds when it goes.
+class Statement {
+public:
+    Statement(Client& client, IAttachment* attachment, ITransaction* transaction, const FbCodec& codec,
+              int dialect)
+        : client_(client), attachment_(attachment), transaction_(transaction), codec_(codec),
+          dialect_(dialect), status_(client, codec)
+    {
+    }
+    ~Statement()
+    {
+        CheckStatusWrapper* s = &status_;
+        if (cursor_) {
+            cursor_->close(s);
+            if (s->getState() & IStatus::STATE_ERRORS)
+                cursor_->release();
+        }
+        if (inMeta_)
+            inMeta_->release();
+        if (outMeta_)
+            outMeta_->release();
+        if (statement_) {
+            statement_->free(s);
+            if (s->getState() & IStatus::STATE_ERRORS)
+                statement_->release();
+        }
+    }
+
+    void prepare(const QString& sql)
+    {
+        const QByteArray text = codec_.encode(sql);
+        statement_ = attachment_->prepare(&status_, transaction_, unsigned(text.size()), text.constData(),
+                                          unsigned(dialect_), IStatement::PREPARE_PREFETCH_METADATA);
+        status_.check();
+        outMeta_ = statement_->getOutputMetadata(&status_);
+        status_.check();
+        const unsigned count = outMeta_->getCount(&status_);
+        status_.check();
+        columns_.resize(count);
+        for (unsigned i = 0; i < count; ++i) {
+            ColumnInfo& c = columns_[i];
+            c.type = outMeta_->getType(&status_, i) & ~1u;
+            c.subType = outMeta_->getSubType(&status_, i);
+            c.scale = outMeta_->getScale(&status_, i);
+            c.length = outMeta_->getLength(&status_, i);
+            c.offset = outMeta_->getOffset(&status_, i);
+            c.nullOffset = outMeta_->getNullOffset(&status_, i);
+            const char* alias = outMeta_->getAlias(&status_, i);
+            status_.check();
+            names_ << codec_.decode(alias, qsizetype(std::strlen(alias)));
+        }
+        buffer_.assign(outMeta_->getMessageLength(&status_), 0);
+        status_.check();
+    }
+
+    // Binds the statement's single parameter to a text.
+    void bindText(const QString& value)
+    {
+        IMessageMetadata* meta = statement_->getInputMetadata(&status_);
+        status_.check();
+        IMetadataBuilder* builder = meta->getBuilder(&status_);
+        meta->release();
+        status_.check();
+        const QByteArray bytes = codec_.encode(value);
+        builder->setType(&status_, 0, SQL_VARYING + 1);
+        builder->setLength(&status_, 0, unsigned(bytes.size()));
+        inMeta_ = builder->getMetadata(&status_);
+        builder->release();
+        status_.check();
+        inBuffer_.assign(inMeta_->getMessageLength(&status_), 0);
+        const unsigned offset = inMeta_->getOffset(&status_, 0);
+        const unsigned nullOffset = inMeta_->getNullOffset(&status_, 0);
+        status_.check();
+        const quint16 length = quint16(bytes.size());
+        std::memcpy(inBuffer_.data() + offset, &length, 2);
+        std::memcpy(inBuffer_.data() + offset + 2, bytes.constData(), size_t(bytes.size()));
+        std::memset(inBuffer_.data() + nullOffset, 0, 2);
+    }
+
+    bool returnsRows() const
+    {
+        return !columns_.empty();
+    }
+
+    // Executes; a query opens its cursor. Returns false when there is nothing to fetch.
+    void execute()
+    {
+        const unsigned type = statement_->getType(&status_);
+        status_.check();
+        unsigned char* in = inBuffer_.empty() ? nullptr : inBuffer_.data();
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+            cursor_ = statement_->openCursor(&status_, transaction_, inMeta_, in, outMeta_, 0);
+            status_.check();
+        } else if (returnsRows()) {
+            statement_->execute(&status_, transaction_, inMeta_, in, outMeta_, buffer_.data());
+            status_.check();
+            singleton_ = true;
+        } else {
+            statement_->execute(&status_, transaction_, inMeta_, in, nullptr, nullptr);
+            status_.check();
+        }
+    }
+
+    bool fetch()
+    {
+        if (singleton_) {
+            singleton_ = false;
+            return true;
+        }
+        if (!cursor_)
+            return false;
+        const int r = cursor_->fetchNext(&status_, buffer_.data());
+        status_.check();
+        if (r == IStatus::RESULT_OK)
+            return true;
+        cursor_->close(&status_);
+        status_.check();
+        cursor_ = nullptr;
+        return false;
+    }
+
+    qint64 rowsAffected()
+    {
+        const ISC_UINT64 n = statement_->getAffectedRecords(&status_);
+        status_.check();
+        return qint64(n);
+    }
+
+    const QStringList& names() const { return names_; }
+
+    QStringList row()
+    {
+        QStringList values;
+        values.reserve(int(columns_.size()));
+        for (const ColumnInfo& c : columns_)
+            values << value(c);
+        return values;
+    }
+
+private:
+    QString value(const ColumnInfo& c)
+    {
+        const unsigned char* p = buffer_.data() + c.offset;
+        if (*reinterpret_cast<const short*>(buffer_.data() + c.nullOffset))
+            return QString();
+        switch (c.type) {
+        case SQL_TEXT:
+            return codec_.decode(reinterpret_cast<const char*>(p), c.length);
+        case SQL_VARYING: {
+            quint16 n;
+            std::memcpy(&n, p, 2);
+            return codec_.decode(reinterpret_cast<const char*>(p + 2), n);
+        }
+        case SQL_SHORT: {
+            qint16 v;
+            std::memcpy(&v, p, 2);
+            return fbScaledText(v, c.scale);
+        }
+        case SQL_LONG: {
+            qint32 v;
+            std::memcpy(&v, p, 4);
+            return fbScaledText(v, c.scale);
+        }
+        case SQL_INT64: {
+            qint64 v;
+            std::memcpy(&v, p, 8);
+            return fbScaledText(v, c.scale);
+        }
+        case SQL_FLOAT: {
+            float v;
+            std::memcpy(&v, p, 4);
+            return fbFloatText(v, true);
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return fbFloatText(v, false);
+        }
+        case SQL_BOOLEAN:
+            return *p ? QStringLiteral("True") : QStringLiteral("False");
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, p, sizeof d);
+            unsigned y, m, day;
+            client_.util->decodeDate(d, &y, &m, &day);
+            return fbDateTimeText(QDate(int(y), int(m), int(day)), QTime(), FbTemporal::Date);
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, p, sizeof t);
+            unsigned h, mi, s, f;
+            client_.util->decodeTime(t, &h, &mi, &s, &f);
+            return fbDateTimeText(QDate(), QTime(int(h), int(mi), int(s), int(f / 10)), FbTemporal::Time);
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, p, sizeof ts);
+            unsigned y, m, day, h, mi, s, f;
+            client_.util->decodeDate(ts.timestamp_date, &y, &m, &day);
+            client_.util->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
+            return fbDateTimeText(QDate(int(y), int(m), int(day)), QTime(int(h), int(mi), int(s), int(f / 10)),
+                                  FbTemporal::DateTime);
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            const QByteArray bytes = readBlob(id);
+            return codec_.decode(bytes.constData(), bytes.size());
+        }
+        default:
+            return QString();
+        }
+    }
+
+    QByteArray readBlob(ISC_QUAD id)
+    {
+        IBlob* blob = attachment_->openBlob(&status_, transaction_, &id, 0, nullptr);
+        status_.check();
+        QByteArray bytes;
+        char chunk[16384];
+        for (;;) {
+            unsigned got = 0;
+            const int r = blob->getSegment(&status_, sizeof chunk, chunk, &got);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                bytes.append(chunk, got);
+            else
+                break;
+        }
+        if (status_.operator&()->getState() & IStatus::STATE_ERRORS) {
+            blob->release();
+            status_.check();
+        }
+        blob->close(&status_);
+        if ((&status_)->getState() & IStatus::STATE_ERRORS)
+            blob->release();
+        status_.check();
+        return bytes;
+    }
+
+    Client& client_;
+    IAttachment* attachment_;
+    ITransaction* transaction_;
+    const FbCodec& codec_;
+    int dialect_;
+    Status status_;
+    IStatement* statement_ = nullptr;
+    IMessageMetadata* outMeta_ = nullptr;
+    IMessageMetadata* inMeta_ = nullptr;
+    IResultSet* cursor_ = nullptr;
+    std::vector<ColumnInfo> columns_;
+    QStringList names_;
+    std::vector<unsigned char> buffer_;
+    std::vector<unsigned char> inBuffer_;
+    bool singleton_ = false;
+};
+
+// The connection parameters, as a database parameter block.
+std::vector<unsigned char> buildDpb(Client& client, const FbSettings& settings, const FbCodec& codec,
+                                    bool create)
+{
+    Status status(client, codec);
+    IXpbBuilder* dpb = client.util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    status.check();
+    auto add = [&](unsigned char tag, const QString& value) {
+        dpb->insertString(&status, tag, codec.encode(value).constData());
+    };
+    add(isc_dpb_user_name, settings.user);
+    add(isc_dpb_password, settings.password);
+    if (!settings.role.isEmpty())
+        add(isc_dpb_sql_role_name, settings.role);
+    add(isc_dpb_lc_ctype, settings.charset);
+    dpb->insertInt(&status, isc_dpb_sql_dialect, settings.sqlDialect);
+    if (create) {
+        add(isc_dpb_set_db_charset, settings.charset);
+        dpb->insertInt(&status, isc_dpb_page_size, 8192);
+    }
+    const unsigned char* buffer = dpb->getBuffer(&status);
+    const unsigned length = dpb->getBufferLength(&status);
+    std::vector<unsigned char> result(buffer, buffer + length);
+    dpb->dispose();
+    status.check();
+    return result;
+}
+
+const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                              isc_tpb_nowait};
+
+} // namespace
+
+FbDatabase::FbDatabase() : d_(std::make_unique<Impl>()) {}
+
+FbDatabase::~FbDatabase()
+{
+    try {
+        disconnect();
+    } catch (...) {
+    }
+}
+
+void FbDatabase::prepareEnvironment()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* lock = std::getenv("FIREBIRD_LOCK");
+        if (lock && *lock)
+            return;
+        // The engine keeps its lock files in one shared folder; another user's folder there cannot be
+        // used, so this user gets a private one.
+        const char* shared = "/tmp/firebird";
+        struct stat st;
+        if (::stat(shared, &st) != 0 || ::access(shared, R_OK | W_OK | X_OK) == 0)
+            return;
+        QString folder;
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime
+            && ::access(runtime, W_OK | X_OK) == 0)
+            folder = QString::fromLocal8Bit(runtime) + QStringLiteral("/firebird");
+        else
+            folder = QStringLiteral("/tmp/firebird-%1").arg(::getuid());
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::setenv("FIREBIRD_LOCK", QFile::encodeName(folder + u'/').constData(), 1);
+    });
+}
+
+bool FbDatabase::connected() const
+{
+    return d_->attachment != nullptr;
+}
+
+void FbDatabase::setConnected(bool value)
+{
+    if (value)
+        connect();
+    else
+        disconnect();
+}
+
+void FbDatabase::connect()
+{
+    if (d_->attachment)
+        return;
+    Client& client = loadClient(settings_.libraryName);
+    d_->client = &client;
+    d_->codec.name = codecName(settings_.charset);
+    const std::vector<unsigned char> dpb = buildDpb(client, settings_, d_->codec, false);
+    Status status(client, d_->codec);
+    const QByteArray file = QFile::encodeName(settings_.databaseName);
+    IAttachment* att = client.provider->attachDatabase(&status, file.constData(), unsigned(dpb.size()),
+                                                       dpb.data());
+    status.check();
+    d_->attachment = att;
+}
+
+void FbDatabase::disconnect()
+{
+    if (!d_->attachment)
+        return;
+    Status status(*d_->client, d_->codec);
+    if (d_->transaction) {
+        // Every change is committed by its statement, so what is left open holds only reads.
+        d_->transaction->commit(&status);
+        if ((&status)->getState() & IStatus::STATE_ERRORS) {
+            (&status)->init();
+            d_->transaction->rollback(&status);
+            if ((&status)->getState() & IStatus::STATE_ERRORS)
+                d_->transaction->release();
+            (&status)->init();
+        }
+        d_->transaction = nullptr;
+    }
+    IAttachment* att = d_->attachment;
+    d_->attachment = nullptr;
+    att->detach(&status);
+    if ((&status)->getState() & IStatus::STATE_ERRORS)
+        att->release();
+}
+
+bool FbDatabase::transactionActive() const
+{
+    return d_->transaction != nullptr;
+}
+
+void FbDatabase::startTransaction()
+{
+    if (d_->transaction)
+        return;
+    if (!d_->attachment)
+        throw FbError(QStringLiteral("Database not connected"));
+    Status status(*d_->client, d_->codec);
+    d_->transaction = d_->attachment->startTransaction(&status, sizeof kTpb, kTpb);
+    status.check();
+}
+
+void FbDatabase::commit()
+{
+    if (!d_->transaction)
+        return;
+    Status status(*d_->client, d_->codec);
+    d_->transaction->commit(&status);
+    status.check();
+    d_->transaction = nullptr;
+}
+
+void FbDatabase::rollback()
+{
+    if (!d_->transaction)
+        return;
+    Status status(*d_->client, d_->codec);
+    d_->transaction->rollback(&status);
+    status.check();
+    d_->transaction = nullptr;
+}
+
+FbResult FbDatabase::run(const QStringList& lines, bool autoCommit, Fetch fetch)
+{
+    if (!d_->attachment)
+        throw FbError(QStringLiteral("Database not connected"));
+    startTransaction();
+    FbResult result;
+    {
+        Statement st(*d_->client, d_->attachment, d_->transaction, d_->codec, settings_.sqlDialect);
+        st.prepare(lines.join(u'\n'));
+        st.execute();
+        result.columns = st.names();
+        if (st.returnsRows()) {
+            while (st.fetch()) {
+                result.rows.push_back(st.row());
+                if (fetch == Fetch::FirstRow)
+                    break;
+            }
+        }
+        result.rowsAffected = st.rowsAffected();
+    }
+    if (autoCommit)
+        commit();
+    return result;
+}
+
+qint64 FbDatabase::forEachRow(const QString& sql, const std::function<void(const QStringList&)>& onColumns,
+                              const std::function<void(const QStringList&)>& onRow)
+{
+    if (!d_->attachment)
+        throw FbError(QStringLiteral("Database not connected"));
+    startTransaction();
+    Statement st(*d_->client, d_->attachment, d_->transaction, d_->codec, settings_.sqlDialect);
+    st.prepare(sql);
+    st.execute();
+    if (onColumns)
+        onColumns(st.names());
+    qint64 count = 0;
+    if (st.returnsRows()) {
+        while (st.fetch()) {
+            ++count;
+            if (onRow)
+                onRow(st.row());
+        }
+    }
+    return count;
+}
+
+QStringList FbDatabase::catalogue(const QString& sql, const QString* parameter)
+{
+    if (!d_->attachment)
+        throw FbError(QStringLiteral("Database not connected"));
+    Client& client = *d_->client;
+    Status status(client, d_->codec);
+    ITransaction* tra = d_->attachment->startTransaction(&status, sizeof kTpb, kTpb);
+    status.check();
+    QStringList names;
+    try {
+        Statement st(client, d_->attachment, tra, d_->codec, settings_.sqlDialect);
+        QString text = sql;
+        if (parameter)
+            text.replace(QStringLiteral(":TN"), QStringLiteral("?"));
+        st.prepare(text);
+        if (parameter)
+            st.bindText(*parameter);
+        st.execute();
+        while (st.fetch()) {
+            QString name = st.row().value(0);
+            while (name.endsWith(u' '))
+                name.chop(1);
+            names << name;
+        }
+    } catch (...) {
+        tra->rollback(&status);
+        if ((&status)->getState() & IStatus::STATE_ERRORS)
+            tra->release();
+        throw;
+    }
+    tra->commit(&status);
+    status.check();
+    return names;
+}
+
+void FbDatabase::createDatabase(const FbSettings& settings)
+{
+    Client& client = loadClient(settings.libraryName);
+    FbCodec codec{codecName(settings.charset)};
+    const std::vector<unsigned char> dpb = buildDpb(client, settings, codec, true);
+    Status status(client, codec);
+    const QByteArray file = QFile::encodeName(settings.databaseName);
+    IAttachment* att = client.provider->createDatabase(&status, file.constData(), unsigned(dpb.size()),
+                                                       dpb.data());
+    status.check();
+    att->detach(&status);
+    if ((&status)->getState() & IStatus::STATE_ERRORS)
+        att->release();
+    status.check();
+}
+
+void FbResultSet::open(FbDatabase& database, const QStringList& lines)
+{
+    close();
+    FbResult r = database.run(lines, true, FbDatabase::Fetch::AllRows);
+    for (const QString& name : r.columns) {
+        FbField f;
+        f.name = name;
+        f.displayLabel = name;
+        f.displayWidth = int(name.size());
+        fields_.push_back(f);
+    }
+    for (const QStringList& row : r.rows)
+        for (int i = 0; i < row.size() && i < int(fields_.size()); ++i)
+            fields_[size_t(i)].displayWidth = std::max(fields_[size_t(i)].displayWidth, int(row[i].size()));
+    rows_ = std::move(r.rows);
+    position_ = 0;
+    open_ = true;
+}
+
+void FbResultSet::close()
+{
+    open_ = false;
+    fields_.clear();
+    rows_.clear();
+    position_ = 0;
+}
+
+QString FbResultSet::value(int field) const
+{
+    return value(position_, field);
+}
+
+QString FbResultSet::value(int row, int field) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return QString();
+    return rows_[size_t(row)].value(field);
+}
+
+} // namespace ormivex

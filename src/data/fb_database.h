@@ -1,0 +1,143 @@
+// The database layer over the Firebird client library: a database (file, client library, connection
+// settings, SQL dialect 3, one default transaction), statements run in that transaction with auto-commit,
+// the catalogue queries in short transactions of their own, and the read-only result set of the SQL window.
+//
+// The client library is loaded at run time by its name (default: the system's client library); a file path
+// without a host name opens the database in-process through the embedded engine, no server runs.
+// Every value is handed out as text (NULL as the empty text). SQL texts are sent as they are: nothing scans
+// them for parameters, so a colon inside a string literal is just a character.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace ormivex {
+
+// A failure reported by the server or the client library, carrying the server's message.
+class FbError : public std::runtime_error {
+public:
+    explicit FbError(const QString& message);
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The connection settings of a database. The password is never written anywhere by this layer.
+struct FbSettings {
+    QString databaseName;                                        // full path of the database file
+    QString libraryName = QStringLiteral("libfbclient.so.2");   // the client library
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("vintrelap");
+    QString role;
+    QString charset = QStringLiteral("WIN1251");
+    int sqlDialect = 3;
+};
+
+// What a statement gave: rows affected, the column names and the first row (or, for queries that keep
+// all rows, every row), every value as text.
+struct FbResult {
+    qint64 rowsAffected = 0;
+    QStringList columns;
+    std::vector<QStringList> rows;
+    bool hasRow() const { return !rows.empty(); }
+};
+
+// A column of a read-only result set.
+struct FbField {
+    QString name;          // the field name (alias when the query gives one)
+    QString displayLabel;  // the heading shown for it
+    int displayWidth = 0;  // characters
+    bool visible = true;
+};
+
+class FbDatabase {
+public:
+    FbDatabase();
+    ~FbDatabase();
+    FbDatabase(const FbDatabase&) = delete;
+    FbDatabase& operator=(const FbDatabase&) = delete;
+
+    FbSettings& settings() { return settings_; }
+    const FbSettings& settings() const { return settings_; }
+    QString databaseName() const { return settings_.databaseName; }
+    void setDatabaseName(const QString& name) { settings_.databaseName = name; }
+
+    bool connected() const;
+    // Connects (or disconnects) as asked; a failed connection raises FbError.
+    void setConnected(bool value);
+    void connect();
+    // Ends the connection; an active default transaction is rolled back.
+    void disconnect();
+
+    // The default transaction always exists; it is started on demand and ended by auto-commits.
+    bool hasDefaultTransaction() const { return true; }
+    bool transactionActive() const;
+    void startTransaction();
+    void commit();
+    void rollback();
+
+    enum class Fetch { FirstRow, AllRows };
+    // Runs the SQL lines (joined by line breaks) in the default transaction, starting it when needed.
+    // With autoCommit the transaction is committed when the statement is done. A query's first row (or
+    // every row) is fetched at once.
+    FbResult run(const QStringList& lines, bool autoCommit = true, Fetch fetch = Fetch::FirstRow);
+    // Runs a query in the default transaction without committing and hands each row to onRow (values as
+    // text); onColumns gets the column names before the first row. Returns the number of rows.
+    qint64 forEachRow(const QString& sql, const std::function<void(const QStringList&)>& onColumns,
+                      const std::function<void(const QStringList&)>& onRow);
+    // Runs a catalogue query in a short transaction of its own (committed after it). With a parameter
+    // value, the query's single parameter :TN is bound to it. Returns the first column of every row with
+    // its trailing blanks removed.
+    QStringList catalogue(const QString& sql, const QString* parameter = nullptr);
+
+    // Creates an empty database file (character set, SQL dialect 3) through the client library.
+    static void createDatabase(const FbSettings& settings);
+
+    // Sets up the process environment for the embedded engine once: when the engine's shared lock folder
+    // is not usable by this user, a private one is chosen.
+    static void prepareEnvironment();
+
+private:
+    struct Impl;
+    FbSettings settings_;
+    std::unique_ptr<Impl> d_;
+};
+
+// The read-only result set of the SQL window: every row of one query, held in memory, with a cursor.
+class FbResultSet {
+public:
+    // Runs the query in the database's default transaction (started when needed) and commits it after
+    // fetching every row.
+    void open(FbDatabase& database, const QStringList& lines);
+    void close();
+    bool isOpen() const { return open_; }
+
+    const std::vector<FbField>& fields() const { return fields_; }
+    std::vector<FbField>& fields() { return fields_; }
+    int recordCount() const { return int(rows_.size()); }
+
+    void first() { position_ = 0; }
+    void next() { if (position_ < int(rows_.size())) ++position_; }
+    void prior() { if (position_ > 0) --position_; }
+    void last() { position_ = rows_.empty() ? 0 : int(rows_.size()) - 1; }
+    bool eof() const { return position_ >= int(rows_.size()); }
+    int position() const { return position_; }
+    void setPosition(int row) { position_ = row; }
+    // Value of field i of the current record, as text (empty at the end).
+    QString value(int field) const;
+    QString value(int row, int field) const;
+
+private:
+    bool open_ = false;
+    std::vector<FbField> fields_;
+    std::vector<QStringList> rows_;
+    int position_ = 0;
+};
+
+} // namespace ormivex
