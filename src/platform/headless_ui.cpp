@@ -132,6 +132,13 @@ bool HeadlessUi::inputQuery(const QString& caption, const QString& promptText, Q
 int HeadlessUi::messageDialog(const QString& text, int, unsigned set)
 {
     writeLine(text);
+    // A box with a single button has nothing to ask.
+    if (set != 0 && (set & (set - 1)) == 0) {
+        for (const Button& b : buttons) {
+            if (set == buttonBit(b.button))
+                return b.result;
+        }
+    }
     QStringList names;
     for (const Button& b : buttons) {
         if (set & buttonBit(b.button))

@@ -24,7 +24,7 @@ public:
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
     // Prints the text and reads a button name (OK Cancel Yes No Abort Retry Ignore All NoToAll YesToAll,
     // any letter case) or a modal-result number; an empty line picks the first button of the set; end of
-    // input and unknown answers give mrCancel.
+    // input and unknown answers give mrCancel. A dialog with a single button reads nothing.
     int messageDialog(const QString& text, int type, unsigned buttons) override;
     // Read a path as one line; an empty line or end of input cancels.
     bool folderDialog(const QString& caption, const QString& header, const QString& startFolder,
