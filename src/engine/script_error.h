@@ -1,0 +1,31 @@
+// The run-time error of a script. Everything that fails while a script runs (a conversion, a division by
+// zero, an index out of range, a freed object, an error raised by a host or module handler) throws this
+// type. It leaves the statements up to the nearest script `try ... except`, which stores className() in
+// ExceptionClassName and message() in ExceptionMessage, or else leaves TfsScript::Execute.
+//
+// A host function or module handler that wants to fail throws it with its own message:
+//     throw ormivex::ScriptError(QStringLiteral("Invalid class string"));
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace ormivex {
+
+class ScriptError : public std::exception {
+public:
+    explicit ScriptError(QString message, QString className = QStringLiteral("Exception"))
+        : message_(std::move(message)), className_(std::move(className)), bytes_(message_.toUtf8()) {}
+
+    const QString& message() const { return message_; }
+    const QString& className() const { return className_; }
+    const char* what() const noexcept override { return bytes_.constData(); }
+
+private:
+    QString message_;
+    QString className_;
+    QByteArray bytes_;
+};
+
+} // namespace ormivex
