@@ -30,7 +30,8 @@
 //   text(i)        argument as text, trimmed (the library's usual rule)
 //   rawText(i)     argument as text, not trimmed
 //   integer(i), boolean(i), floating(i), int64(i)   converted; a failed conversion raises a script error
-//   strings(i)     the TStringList a TStrings argument refers to, or nullptr for nil
+//   strings(i)     the string list (TStrings) an argument refers to, or nullptr for nil; any other
+//                  object raises a script error
 //   object(i)      the TObject an object argument refers to, or nullptr
 //   arg(i)         the raw Variant
 //   setArg(i, v)   write back a Var parameter
@@ -58,7 +59,7 @@ namespace ormivex {
 
 class Variant;
 class TObject;
-class TStringList;
+class TStrings;
 class Tfrm_Interp;
 
 enum class Pump { No, Yes };
@@ -127,7 +128,7 @@ public:
     qint64 int64(int i) const;
     bool boolean(int i) const;
     double floating(int i) const;
-    TStringList* strings(int i) const;
+    TStrings* strings(int i) const;
     TObject* object(int i) const;
 
     void setArg(int i, const Variant& value);
