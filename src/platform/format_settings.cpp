@@ -213,7 +213,9 @@ QString formatDateTimePattern(const QString& pattern, const QDateTime& value, co
 QString dateTimeText(const QDateTime& value, const FormatSettings& settings)
 {
     QString text = formatDateTimePattern(settings.shortDateFormat, value, settings);
-    if (value.time() != QTime(0, 0))
+    // Milliseconds alone do not count: 00:00:00.500 still shows the date only.
+    const QTime t = value.time();
+    if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
         text += u' ' + formatDateTimePattern(settings.longTimeFormat, value, settings);
     return text;
 }
