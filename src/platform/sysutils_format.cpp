@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <QStringList>
 
 namespace ormivex {
 
@@ -192,6 +193,180 @@ QString floatToStrF(double value, FloatFormat format, int precision, int digits,
     return {};
 }
 
+
+// --- FormatFloat ---
+
+QStringList splitSections(const QString& format)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (QChar c : format) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            sections.append(current);
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections.append(current);
+    return sections;
+}
+
+// What a section asks for, found in one pass before the value is written.
+struct SectionLayout {
+    int intPlaceholders = 0;
+    int firstIntZero = -1;      // index among the integer placeholders of the first '0'
+    int decPlaceholders = 0;
+    int lastDecZero = 0;        // number of decimals up to and including the last '0'
+    bool thousands = false;
+    bool scientific = false;
+    int expDigits = 0;
+};
+
+// An exponent part is E or e, then + or -, then at least one 0.
+bool exponentAt(const QString& s, qsizetype i)
+{
+    return (s[i] == u'E' || s[i] == u'e') && i + 2 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')
+        && s[i + 2] == u'0';
+}
+
+SectionLayout scanSection(const QString& s)
+{
+    SectionLayout l;
+    bool afterPoint = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = s.indexOf(c, i + 1);
+            i = end < 0 ? s.size() : end;
+        } else if (c == u'0' || c == u'#') {
+            if (afterPoint) {
+                ++l.decPlaceholders;
+                if (c == u'0')
+                    l.lastDecZero = l.decPlaceholders;
+            } else {
+                if (c == u'0' && l.firstIntZero < 0)
+                    l.firstIntZero = l.intPlaceholders;
+                ++l.intPlaceholders;
+            }
+        } else if (c == u'.') {
+            afterPoint = true;
+        } else if (c == u',') {
+            l.thousands = true;
+        } else if (!l.scientific && exponentAt(s, i)) {
+            l.scientific = true;
+            i += 2;
+            while (i < s.size() && s[i] == u'0') {
+                ++l.expDigits;
+                ++i;
+            }
+            --i;
+        }
+    }
+    return l;
+}
+
+QString formatSection(const QString& section, double value, bool withSign, const FormatSettings& settings)
+{
+    const SectionLayout l = scanSection(section);
+    Digits d = makeDigits(value, 17);
+    int exponent = 0;
+    if (l.scientific) {
+        const int intDigits = std::max(l.intPlaceholders, 1);
+        if (!d.digits.isEmpty()) {
+            roundToSignificant(d, intDigits + l.decPlaceholders);
+            exponent = d.exponent - (intDigits - 1);
+            d.exponent = intDigits - 1;
+        }
+    } else {
+        if (!d.digits.isEmpty() && d.exponent >= 17)
+            return generalText(d, 15, settings.decimalSeparator);
+        roundToDecimals(d, l.decPlaceholders);
+    }
+    const bool roundedToZero = d.digits.isEmpty() && value != 0;
+    // Integer digits the value has; the extra ones go out at the first placeholder.
+    const int valueIntDigits = d.digits.isEmpty() || d.exponent < 0 ? 0 : d.exponent + 1;
+    // Decimals to write: up to the last '0' placeholder, or further while digits are not zero.
+    int decimals = l.lastDecZero;
+    if (roundedToZero)
+        decimals = l.decPlaceholders;
+    for (int k = l.decPlaceholders; k > decimals; --k)
+        if (digitAt(d, -k) != '0') {
+            decimals = k;
+            break;
+        }
+
+    QString out;
+    int intIndex = 0;
+    int decIndex = 0;
+    bool afterPoint = false;
+    bool pointWritten = false;
+    auto writeDigit = [&](int power) {
+        out += QChar(digitAt(d, power));
+        if (l.thousands && power > 0 && power % 3 == 0)
+            out += settings.thousandSeparator;
+    };
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'"' || c == u'\'') {
+            const qsizetype end = section.indexOf(c, i + 1);
+            out += section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
+            i = end < 0 ? section.size() : end;
+        } else if (c == u'0' || c == u'#') {
+            if (!afterPoint) {
+                const int power = l.intPlaceholders - 1 - intIndex;
+                if (intIndex == 0)
+                    for (int p = valueIntDigits - 1; p > power; --p)
+                        writeDigit(p);
+                const bool forced = l.firstIntZero >= 0 && intIndex >= l.firstIntZero;
+                if (power < valueIntDigits || forced)
+                    writeDigit(power);
+                ++intIndex;
+            } else {
+                ++decIndex;
+                if (decIndex <= decimals) {
+                    if (!pointWritten) {
+                        out += settings.decimalSeparator;
+                        pointWritten = true;
+                    }
+                    out += QChar(digitAt(d, -decIndex));
+                }
+            }
+        } else if (c == u'.') {
+            if (!afterPoint && l.intPlaceholders == 0 && valueIntDigits > 0)
+                for (int p = valueIntDigits - 1; p >= 0; --p)
+                    writeDigit(p);
+            afterPoint = true;
+        } else if (c == u',') {
+        } else if (l.scientific && exponentAt(section, i)) {
+            out += c;
+            if (exponent < 0)
+                out += u'-';
+            else if (section[i + 1] == u'+')
+                out += u'+';
+            i += 2;
+            int count = 0;
+            while (i < section.size() && section[i] == u'0') {
+                ++count;
+                ++i;
+            }
+            --i;
+            out += QString::number(std::abs(exponent)).rightJustified(count, u'0');
+        } else {
+            out += c;
+        }
+    }
+    if (withSign && d.negative && (!d.digits.isEmpty() || roundedToZero))
+        out.prepend(u'-');
+    return out;
+}
+
 } // namespace
 
 QString FloatToStr(double value, const FormatSettings& settings)
@@ -212,6 +387,33 @@ QString FloatToStrF(double value, FloatFormat format, int precision, int digits,
 QString FloatToStrF(double value, FloatFormat format, int precision, int digits)
 {
     return FloatToStrF(value, format, precision, digits, formatSettings());
+}
+
+} // namespace ormivex
+
+namespace ormivex {
+
+QString FormatFloat(const QString& format, double value, const FormatSettings& settings)
+{
+    if (!std::isfinite(value))
+        return nonFinite(value);
+    const QStringList sections = splitSections(format);
+    QString section = sections.at(0);
+    bool withSign = true;
+    if (value == 0 && sections.size() >= 3) {
+        section = sections.at(2);
+    } else if (value < 0 && sections.size() >= 2) {
+        section = sections.at(1);
+        withSign = false;
+    }
+    if (section.isEmpty())
+        return generalText(makeDigits(value, 17), 15, settings.decimalSeparator);
+    return formatSection(section, value, withSign, settings);
+}
+
+QString FormatFloat(const QString& format, double value)
+{
+    return FormatFloat(format, value, formatSettings());
 }
 
 } // namespace ormivex
