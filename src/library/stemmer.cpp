@@ -2,6 +2,11 @@
 // noun endings, and step 4 looks at the soft sign before the superlative.
 #include "library/stemmer.h"
 
+#include "engine/string_list.h"
+#include "engine/variant.h"
+#include "host/function_table.h"
+#include "platform/text_helpers.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
@@ -156,6 +161,34 @@ QString porterStem(const QString& word)
     step3(region);
     step4(region);
     return prefix + region;
+}
+
+int stemListWords(TStrings* list)
+{
+    if (!list)
+        return 0;
+    int replaced = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QString t = Trim(list->strings(i));
+        if (t.isEmpty())
+            continue;
+        const QString s = Trim(porterStem(t));
+        if (!s.isEmpty()) {
+            list->setStrings(i, s);
+            ++replaced;
+        }
+    }
+    return replaced;
+}
+
+void registerStemmerFunctions(FunctionTable& table)
+{
+    table.addDeclarations({QString::fromUtf16(u"function Слово_СтеммерПортера(Sx:string) : string;"),
+                           QStringLiteral("function Word_PorterStemming(Sx:string) : string;")},
+                          [](CallContext& c) { c.setResult(porterStem(c.text(0))); }, Pump::Yes);
+    table.addDeclarations({QString::fromUtf16(u"function СписокСлов_СтеммерПортера(List:TStrings) : integer;"),
+                           QStringLiteral("function ListWords_PorterStemming(List:TStrings) : integer;")},
+                          [](CallContext& c) { c.setResult(stemListWords(c.strings(0))); }, Pump::Yes);
 }
 
 } // namespace ormivex

@@ -5,6 +5,15 @@
 
 namespace ormivex {
 
+class FunctionTable;
+class TStrings;
+
+void registerStemmerFunctions(FunctionTable& table);
+
+// Replaces every non-empty line of the list by the stem of its trimmed text; returns the number of lines
+// replaced (0 for a missing list).
+int stemListWords(TStrings* list);
+
 // The stem of one word: lower-cased, "ё" read as "е", endings removed step by step.
 QString porterStem(const QString& word);
 

@@ -1,10 +1,42 @@
 #include "library/string_lists.h"
 
+#include "engine/script_error.h"
+#include "engine/string_list.h"
+#include "engine/variant.h"
+#include "host/function_table.h"
+#include "platform/atomic_file.h"
 #include "platform/text_helpers.h"
+#include "platform/ui_services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace ormivex {
 
 namespace {
+
+struct ListEncodingInfo {
+    const char* converterName;
+    QByteArray bom;
+};
+
+ListEncodingInfo listEncoding(const QString& name)
+{
+    const QString key = UpperCaseAscii(Trim(name));
+    if (key == u"UTF-8")
+        return {"UTF-8", QByteArray("\xEF\xBB\xBF", 3)};
+    if (key == u"DOS-866")
+        return {"IBM866", {}};
+    if (key == u"KOI8R")
+        return {"KOI8-R", {}};
+    if (key == u"UNICODE")
+        return {"UTF-16LE", QByteArray("\xFF\xFE", 2)};
+    if (key == u"UTF-7")
+        return {"UTF-7", {}};
+    return {"windows-1251", {}};
+}
 
 bool isHeader(const QString& trimmedLine)
 {
@@ -38,6 +70,21 @@ int sectionStart(const QStringList& lines, const QString& topicKey)
 }
 
 } // namespace
+
+QByteArray encodeListText(const QString& text, const QString& encodingName)
+{
+    const ListEncodingInfo info = listEncoding(encodingName);
+    QStringEncoder encoder(info.converterName);
+    return info.bom + QByteArray(encoder.encode(text));
+}
+
+QString decodeListText(const QByteArray& bytes, const QString& encodingName)
+{
+    const ListEncodingInfo info = listEncoding(encodingName);
+    QStringDecoder decoder(info.converterName);
+    const bool hasBom = !info.bom.isEmpty() && bytes.startsWith(info.bom);
+    return decoder.decode(hasBom ? bytes.mid(info.bom.size()) : bytes);
+}
 
 QString topicArgument(const QString& topic)
 {
@@ -108,6 +155,119 @@ TopicParamPlace topicParamPlace(const QStringList& lines, const QString& topic, 
     }
     place.index = int(lines.size());
     return place;
+}
+
+bool loadListFromFile(const QString& fileName, TStrings* list, const QString& encodingName)
+{
+    if (!list)
+        return false;
+    list->clear();
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, file.errorString()),
+                          QStringLiteral("EFOpenError"));
+    list->setText(decodeListText(file.readAll(), encodingName));
+    return true;
+}
+
+bool saveListToFile(const QString& fileName, TStrings* list, const QString& encodingName)
+{
+    if (fileName.isEmpty() || !list)
+        return false;
+    QString error;
+    if (!writeFileAtomically(fileName, encodeListText(list->text(), encodingName), &error))
+        throw ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, error),
+                          QStringLiteral("EFCreateError"));
+    return true;
+}
+
+int extractTopic(const QString& topic, TStrings* listOrig, TStrings* listRes)
+{
+    if (!listRes)
+        return 0;
+    listRes->clear();
+    if (!listOrig)
+        return 0;
+    listRes->addStrings(extractTopic(listOrig->toStringList(), topic));
+    return listRes->count();
+}
+
+bool setTopicParamValue(const QString& topic, const QString& param, TStrings* list, const QString& value)
+{
+    if (!list)
+        return false;
+    const TopicParamPlace place = topicParamPlace(list->toStringList(), topic, param);
+    if (!place.found)
+        return false;
+    const QString line = Trim(param) + u'=' + Trim(value);
+    if (place.replace)
+        list->setStrings(place.index, line);
+    else
+        list->insert(place.index, line);
+    return true;
+}
+
+// Rows of the host function table; every text argument is trimmed and every call pumps messages.
+void registerStringListFunctions(FunctionTable& table)
+{
+    const QString fn = QStringLiteral("function");
+    table.addAliases(fn, QStringLiteral("boolean"),
+                     QStringLiteral("fn:string;List:TStrings;Encoding:string='UTF-8'"),
+                     QString::fromUtf16(u"TStrings_ЗагрузитьИзФайла;TStrings_LoadFromFile"),
+                     [](CallContext& c) { c.setResult(loadListFromFile(c.text(0), c.strings(1), c.text(2))); },
+                     Pump::Yes);
+    table.addAliases(fn, QStringLiteral("boolean"),
+                     QStringLiteral("fn:string;List:TStrings;Encoding:string='UTF-8'"),
+                     QString::fromUtf16(u"TStrings_СохранитьВФайл;TStrings_SaveToFile"),
+                     [](CallContext& c) { c.setResult(saveListToFile(c.text(0), c.strings(1), c.text(2))); },
+                     Pump::Yes);
+    table.addAliases(fn, QStringLiteral("boolean"), QStringLiteral("List:TStrings;ClearAfter:boolean=false"),
+                     QString::fromUtf16(u"TStrings_ЗагрузитьИзClipboard;TStrings_LoadFromClipboard"),
+                     [](CallContext& c) {
+                         TStrings* list = c.strings(0);
+                         if (!list) {
+                             c.setResult(false);
+                             return;
+                         }
+                         list->clear();
+                         list->setText(uiServices().clipboardText());
+                         if (c.boolean(1))
+                             uiServices().setClipboardText(QString());
+                         c.setResult(list->count() > 0);
+                     },
+                     Pump::Yes);
+    table.addAliases(fn, QStringLiteral("boolean"), QStringLiteral("List:TStrings"),
+                     QString::fromUtf16(u"TStrings_СохранитьВClipboard;TStrings_SaveToClipboard"),
+                     [](CallContext& c) {
+                         TStrings* list = c.strings(0);
+                         if (list)
+                             uiServices().setClipboardText(list->text());
+                         c.setResult(list != nullptr);
+                     },
+                     Pump::Yes);
+    table.addAliases(fn, QStringLiteral("integer"),
+                     QStringLiteral("NameTopic : string;ListOrig:TStrings;ListRes:TStrings;"),
+                     QString::fromUtf16(u"TStrings_Раздел_Выделить;TStrings_Topic_Extract"),
+                     [](CallContext& c) { c.setResult(extractTopic(c.text(0), c.strings(1), c.strings(2))); },
+                     Pump::Yes);
+    table.addAliases(fn, QStringLiteral("string"),
+                     QStringLiteral("NameTopic : string;NameParam : string;List:TStrings;ValueDef:string=''"),
+                     QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Получить;TStrings_Topic_Param_Value_Get"),
+                     [](CallContext& c) {
+                         TStrings* list = c.strings(2);
+                         c.setResult(list ? topicParamValue(list->toStringList(), c.text(0), c.text(1), c.text(3))
+                                          : c.text(3));
+                     },
+                     Pump::Yes);
+    table.addAliases(fn, QStringLiteral("boolean"),
+                     QStringLiteral("NameTopic : string;NameParam : string;List:TStrings;Value:string"),
+                     QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Записать;TStrings_Topic_Param_Value_Set"),
+                     [](CallContext& c) {
+                         c.setResult(setTopicParamValue(c.text(0), c.text(1), c.strings(2), c.text(3)));
+                     },
+                     Pump::Yes);
 }
 
 } // namespace ormivex

@@ -9,6 +9,25 @@
 
 namespace ormivex {
 
+class FunctionTable;
+class TStrings;
+
+void registerStringListFunctions(FunctionTable& table);
+
+// Named encodings of list files: WINDOWS-1251, UTF-8, DOS-866, KOI8R, UNICODE (UTF-16 little-endian),
+// UTF-7; the name is trimmed and compared with ASCII letters upper-cased, and any other name (or none)
+// means WINDOWS-1251. Saving writes the byte-order mark of UTF-8 and UTF-16; loading skips the mark of the
+// named encoding.
+QByteArray encodeListText(const QString& text, const QString& encodingName);
+QString decodeListText(const QByteArray& bytes, const QString& encodingName);
+
+// The list functions on a list object; a missing list (nullptr) gives false, 0 or the default as stated.
+// Files that cannot be read or written raise ScriptError.
+bool loadListFromFile(const QString& fileName, TStrings* list, const QString& encodingName);
+bool saveListToFile(const QString& fileName, TStrings* list, const QString& encodingName);
+int extractTopic(const QString& topic, TStrings* listOrig, TStrings* listRes);
+bool setTopicParamValue(const QString& topic, const QString& param, TStrings* list, const QString& value);
+
 // A topic argument with or without its brackets: trimmed, "[" and "]" stripped at both ends, trimmed.
 QString topicArgument(const QString& topic);
 

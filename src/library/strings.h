@@ -6,6 +6,15 @@
 
 namespace ormivex {
 
+class FunctionTable;
+class TStrings;
+
+// Adds the rows of the text families (strings, string lists and sectioned text, transliteration and URL
+// coding, the stemmer) to the host's function table.
+void registerTextFunctions(FunctionTable& table);
+// The rows of the string and number functions alone.
+void registerStringFunctions(FunctionTable& table);
+
 // sTrue when b, else sFalse; both are trimmed and an empty one reads "true" / "false".
 QString ifThenText(bool b, const QString& sTrue, const QString& sFalse);
 
@@ -25,5 +34,10 @@ int extendedCompare(double v1, double v2, double delta);
 
 // The value of the trimmed text in the user's decimal format (optional sign and exponent), else def.
 double textToFloatDef(const QString& text, double def);
+
+// Fills listRes with the words of sx (split at the characters of unChars; the whole sx when unChars is
+// empty), trimmed when yesAllTrim, empty ones skipped, repeats skipped unless yesDouble. Returns the
+// number of lines, or -1 for a missing list.
+int parseWords(const QString& sx, TStrings* listRes, const QString& unChars, bool yesDouble, bool yesAllTrim);
 
 } // namespace ormivex

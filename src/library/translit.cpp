@@ -1,5 +1,8 @@
 #include "library/translit.h"
 
+#include "engine/variant.h"
+#include "host/function_table.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QStringDecoder>
@@ -108,6 +111,18 @@ QString urlDecode(const QString& text)
         }
     }
     return bytesToText(out);
+}
+
+// Rows of the host function table; the text arguments are taken as they stand.
+void registerTranslitFunctions(FunctionTable& table)
+{
+    table.addAliases(QStringLiteral("function"), QStringLiteral("string"), QStringLiteral("Sx:string"),
+                     QString::fromUtf16(u"Строка_КириллицаВЛатиницу;String_CyrToLat"),
+                     [](CallContext& c) { c.setResult(cyrToLat(c.rawText(0))); }, Pump::Yes);
+    table.addDeclarations({QStringLiteral("function Url_Encode(Str: string): string;")},
+                          [](CallContext& c) { c.setResult(urlEncode(c.rawText(0))); });
+    table.addDeclarations({QStringLiteral("function Url_Decode(Str: string): string;")},
+                          [](CallContext& c) { c.setResult(urlDecode(c.rawText(0))); });
 }
 
 } // namespace ormivex

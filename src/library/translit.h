@@ -5,6 +5,10 @@
 
 namespace ormivex {
 
+class FunctionTable;
+
+void registerTranslitFunctions(FunctionTable& table);
+
 // Replaces every Cyrillic letter and the numero sign by its fixed Latin form; other characters pass.
 QString cyrToLat(const QString& text);
 

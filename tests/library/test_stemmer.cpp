@@ -1,5 +1,7 @@
 #include "library/stemmer.h"
 
+#include "engine/string_list.h"
+
 #include <gtest/gtest.h>
 
 namespace ormivex {
@@ -24,6 +26,21 @@ TEST(PorterStem, StemsOfTheReferenceTable)
     for (const auto& c : cases)
         EXPECT_EQ(porterStem(QString::fromUtf16(c.word)).toStdString(), QString::fromUtf16(c.stem).toStdString())
             << QString::fromUtf16(c.word).toStdString();
+}
+
+} // namespace
+} // namespace ormivex
+
+namespace ormivex {
+namespace {
+
+TEST(PorterStem, StemsEveryNonEmptyLineOfAList)
+{
+    TStringList list(QStringList{QString::fromUtf16(u"Книги"), "", QString::fromUtf16(u" бегающий "), "  "});
+    EXPECT_EQ(stemListWords(&list), 2);
+    EXPECT_EQ(list.toStringList(),
+              (QStringList{QString::fromUtf16(u"книг"), "", QString::fromUtf16(u"бега"), "  "}));
+    EXPECT_EQ(stemListWords(nullptr), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "library/strings.h"
 
+#include "engine/string_list.h"
 #include "platform/format_settings.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,40 @@ TEST(TextToFloatDef, ReadsWithTheDecimalSeparatorOfTheSettings)
         EXPECT_DOUBLE_EQ(textToFloatDef(c.text, -7), c.out) << c.text;
     }
     setFormatSettings(saved);
+}
+
+} // namespace
+} // namespace ormivex
+
+namespace ormivex {
+namespace {
+
+TEST(ParseWords, FillsTheListWithTheWords)
+{
+    const struct {
+        QString sx;
+        QString unChars;
+        bool yesDouble;
+        bool yesAllTrim;
+        int result;
+        QStringList lines;
+    } cases[] = {
+        {"b a b", " ", false, true, 2, {"b", "a"}},
+        {"b a b", " ", true, true, 3, {"b", "a", "b"}},
+        {"B a b", " ", false, true, 2, {"B", "a"}},  // a script's list finds repeats without regard to case
+        {"x, y ,,z", ",", true, true, 3, {"x", "y", "z"}},
+        {"x, y ,,z", ",", true, false, 3, {"x", " y ", "z"}},
+        {"  whole  ", "", true, true, 1, {"whole"}},
+        {"  whole  ", "", true, false, 1, {"  whole  "}},
+        {"   ", "", true, true, 0, {}},
+        {"", " ", true, true, 0, {}},
+    };
+    for (const auto& c : cases) {
+        TStringList list(QStringList{"old"});
+        EXPECT_EQ(parseWords(c.sx, &list, c.unChars, c.yesDouble, c.yesAllTrim), c.result) << c.sx.toStdString();
+        EXPECT_EQ(list.toStringList(), c.lines) << c.sx.toStdString();
+    }
+    EXPECT_EQ(parseWords("a b", nullptr, " ", true, true), -1);
 }
 
 } // namespace
