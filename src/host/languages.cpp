@@ -1,11 +1,11 @@
 // Language table and new-script templates.
 #include "host/languages.h"
 
+#include "platform/atomic_file.h"
 #include "platform/format_settings.h"
 #include "platform/text_helpers.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 
 namespace ormivex {
 
@@ -117,11 +117,7 @@ bool Lang_WriteTemplate(const QString& path, int index)
         return false;
     QStringList lines;
     Lang_Template(&lines, index, name);
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    return file.commit();
+    return writeFileAtomically(name, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }
 
 } // namespace ormivex

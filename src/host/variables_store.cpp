@@ -1,11 +1,11 @@
 // The text rules of the variables files, and saving under a lock with atomic replacement.
 #include "host/variables_store.h"
 
+#include "platform/atomic_file.h"
 #include "platform/format_settings.h"
 #include "platform/sysutils_format.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -239,16 +239,12 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
                         + QStringLiteral("\t|") + text;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    file.write(bytes);
-    return file.commit();
+    return writeFileAtomically(path, bytes);
 }
 
 } // namespace ormivex
