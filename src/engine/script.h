@@ -1,0 +1,401 @@
+// The engine's program (TfsScript): the script text, its language, a table of named items (variables,
+// constants, types, classes, procedures, host functions), the compiled statements and the result of the
+// last compile. Programs form a chain through Parent(): a name a program lacks is looked up in its parent.
+// The shared global program (fsGlobalUnit) holds the built-in library modules.
+//
+// Registering host functions:
+//
+//     script.AddMethod("function Text_Upper(s: String): String",
+//                      [](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
+//                          return args[0].toString().toUpper();
+//                      });
+//
+// The handler gets the instance (null for a plain function), the class variable (null for a plain
+// function), the declared name upper-cased (with ".GET"/".SET" appended for an indexed property) and the
+// arguments in declaration order, missing optional ones already holding their defaults. Changing an
+// element of `args` that belongs to a `var` parameter writes it back to the caller's variable after the
+// call. The returned Variant is the call's value (ignored for a procedure). To fail, throw ScriptError
+// (engine/script_error.h): the call ends as a run-time error of the script, catchable by a script
+// `try ... except`.
+//
+// Library modules (TfsRTTIModule) register into the global program once per process; see
+// fsRegisterModule and fsGlobalUnit at the end of this file.
+//
+// After Compile, running looks up no names: the builder binds every name to its item, host functions to
+// their handlers, and turns statements and expressions into executable nodes (engine/exec.h).
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/script_error.h"
+#include "engine/variant.h"
+
+namespace ormivex {
+
+enum TfsVarType { fvtInt, fvtBool, fvtFloat, fvtChar, fvtString, fvtClass, fvtArray, fvtVariant, fvtEnum, fvtConstructor };
+
+// "Integer", "Boolean", "Extended", "Char", "String", the class or enumeration name, "Array", "Variant".
+QString fsTypeToString(TfsVarType typ, const QString& typeName);
+
+class TfsScript;
+class TfsClassVariable;
+class TfsMethodHelper;
+class TfsProcVariable;
+class TfsCustomEvent;
+class TfsStatement;
+class TfsILParser;
+class TfsBuilder;
+
+using TfsCallArgs = std::span<Variant>;
+using TfsCallMethod = std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& methodName,
+                                            TfsCallArgs args)>;
+// The module form of a call handler: it receives the method helper; helper.Params(i)->Value are the
+// arguments (by-reference ones written back after the call).
+using TfsCallMethodEx = std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& methodName,
+                                              TfsMethodHelper& caller)>;
+using TfsGetValueEvent = std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& propName)>;
+using TfsSetValueEvent =
+    std::function<void(TObject* instance, TfsClassVariable* classVar, const QString& propName, const Variant& value)>;
+using TfsGetUnitEvent = std::function<void(TfsScript* sender, const QString& unitName, QString& unitText)>;
+using TfsRunLineEvent = std::function<void(TfsScript* sender, const QString& unitName, const QString& sourcePos)>;
+using TfsGetVariableValueEvent =
+    std::function<Variant(const QString& varName, TfsVarType varTyp, const Variant& oldValue)>;
+// Installs a bridge as the handler of an object's event, or clears the event when `bridge` is null.
+using TfsEventBinder = std::function<void(TObject* instance, TfsCustomEvent* bridge)>;
+
+// What an item is, for the builder and the executable nodes (no dynamic_cast on the run path).
+enum class TfsItemKind {
+    Variable, StringVariable, Type, Param, Proc, Class, Method, Property, Event, Component, ArrayHelper,
+    StringHelper, OLE, Other
+};
+
+class TfsRTTIModule;
+class TfsParamItem;
+
+// A named item of a program. Reading yields its stored value; writing stores it unless read-only.
+class TfsCustomVariable {
+public:
+    TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName);
+    virtual ~TfsCustomVariable();
+    TfsCustomVariable(const TfsCustomVariable&) = delete;
+    TfsCustomVariable& operator=(const TfsCustomVariable&) = delete;
+
+    const QString& Name() const { return name_; }
+    const QString& UpperName() const { return upperName_; }
+    TfsItemKind Kind() const { return kind_; }
+
+    TfsVarType Typ;
+    QString TypeName;
+    Variant Value;                         // the stored value; a new item's value is null
+    bool IsReadOnly = false;
+    bool IsMacro = false;
+    TfsCustomVariable* RefItem = nullptr;  // Result of a function; array helper of an array variable
+    TfsRTTIModule* AddedBy = nullptr;      // the library module that registered it
+    QString SourcePos, SourceUnit;         // where it was declared
+    TfsGetVariableValueEvent OnGetVarValue;
+
+    // The parameters (callable items).
+    int Count() const { return int(params_.size()); }
+    TfsParamItem* Params(int i) const { return params_[size_t(i)].get(); }
+    void AddParam(std::unique_ptr<TfsParamItem> param);
+    // Number of parameters without a default.
+    int RequiredCount() const;
+
+    virtual Variant GetValue();
+    virtual void SetValue(const Variant& value);
+
+    QString TypeText() const { return fsTypeToString(Typ, TypeName); }
+
+protected:
+    TfsItemKind kind_ = TfsItemKind::Other;
+
+private:
+    QString name_, upperName_;
+    std::vector<std::unique_ptr<TfsParamItem>> params_;
+};
+
+// A typed variable or constant: writing converts to its type (Integer, Boolean, Extended, String).
+class TfsVariable : public TfsCustomVariable {
+public:
+    TfsVariable(const QString& name, TfsVarType typ, const QString& typeName);
+    Variant GetValue() override;
+    void SetValue(const Variant& value) override;
+    // Stores `value` converted to the variable's type, ignoring read-only and hooks (initial values).
+    void Store(const Variant& value);
+};
+
+// A Char or String variable of a script: stores a string.
+class TfsStringVariable : public TfsVariable {
+public:
+    TfsStringVariable(const QString& name, TfsVarType typ, const QString& typeName);
+    void SetValue(const Variant& value) override;
+};
+
+class TfsTypeVariable : public TfsCustomVariable {
+public:
+    TfsTypeVariable(const QString& name, TfsVarType typ, const QString& typeName);
+};
+
+class TfsParamItem : public TfsCustomVariable {
+public:
+    TfsParamItem(const QString& name, TfsVarType typ, const QString& typeName, bool isOptional, bool isVarParam);
+    bool IsOptional;
+    bool IsVarParam;
+    Variant DefValue;   // null when the parameter has no default
+};
+
+// A script procedure or function, with its own local program whose parent is the declaring program.
+class TfsProcVariable : public TfsCustomVariable {
+public:
+    TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent, bool isFunc);
+    ~TfsProcVariable() override;
+
+    bool IsFunc() const { return isFunc_; }
+    bool Executing = false;
+    TfsScript* Program() const { return program_.get(); }
+
+    // Calls the procedure with argument values (events, hosts); by-reference parameters are copied back
+    // into `args`. Returns Result for a function, null for a procedure.
+    Variant Call(std::span<Variant> args);
+
+    // The executable part (engine internals).
+    Variant Invoke();   // runs the body with the parameters already set; saves locals when recursive
+    std::vector<TfsCustomVariable*> Locals;   // variables and parameters saved around a recursive call
+
+private:
+    bool isFunc_;
+    std::unique_ptr<TfsScript> program_;
+};
+
+// Base of class members and special accessors: the program and, at evaluation time, the instance.
+class TfsCustomHelper : public TfsCustomVariable {
+public:
+    TfsCustomHelper(const QString& name, TfsVarType typ, const QString& typeName);
+    TfsClassVariable* ParentRef = nullptr;   // the class it belongs to (null for plain functions)
+    TfsScript* Program = nullptr;
+};
+
+class TfsMethodHelper : public TfsCustomHelper {
+public:
+    TfsMethodHelper(const QString& syntax, TfsScript* script);   // parses the declaration string
+    TfsCallMethod OnCall;
+    TfsCallMethodEx OnCallEx;
+    QString Category, Description;
+    bool IndexProperty = false;   // an indexed property: read is NAME.GET, write NAME.SET
+    bool IsConstructor = false;
+
+    // Calls the handler with `args` (one per parameter); the value of the call.
+    Variant Call(TObject* instance, std::span<Variant> args, bool set = false);
+};
+
+class TfsPropertyHelper : public TfsCustomHelper {
+public:
+    TfsPropertyHelper(const QString& name, TfsVarType typ, const QString& typeName);
+    TfsGetValueEvent OnGetValue;
+    TfsSetValueEvent OnSetValue;
+    // Published properties (from a class's property table).
+    std::function<Variant(TObject*)> PublishedGet;
+    std::function<void(TObject*, const Variant&)> PublishedSet;
+
+    Variant Read(TObject* instance);
+    void Write(TObject* instance, const Variant& value);
+};
+
+class TfsEventHelper : public TfsCustomHelper {
+public:
+    TfsEventHelper(const QString& name, TfsEventBinder binder);
+    TfsEventBinder Binder;
+};
+
+class TfsComponentHelper : public TfsCustomHelper {
+public:
+    TfsComponentHelper(TComponent* component, const QString& className);
+    TComponent* Component;
+};
+
+// Bridge between an object's event and a script procedure (the test classes and the GUI class library
+// derive from it or use it as it is). The program that assigned the handler owns the bridge.
+class TfsCustomEvent {
+public:
+    TfsCustomEvent(TObject* instance, TfsProcVariable* handler) : Instance(instance), Handler(handler) {}
+    virtual ~TfsCustomEvent() = default;
+    // Runs the script procedure with these arguments; by-reference parameters are copied back.
+    void CallHandler(std::span<Variant> args) { Handler->Call(args); }
+    TObject* Instance;
+    TfsProcVariable* Handler;
+};
+
+// One published property of an exposed C++ class: turned into a member when the class is registered.
+struct TfsPublishedProperty {
+    QString name;
+    TfsVarType type;
+    QString typeName;   // class or enumeration name for fvtClass / fvtEnum
+    std::function<Variant(TObject*)> get;
+    std::function<void(TObject*, const Variant&)> set;   // empty: read-only
+};
+
+// A class known to scripts, with its members in order.
+class TfsClassVariable : public TfsCustomVariable {
+public:
+    TfsClassVariable(const QString& className, const QString& ancestor, TfsScript* program);
+    ~TfsClassVariable() override;
+
+    const QString& AncestorName() const { return ancestor_; }
+    TfsScript* Program() const { return program_; }
+    TfsCustomHelper* DefProperty = nullptr;
+
+    TfsMethodHelper* AddConstructor(const QString& syntax, TfsCallMethod handler);
+    TfsMethodHelper* AddMethod(const QString& syntax, TfsCallMethod handler);
+    TfsMethodHelper* AddMethodEx(const QString& syntax, TfsCallMethodEx handler);
+    TfsPropertyHelper* AddProperty(const QString& name, const QString& typeName, TfsGetValueEvent getter,
+                                   TfsSetValueEvent setter = {});
+    TfsMethodHelper* AddIndexProperty(const QString& name, const QString& paramTypes, const QString& typeName,
+                                      TfsCallMethod handler, bool readOnly = false);
+    TfsMethodHelper* AddDefaultProperty(const QString& name, const QString& paramTypes, const QString& typeName,
+                                        TfsCallMethod handler, bool readOnly = false);
+    TfsEventHelper* AddEvent(const QString& name, TfsEventBinder binder);
+    void AddPublished(const std::vector<TfsPublishedProperty>& properties);
+    TfsComponentHelper* AddComponentMember(TComponent* component);
+
+    // The first member of that name, else the ancestor's (looked up in the program chain), else null.
+    TfsCustomHelper* FindMember(const QString& name) const;
+    int MemberCount() const { return int(members_.size()); }
+    TfsCustomHelper* Members(int i) const { return members_[size_t(i)].get(); }
+    TfsClassVariable* Ancestor() const;
+    // Whether this class is `className` or derives from it.
+    bool InheritsFrom(const QString& className) const;
+
+private:
+    QString ancestor_;
+    TfsScript* program_;
+    std::vector<std::unique_ptr<TfsCustomHelper>> members_;
+};
+
+// Base of library modules: the constructor registers the module's items into the program.
+class TfsRTTIModule {
+public:
+    explicit TfsRTTIModule(TfsScript* script) : Script(script) {}
+    virtual ~TfsRTTIModule() = default;
+    TfsScript* Script;
+};
+
+class TfsScript : public TComponent {
+public:
+    explicit TfsScript(TComponent* owner = nullptr);
+    ~TfsScript() override;
+
+    QString className() const override { return QStringLiteral("TfsScript"); }
+
+    // --- text, language, chain -------------------------------------------------------------------
+    QStringList Lines;
+    QString SyntaxType = QStringLiteral("PascalScript");
+    TfsScript* Parent() const { return parent_; }
+    void SetParent(TfsScript* parent) { parent_ = parent; }
+    QStringList IncludePath{QString()};   // one empty entry: the name as given
+
+    // --- events ----------------------------------------------------------------------------------
+    TfsGetUnitEvent OnGetUnit;
+    TfsGetUnitEvent OnGetILUnit;
+    TfsRunLineEvent OnRunLine;
+    TfsGetVariableValueEvent OnGetVarValue;
+
+    // --- compile and run -------------------------------------------------------------------------
+    // Parses and builds Lines; false with ErrorMsg/ErrorPos/ErrorUnit set on a syntax or build error.
+    // An unknown language, a broken grammar or a missing include file throw ScriptError.
+    bool Compile();
+    // Runs the main statements; run-time errors leave as ScriptError.
+    void Execute();
+    // Compile and, when that succeeded, Execute.
+    bool Run();
+    // Frees every item except library modules and their items, the statements and the executable lines.
+    void Clear();
+
+    QString ErrorMsg, ErrorPos, ErrorUnit;
+    // Lines that hold a statement, per unit name (the main text is ""), sorted, as texts.
+    QMap<QString, QStringList> ExecutableLines;
+
+    // --- items -----------------------------------------------------------------------------------
+    int Count() const { return int(sorted_.size()); }
+    TfsCustomVariable* Items(int i) const { return sorted_[size_t(i)]; }
+    TfsCustomVariable* Find(const QString& name) const;
+    TfsCustomVariable* FindInChain(const QString& name) const;
+    TfsClassVariable* FindClass(const QString& name) const;
+    // Variables[name]: the value of FindInChain(name), or null.
+    Variant variable(const QString& name) const;
+    // Writes the item found in the chain, or adds a Variant variable to this program.
+    void setVariable(const QString& name, const Variant& value);
+    // Adds an item (the program owns it); it is found before older items of the same name.
+    void Add(TfsCustomVariable* item);
+
+    // --- registration ----------------------------------------------------------------------------
+    void AddType(const QString& typeName, TfsVarType typ);
+    // Null when the name exists in the chain. Published properties become members.
+    TfsClassVariable* AddClass(const QString& className, const QString& ancestorName,
+                               const std::vector<TfsPublishedProperty>& published = {});
+    void AddConst(const QString& name, const QString& typeName, const Variant& value);
+    void AddVariable(const QString& name, const QString& typeName, const Variant& value);
+    void AddObject(const QString& name, TObject* object);
+    void AddEnum(const QString& typeName, const QString& names);
+    void AddEnumSet(const QString& typeName, const QString& names);
+    TfsMethodHelper* AddMethod(const QString& syntax, TfsCallMethod handler, const QString& category = {},
+                               const QString& description = {});
+    TfsMethodHelper* AddMethodEx(const QString& syntax, TfsCallMethodEx handler, const QString& category = {},
+                                 const QString& description = {});
+    void AddComponent(TComponent* component);
+    void AddForm(TComponent* form) { AddComponent(form); }
+    // Looks a type name up in the chain: the type of the item of that name, else fvtClass.
+    TfsVarType TypeOf(const QString& typeName) const;
+
+    // --- run state (engine internals) ------------------------------------------------------------
+    enum Flag { ExitRequested = 1, BreakRequested = 2, ContinueRequested = 4 };
+    int Flags = 0;
+    bool IsRunning = false;
+    bool IsMainProgram = false;
+    TfsScript* ProgRunning = nullptr;
+    TfsRTTIModule* AddingModule = nullptr;   // set while a module registers
+    // Calls OnRunLine of the nearest program of the chain that has one.
+    void RunLine(const QString& unitName, const QString& sourcePos);
+    // Keeps an event bridge until Clear.
+    void KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge);
+    // The main statement list.
+    TfsStatement* Statements() const { return statements_.get(); }
+    void AddModule(std::unique_ptr<TfsRTTIModule> module);
+
+private:
+    friend class TfsBuilder;
+    TfsScript* parent_ = nullptr;
+    std::vector<std::unique_ptr<TfsCustomVariable>> items_;
+    std::vector<TfsCustomVariable*> sorted_;
+    QHash<QString, TfsCustomVariable*> byName_;   // the newest item of each upper-case name
+    std::unique_ptr<TfsStatement> statements_;
+    std::vector<std::unique_ptr<TfsRTTIModule>> modules_;
+    std::vector<std::unique_ptr<TfsCustomEvent>> bridges_;
+    void rebuildIndex();
+};
+
+// --- the global program --------------------------------------------------------------------------------
+
+using TfsModuleFactory = std::function<std::unique_ptr<TfsRTTIModule>(TfsScript* program)>;
+
+// Adds a library module to the process-wide list, in order (TfsSysFunctions first, then the class
+// library modules). A name already registered is ignored, so several start-up paths may register the
+// same modules. A module registered after the global program exists is added to it at once.
+void fsRegisterModule(const QString& name, TfsModuleFactory factory);
+
+// The shared global program: created on first use, every registered module instantiated into it; it
+// lives until the process ends.
+TfsScript* fsGlobalUnit();
+
+// Maximum depth of nested script procedure calls; deeper recursion raises the script error
+// "Stack overflow".
+constexpr int fsMaxCallDepth = 3000;
+
+} // namespace ormivex
