@@ -14,8 +14,17 @@
 
 namespace ormivex {
 
-const QString FileName_NewNameChars = QStringLiteral(":;,\\/?*.\"+{}<>`\u2116'");
-const QString Dir_ProbeName = QStringLiteral("~!789!~.~~~");
+const QString& FileName_NewNameChars()
+{
+    static const QString chars = QStringLiteral(":;,\\/?*.\"+{}<>`\u2116'");
+    return chars;
+}
+
+const QString& Dir_ProbeName()
+{
+    static const QString name = QStringLiteral("~!789!~.~~~");
+    return name;
+}
 
 namespace {
 
@@ -71,7 +80,7 @@ bool Dir_IsWritable(const QString& path)
     folder = Dir_DeepestExisting(folder);
     if (folder.isEmpty())
         return false;
-    const QByteArray probe = QFile::encodeName(FileName_Unique(folder + Dir_ProbeName));
+    const QByteArray probe = QFile::encodeName(FileName_Unique(folder + Dir_ProbeName()));
     // O_EXCL: the probe never opens a file that someone else created meanwhile.
     const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)

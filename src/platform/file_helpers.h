@@ -8,9 +8,9 @@
 namespace ormivex {
 
 // The set of 17 characters replaced in new script and folder names: : ; , \ / ? * . " + { } < > ` № '
-extern const QString FileName_NewNameChars;
+const QString& FileName_NewNameChars();
 // The name of the writability probe file.
-extern const QString Dir_ProbeName;
+const QString& Dir_ProbeName();
 
 // False for an empty path, else whether the folder exists.
 bool Dir_Exists(const QString& path);

@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace ormivex;

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace ormivex;

@@ -1,6 +1,8 @@
 // The shared text rules: Trim, words, integer and number texts, booleans as text, trimming characters.
 #include "platform/text_helpers.h"
 
+#include "qt_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace ormivex;
