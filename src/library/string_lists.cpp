@@ -4,39 +4,15 @@
 #include "engine/string_list.h"
 #include "engine/variant.h"
 #include "host/function_table.h"
-#include "platform/atomic_file.h"
+#include "platform/text_codec.h"
 #include "platform/text_helpers.h"
 #include "platform/ui_services.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace ormivex {
 
 namespace {
-
-struct ListEncodingInfo {
-    const char* converterName;
-    QByteArray bom;
-};
-
-ListEncodingInfo listEncoding(const QString& name)
-{
-    const QString key = UpperCaseAscii(Trim(name));
-    if (key == u"UTF-8")
-        return {"UTF-8", QByteArray("\xEF\xBB\xBF", 3)};
-    if (key == u"DOS-866")
-        return {"IBM866", {}};
-    if (key == u"KOI8R")
-        return {"KOI8-R", {}};
-    if (key == u"UNICODE")
-        return {"UTF-16LE", QByteArray("\xFF\xFE", 2)};
-    if (key == u"UTF-7")
-        return {"UTF-7", {}};
-    return {"windows-1251", {}};
-}
 
 bool isHeader(const QString& trimmedLine)
 {
@@ -70,21 +46,6 @@ int sectionStart(const QStringList& lines, const QString& topicKey)
 }
 
 } // namespace
-
-QByteArray encodeListText(const QString& text, const QString& encodingName)
-{
-    const ListEncodingInfo info = listEncoding(encodingName);
-    QStringEncoder encoder(info.converterName);
-    return info.bom + QByteArray(encoder.encode(text));
-}
-
-QString decodeListText(const QByteArray& bytes, const QString& encodingName)
-{
-    const ListEncodingInfo info = listEncoding(encodingName);
-    QStringDecoder decoder(info.converterName);
-    const bool hasBom = !info.bom.isEmpty() && bytes.startsWith(info.bom);
-    return decoder.decode(hasBom ? bytes.mid(info.bom.size()) : bytes);
-}
 
 QString topicArgument(const QString& topic)
 {
@@ -164,11 +125,12 @@ bool loadListFromFile(const QString& fileName, TStrings* list, const QString& en
     list->clear();
     if (!QFileInfo(fileName).isFile())
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, file.errorString()),
+    QStringList lines;
+    QString error;
+    if (!loadTextFile(fileName, encodingFromName(encodingName), lines, &error))
+        throw ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, error),
                           QStringLiteral("EFOpenError"));
-    list->setText(decodeListText(file.readAll(), encodingName));
+    list->addStrings(lines);
     return true;
 }
 
@@ -177,7 +139,7 @@ bool saveListToFile(const QString& fileName, TStrings* list, const QString& enco
     if (fileName.isEmpty() || !list)
         return false;
     QString error;
-    if (!writeFileAtomically(fileName, encodeListText(list->text(), encodingName), &error))
+    if (!saveTextFile(fileName, list->toStringList(), encodingFromName(encodingName), &error))
         throw ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, error),
                           QStringLiteral("EFCreateError"));
     return true;

@@ -14,13 +14,8 @@ class TStrings;
 
 void registerStringListFunctions(FunctionTable& table);
 
-// Named encodings of list files: WINDOWS-1251, UTF-8, DOS-866, KOI8R, UNICODE (UTF-16 little-endian),
-// UTF-7; the name is trimmed and compared with ASCII letters upper-cased, and any other name (or none)
-// means WINDOWS-1251. Saving writes the byte-order mark of UTF-8 and UTF-16; loading skips the mark of the
-// named encoding.
-QByteArray encodeListText(const QString& text, const QString& encodingName);
-QString decodeListText(const QByteArray& bytes, const QString& encodingName);
-
+// Files are read and written in a named encoding (WINDOWS-1251, UTF-8, DOS-866, KOI8R, UNICODE, UTF-7;
+// any other name means WINDOWS-1251) through the platform's text codec.
 // The list functions on a list object; a missing list (nullptr) gives false, 0 or the default as stated.
 // Files that cannot be read or written raise ScriptError.
 bool loadListFromFile(const QString& fileName, TStrings* list, const QString& encodingName);

@@ -2,10 +2,10 @@
 
 #include "engine/variant.h"
 #include "host/function_table.h"
+#include "platform/text_codec.h"
 
 #include <QByteArray>
 #include <QHash>
-#include <QStringDecoder>
 
 namespace ormivex {
 
@@ -43,12 +43,7 @@ int hexValue(uint c)
 
 QString bytesToText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(bytes);
+    return decodeText(bytes, isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1251);
 }
 
 } // namespace
