@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QDateTime;
 class QLocale;
@@ -17,6 +18,33 @@ struct FormatSettings {
     QChar timeSeparator = u':';
     QString shortDateFormat = QStringLiteral("dd.mm.yyyy");
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
+
+    // Further texts of the platform's settings, with the reference runtime's defaults.
+    QString longDateFormat = QStringLiteral("d mmmm yyyy");
+    QString shortTimeFormat = QStringLiteral("hh:nn");
+    QString timeAMString = QStringLiteral("AM");
+    QString timePMString = QStringLiteral("PM");
+    QStringList shortMonthNames = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
+        QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"),
+        QStringLiteral("Aug"), QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"),
+        QStringLiteral("Dec")};
+    QStringList longMonthNames = {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+        QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"), QStringLiteral("July"),
+        QStringLiteral("August"), QStringLiteral("September"), QStringLiteral("October"),
+        QStringLiteral("November"), QStringLiteral("December")};
+    // Sunday first, as DayOfWeek counts.
+    QStringList shortDayNames = {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"),
+        QStringLiteral("Wed"), QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+    QStringList longDayNames = {QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+        QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+        QStringLiteral("Saturday")};
+    // Currency texts of Format's %m: format 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"; negative formats 0..15.
+    QString currencyString = QStringLiteral("$");
+    int currencyFormat = 1;
+    int negCurrFormat = 5;
+    int currencyDecimals = 2;
+    // Two-digit years within this many years before the current one belong to the current century.
+    int twoDigitYearCenturyWindow = 50;
 };
 
 // The C/POSIX values: decimal ".", date "dd.mm.yyyy" with ".", time "hh:nn:ss" with ":".

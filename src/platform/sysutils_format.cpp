@@ -1,11 +1,13 @@
-// Number texts of the platform. Digits are produced in two steps, as the reference runtime does: the
-// value is first written with the precision of its source type (17 significant digits for a double, 18
-// where the reference passes an extended) and that decimal text is then rounded half up to the digits
-// asked for. That is why FloatToStrF(1.005, ffFixed, 15, 2) is "1.01" while Format('%.2f') gives "1.00".
+// Number texts of the platform. Digits follow the reference runtime: a double (FloatToStr, FloatToStrF,
+// FormatFloat) is first written with 17 significant digits and that decimal text is then rounded half up
+// to the digits asked for; Format receives its floats as extended values, which are rounded once, half up,
+// from the exact value (at most 18 significant digits). That is why FloatToStrF(1.005, ffFixed, 15, 2) is
+// "1.01" while Format('%.2f', [1.005]) is "1.00".
 #include "platform/sysutils_format.h"
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <QStringList>
 
 namespace ormivex {
@@ -17,12 +19,17 @@ struct Digits {
     QByteArray digits;  // no leading zeros; empty for zero
     int exponent = 0;
     bool negative = false;
+    int cap = 17;       // significant digits the source type carries
 };
 
 Digits makeDigits(double value, int sourcePrecision)
 {
     Digits d;
     d.negative = std::signbit(value);
+    d.cap = sourcePrecision;
+    // An extended source is rounded once, from the exact value, to the digits asked for.
+    if (sourcePrecision == 18)
+        sourcePrecision = 40;
     if (value == 0)
         return d;
     char buf[64];
@@ -70,7 +77,7 @@ void roundToDecimals(Digits& d, int decimals)
 {
     if (d.digits.isEmpty())
         return;
-    roundToSignificant(d, d.exponent + 1 + decimals);
+    roundToSignificant(d, std::min(d.exponent + 1 + decimals, d.cap));
 }
 
 char digitAt(const Digits& d, int power)
@@ -414,6 +421,220 @@ QString FormatFloat(const QString& format, double value, const FormatSettings& s
 QString FormatFloat(const QString& format, double value)
 {
     return FormatFloat(format, value, formatSettings());
+}
+
+} // namespace ormivex
+
+namespace ormivex {
+
+namespace {
+
+// The reference runtime reports every argument mismatch with the same message.
+[[noreturn]] void formatError(const QString& format)
+{
+    throw ConvertError(QStringLiteral("Invalid argument index in format \"%1\"").arg(format));
+}
+
+QString currencyText(double value, int decimals, const FormatSettings& fs)
+{
+    const Digits d = makeDigits(value, 18);
+    QString amount = fixedText(d, std::clamp(decimals, 0, 18), fs.decimalSeparator, fs.thousandSeparator);
+    const QString& c = fs.currencyString;
+    if (!amount.startsWith(u'-')) {
+        switch (fs.currencyFormat) {
+        case 0: return c + amount;
+        case 2: return c + u' ' + amount;
+        case 3: return amount + u' ' + c;
+        default: return amount + c;
+        }
+    }
+    amount.remove(0, 1);
+    switch (fs.negCurrFormat) {
+    case 0: return u'(' + c + amount + u')';
+    case 1: return u'-' + c + amount;
+    case 2: return c + u'-' + amount;
+    case 3: return c + amount + u'-';
+    case 4: return u'(' + amount + c + u')';
+    case 6: return amount + u'-' + c;
+    case 7: return amount + c + u'-';
+    case 8: return u'-' + amount + u' ' + c;
+    case 9: return u'-' + c + u' ' + amount;
+    case 10: return amount + u' ' + c + u'-';
+    case 11: return c + u' ' + amount + u'-';
+    case 12: return c + u' ' + u'-' + amount;
+    case 13: return amount + u'-' + u' ' + c;
+    case 14: return QStringLiteral("(") + c + u' ' + amount + u')';
+    case 15: return u'(' + amount + u' ' + c + u')';
+    default: return u'-' + amount + c;
+    }
+}
+
+QString hexText(quint64 v, bool wide)
+{
+    if (!wide)
+        v &= 0xFFFFFFFFu;
+    return QString::number(v, 16).toUpper();
+}
+
+} // namespace
+
+QString Format(const QString& format, const QList<FormatArg>& args, const FormatSettings& settings)
+{
+    QString out;
+    const qsizetype n = format.size();
+    int next = 0;  // the argument a conversion without an index takes
+    qsizetype i = 0;
+    auto takeArg = [&](int index) -> const FormatArg& {
+        if (index < 0 || index >= args.size())
+            formatError(format);
+        return args.at(index);
+    };
+    // A number, '*' (taken from the arguments) or nothing.
+    auto readNumber = [&]() -> std::optional<int> {
+        if (i < n && format[i] == u'*') {
+            ++i;
+            const FormatArg& a = takeArg(next++);
+            if (a.kind != FormatArg::Kind::Integer && a.kind != FormatArg::Kind::Int64)
+                formatError(format);
+            return int(a.integer);
+        }
+        if (i >= n || !format[i].isDigit())
+            return std::nullopt;
+        qint64 v = 0;
+        while (i < n && format[i].isDigit()) {
+            v = std::min<qint64>(v * 10 + format[i].digitValue(), 1 << 20);
+            ++i;
+        }
+        return int(v);
+    };
+    while (i < n) {
+        const QChar c = format[i++];
+        if (c != u'%') {
+            out += c;
+            continue;
+        }
+        if (i < n && format[i] == u'%') {
+            out += u'%';
+            ++i;
+            continue;
+        }
+        // "%" [index ":"] ["-"] [width] ["." precision] type
+        std::optional<int> number = readNumber();
+        if (i < n && format[i] == u':') {
+            ++i;
+            next = number.value_or(0);
+            number.reset();
+        }
+        bool left = false;
+        if (i < n && format[i] == u'-') {
+            left = true;
+            ++i;
+        }
+        if (!number)
+            number = readNumber();
+        int width = number.value_or(0);
+        if (width < 0) {
+            left = true;
+            width = -width;
+        }
+        int precision = -1;
+        if (i < n && format[i] == u'.') {
+            ++i;
+            precision = std::max(readNumber().value_or(0), 0);
+        }
+        if (i >= n)
+            break;
+        const QChar type = format[i++].toLower();
+        QString text;
+        auto needInteger = [&](const FormatArg& a) {
+            if (a.kind != FormatArg::Kind::Integer && a.kind != FormatArg::Kind::Int64)
+                formatError(format);
+        };
+        auto needFloat = [&](const FormatArg& a) {
+            if (a.kind != FormatArg::Kind::Float)
+                formatError(format);
+            return a.number;
+        };
+        switch (type.unicode()) {
+        case u'd': {
+            const FormatArg& a = takeArg(next++);
+            needInteger(a);
+            text = QString::number(a.integer < 0 ? -quint64(a.integer) : quint64(a.integer));
+            if (precision > text.size())
+                text = text.rightJustified(precision, u'0');
+            if (a.integer < 0)
+                text.prepend(u'-');
+            break;
+        }
+        case u'u': {
+            const FormatArg& a = takeArg(next++);
+            needInteger(a);
+            const quint64 v = a.kind == FormatArg::Kind::Integer ? quint64(quint32(a.integer)) : quint64(a.integer);
+            text = QString::number(v);
+            if (precision > text.size())
+                text = text.rightJustified(precision, u'0');
+            break;
+        }
+        case u'x': {
+            const FormatArg& a = takeArg(next++);
+            needInteger(a);
+            text = hexText(quint64(a.integer), a.kind == FormatArg::Kind::Int64);
+            if (precision > text.size())
+                text = text.rightJustified(precision, u'0');
+            break;
+        }
+        case u'p': {
+            const FormatArg& a = takeArg(next++);
+            if (a.kind != FormatArg::Kind::Pointer)
+                formatError(format);
+            text = QString::number(quint64(a.integer), 16).toUpper().rightJustified(16, u'0');
+            break;
+        }
+        case u's': {
+            const FormatArg& a = takeArg(next++);
+            if (a.kind != FormatArg::Kind::String)
+                formatError(format);
+            text = precision >= 0 ? a.text.left(precision) : a.text;
+            break;
+        }
+        case u'e': {
+            const double v = needFloat(takeArg(next++));
+            const int p = precision < 0 ? 17 : std::max(precision, 2);
+            text = floatToStrF(v, FloatFormat::Exponent, p, 3, settings, 18);
+            break;
+        }
+        case u'g': {
+            const double v = needFloat(takeArg(next++));
+            text = floatToStrF(v, FloatFormat::General, precision < 0 ? 17 : std::max(precision, 1), 3, settings, 18);
+            break;
+        }
+        case u'f':
+        case u'n': {
+            const double v = needFloat(takeArg(next++));
+            text = floatToStrF(v, type == u'f' ? FloatFormat::Fixed : FloatFormat::Number, 18,
+                               precision < 0 ? 2 : precision, settings, 18);
+            break;
+        }
+        case u'm': {
+            const double v = needFloat(takeArg(next++));
+            text = std::isfinite(v) ? currencyText(v, precision < 0 ? settings.currencyDecimals : precision, settings)
+                                    : nonFinite(v);
+            break;
+        }
+        default:
+            // An unknown conversion writes nothing, as in the reference runtime.
+            continue;
+        }
+        if (width > text.size())
+            text = left ? text.leftJustified(width) : text.rightJustified(width);
+        out += text;
+    }
+    return out;
+}
+
+QString Format(const QString& format, const QList<FormatArg>& args)
+{
+    return Format(format, args, formatSettings());
 }
 
 } // namespace ormivex

@@ -1,0 +1,113 @@
+// Format against values computed once with the reference runtime: every conversion letter, index, width,
+// precision, '*', left alignment, and the argument mismatches that raise errors.
+#include <gtest/gtest.h>
+
+#include "platform/sysutils_format.h"
+
+namespace ormivex {
+namespace {
+
+FormatArg I(qint64 v) { return FormatArg::fromInt(v); }
+FormatArg L(qint64 v) { return FormatArg::fromInt64(v); }
+FormatArg F(double v) { return FormatArg::fromFloat(v); }
+FormatArg S(const char* v) { return FormatArg::fromString(QString::fromUtf8(v)); }
+FormatArg B(bool v) { return FormatArg::fromBool(v); }
+FormatArg P(qint64 v) { return FormatArg::fromPointer(v); }
+
+FormatSettings settings()
+{
+    FormatSettings fs;
+    fs.decimalSeparator = u'.';
+    fs.thousandSeparator = u' ';
+    fs.currencyString = QStringLiteral("р.");
+    fs.currencyFormat = 3;
+    fs.negCurrFormat = 8;
+    fs.currencyDecimals = 2;
+    return fs;
+}
+
+struct Case {
+    const char* format;
+    QList<FormatArg> args;
+    const char* expected;
+};
+
+TEST(Format, ConversionsWidthsAndPrecisions)
+{
+    const Case cases[] = {
+        {"%d-%s", {I(5), S("x")}, "5-x"},
+        {"%d", {I(-42)}, "-42"},
+        {"%5d|%-5d|%.3d|%5.3d", {I(42), I(42), I(42), I(-7)}, "   42|42   |042| -007"},
+        {"%d", {L(9223372036854775807LL)}, "9223372036854775807"},
+        {"%u", {I(-1)}, "4294967295"},
+        {"%u", {L(-5)}, "18446744073709551611"},
+        {"%x|%X|%.4x|%8x", {I(255), I(255), I(255), I(-1)}, "FF|FF|00FF|FFFFFFFF"},
+        {"%x", {L(-5)}, "FFFFFFFFFFFFFFFB"},
+        {"%s|%10s|%-10s|%.2s", {S("abc"), S("abc"), S("abc"), S("abc")}, "abc|       abc|abc       |ab"},
+        {"%e", {F(1234.5678)}, "1.2345678000000000E+003"},
+        {"%.3e|%10.2e", {F(1234.5678), F(1234.5678)}, "1.23E+003|  1.2E+003"},
+        {"%e", {F(-0.000123)}, "-1.2300000000000001E-004"},
+        {"%f|%.0f|%.4f|%10.1f|%-10.1f|", {F(1234.5678), F(1234.5678), F(1234.5678), F(1234.5678), F(1234.5678)}, "1234.57|1235|1234.5678|    1234.6|1234.6    |"},
+        {"%f|%.1f|%.2f", {F(2.5), F(2.5), F(1.005)}, "2.50|2.5|1.00"},
+        {"%.2f|%.2f|%.0f|%.0f", {F(1.115), F(8.345), F(2.5), F(3.5)}, "1.11|8.35|3|4"},
+        {"%g|%g|%g|%g", {F(1234.5678), F(-0.000123), F(1e20), F(0.1)}, "1234.5678|-0.00012300000000000001|1E20|0.10000000000000001"},
+        {"%.3g|%.10g|%g", {F(1234.5678), F(1234.5678), F(1e-7)}, "1.23E3|1234.5678|9.9999999999999995E-8"},
+        {"%n|%.0n|%.3n|%n", {F(1234567.891), F(1234567.891), F(1234567.891), F(-0.000123)}, "1 234 567.89|1 234 568|1 234 567.891|0.00"},
+        {"%m|%.0m|%m", {F(1234567.891), F(1234567.891), F(-42.5)}, "1 234 567.89 р.|1 234 568 р.|-42.50 р."},
+        {"%1:s %0:s %s", {S("a"), S("b")}, "b a b"},
+        {"%*d|%-*d|%.*f|%*.*f", {I(6), I(42), I(6), I(42), I(2), F(1234.5678), I(10), I(1), F(1234.5678)}, "    42|42    |1234.57|    1234.6"},
+        {"100%% %s", {S("x")}, "100% x"},
+        {"%p", {P(0)}, "0000000000000000"},
+        {"%0:s%0:s%s", {S("a"), S("b")}, "aab"},
+        {"%-3s|", {S("abcdef")}, "abcdef|"},
+        {"%D %S %E", {I(1), S("q"), F(2.5)}, "1 q 2.5000000000000000E+000"},
+        {"%f|%e|%g", {F(0.0), F(0.0), F(0.0)}, "0.00|0.0000000000000000E+000|0"},
+        {"%.20f", {F(0.1)}, "0.100000000000000006"},
+        {"%.17e", {F(0.1)}, "1.0000000000000001E-001"},
+        {"%.0e|%.1e", {F(1234.5678), F(1234.5678)}, "1.2E+003|1.2E+003"},
+        {"%n", {F(-1234.5)}, "-1 234.50"},
+    };
+    const FormatSettings fs = settings();
+    for (const Case& c : cases)
+        EXPECT_EQ(Format(QString::fromUtf8(c.format), c.args, fs).toStdString(), c.expected) << c.format;
+}
+
+TEST(Format, MismatchedArgumentsRaiseConvertErrors)
+{
+    const Case cases[] = {
+        {"%f", {I(5)}, "Invalid argument index in format \"%f\""},
+        {"%s", {I(5)}, "Invalid argument index in format \"%s\""},
+        {"%s", {F(2.5)}, "Invalid argument index in format \"%s\""},
+        {"%s", {B(true)}, "Invalid argument index in format \"%s\""},
+        {"%d", {B(true)}, "Invalid argument index in format \"%d\""},
+        {"%x", {B(true)}, "Invalid argument index in format \"%x\""},
+        {"%d", {S("x")}, "Invalid argument index in format \"%d\""},
+        {"%d", {F(2.5)}, "Invalid argument index in format \"%d\""},
+        {"%s %s", {S("a")}, "Invalid argument index in format \"%s %s\""},
+        {"%5:d", {I(1)}, "Invalid argument index in format \"%5:d\""},
+        {"%e", {S("x")}, "Invalid argument index in format \"%e\""},
+        {"%x", {F(2.5)}, "Invalid argument index in format \"%x\""},
+    };
+    const FormatSettings fs = settings();
+    for (const Case& c : cases) {
+        try {
+            const QString text = Format(QString::fromUtf8(c.format), c.args, fs);
+            ADD_FAILURE() << c.format << " gave " << text.toStdString();
+        } catch (const ConvertError& e) {
+            EXPECT_EQ(e.message().toStdString(), c.expected);
+        }
+    }
+}
+
+TEST(Format, UnknownConversionWritesNothing)
+{
+    EXPECT_EQ(Format(QStringLiteral("a%yb"), {I(1)}, settings()), QStringLiteral("ab"));
+    EXPECT_EQ(Format(QStringLiteral("a%"), {I(1)}, settings()), QStringLiteral("a"));
+    EXPECT_EQ(Format(QStringLiteral("%-*d|%.3x|%.3u|%3.1s|"), {I(-5), I(3), I(-1), I(5), S("abc")}, settings()),
+              QStringLiteral("3    |FFFFFFFF|005|  a|"));
+    EXPECT_EQ(Format(QStringLiteral("%.2f|%.2m"), {F(1e20), F(-0.001)}, settings()),
+              QStringLiteral("100000000000000000000.00|0.00 р."));
+}
+
+} // namespace
+} // namespace ormivex
