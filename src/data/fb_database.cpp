@@ -568,6 +568,8 @@ FbResult FbDatabase::run(const QStringList& lines, bool autoCommit, Fetch fetch)
     FbResult result;
     {
         Statement st(*d_->client, d_->attachment, d_->transaction, d_->codec, settings_.sqlDialect);
+        if (trace_)
+            trace_(lines);
         st.prepare(lines.join(u'\n'));
         st.execute();
         result.columns = st.names();
@@ -585,14 +587,16 @@ FbResult FbDatabase::run(const QStringList& lines, bool autoCommit, Fetch fetch)
     return result;
 }
 
-qint64 FbDatabase::forEachRow(const QString& sql, const std::function<void(const QStringList&)>& onColumns,
+qint64 FbDatabase::forEachRow(const QStringList& lines, const std::function<void(const QStringList&)>& onColumns,
                               const std::function<void(const QStringList&)>& onRow)
 {
     if (!d_->attachment)
         throw FbError(QStringLiteral("Database not connected"));
     startTransaction();
     Statement st(*d_->client, d_->attachment, d_->transaction, d_->codec, settings_.sqlDialect);
-    st.prepare(sql);
+    if (trace_)
+        trace_(lines);
+    st.prepare(lines.join(u'\n'));
     st.execute();
     if (onColumns)
         onColumns(st.names());
@@ -618,6 +622,8 @@ QStringList FbDatabase::catalogue(const QString& sql, const QString* parameter)
     QStringList names;
     try {
         Statement st(client, d_->attachment, tra, d_->codec, settings_.sqlDialect);
+        if (trace_)
+            trace_(QStringList{sql});
         QString text = sql;
         if (parameter)
             text.replace(QStringLiteral(":TN"), QStringLiteral("?"));

@@ -89,12 +89,17 @@ public:
     FbResult run(const QStringList& lines, bool autoCommit = true, Fetch fetch = Fetch::FirstRow);
     // Runs a query in the default transaction without committing and hands each row to onRow (values as
     // text); onColumns gets the column names before the first row. Returns the number of rows.
-    qint64 forEachRow(const QString& sql, const std::function<void(const QStringList&)>& onColumns,
+    qint64 forEachRow(const QStringList& lines, const std::function<void(const QStringList&)>& onColumns,
                       const std::function<void(const QStringList&)>& onRow);
     // Runs a catalogue query in a short transaction of its own (committed after it). With a parameter
     // value, the query's single parameter :TN is bound to it. Returns the first column of every row with
     // its trailing blanks removed.
     QStringList catalogue(const QString& sql, const QString* parameter = nullptr);
+
+    // Every SQL text sent (statement lines, or the catalogue query as one line) is shown to the trace
+    // first, when one is set; tests use it to see the exact lines.
+    using Trace = std::function<void(const QStringList&)>;
+    void setTrace(Trace trace) { trace_ = std::move(trace); }
 
     // Creates an empty database file (character set, SQL dialect 3) through the client library.
     static void createDatabase(const FbSettings& settings);
@@ -107,6 +112,7 @@ private:
     struct Impl;
     FbSettings settings_;
     std::unique_ptr<Impl> d_;
+    Trace trace_;
 };
 
 // The read-only result set of the SQL window: every row of one query, held in memory, with a cursor.

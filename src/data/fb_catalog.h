@@ -1,0 +1,39 @@
+// The database functions for scripts: connecting, switching files, running SQL text and reading the
+// catalogue (tables, fields, generators), and the edit of the embedded engine's "firebird.conf".
+// Every function takes the host's database link (nullptr when no run has lent the database) and reports
+// failure by its result; server errors raise FbError.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ormivex {
+
+class FbDatabase;
+
+// Points the first RootDirectory line of folder + "firebird.conf" at the folder (its trailing "/" dropped),
+// or inserts one as the first line. False when the file is missing or the folder is not writable.
+bool fbDB_Conf_RootDirectory_Set(const QString& folder);
+
+// The host's link operations: connect (only when file name exists in varsFolder) or disconnect, and
+// switch to another existing file.
+bool Host_DbConnect(FbDatabase* db, bool connect, const QString& varsFolder, const QString& fileName);
+bool Host_DbSwitch(FbDatabase* db, const QString& path, bool connect);
+
+bool fbDB_Connected(FbDatabase* db);
+bool fbDB_SQL_Exec(FbDatabase* db, const QString& sql);
+
+// The list functions fill list (emptied first) and return its count; without a link or connection they
+// return 0 and leave list as it was; a null list gives 0.
+int fbDB_GeneratorsList_Get(FbDatabase* db, QStringList* list, bool withSystem);
+bool fbDB_Generator_Exist(FbDatabase* db, const QString& name);
+int fbDB_TablesList_Get(FbDatabase* db, QStringList* list, bool withSystem);
+bool fbDB_Table_Exist(FbDatabase* db, const QString& name, bool withSystem);
+int fbDB_Table_FieldsList_Get(FbDatabase* db, const QString& table, QStringList* list, bool withComputed);
+
+// The SQL texts.
+QStringList fbGeneratorsListSql(bool withSystem);
+QString fbTablesListSql(bool withSystem);
+QString fbFieldsListSql(bool withComputed);
+
+} // namespace ormivex
