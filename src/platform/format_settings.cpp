@@ -106,6 +106,22 @@ FormatSettings formatSettingsFromLocale(const QLocale& locale)
     fs.timeSeparator = separatorOf(time, fs.timeSeparator);
     fs.shortDateFormat = translatePattern(date);
     fs.longTimeFormat = translatePattern(time);
+    fs.longDateFormat = translatePattern(locale.dateFormat(QLocale::LongFormat));
+    fs.shortTimeFormat = translatePattern(locale.timeFormat(QLocale::ShortFormat));
+    if (!locale.amText().isEmpty())
+        fs.timeAMString = locale.amText();
+    if (!locale.pmText().isEmpty())
+        fs.timePMString = locale.pmText();
+    for (int m = 1; m <= 12; ++m) {
+        fs.shortMonthNames[m - 1] = locale.standaloneMonthName(m, QLocale::ShortFormat);
+        fs.longMonthNames[m - 1] = locale.standaloneMonthName(m, QLocale::LongFormat);
+    }
+    // Qt counts days from Monday = 1; the lists start with Sunday.
+    for (int d = 0; d < 7; ++d) {
+        const int qtDay = d == 0 ? 7 : d;
+        fs.shortDayNames[d] = locale.standaloneDayName(qtDay, QLocale::ShortFormat);
+        fs.longDayNames[d] = locale.standaloneDayName(qtDay, QLocale::LongFormat);
+    }
     return fs;
 }
 
@@ -126,7 +142,6 @@ QString formatDateTimePattern(const QString& pattern, const QDateTime& value, co
 {
     const QDate d = value.date();
     const QTime t = value.time();
-    const QLocale locale;
     const bool twelveHour = pattern.contains(QStringLiteral("ampm"), Qt::CaseInsensitive)
         || pattern.contains(QStringLiteral("am/pm"), Qt::CaseInsensitive)
         || pattern.contains(QStringLiteral("a/p"), Qt::CaseInsensitive);
@@ -148,7 +163,7 @@ QString formatDateTimePattern(const QString& pattern, const QDateTime& value, co
             continue;
         }
         if (pattern.mid(i, 4).compare(QStringLiteral("ampm"), Qt::CaseInsensitive) == 0) {
-            out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            out += t.hour() < 12 ? settings.timeAMString : settings.timePMString;
             i += 4;
             continue;
         }
@@ -168,9 +183,9 @@ QString formatDateTimePattern(const QString& pattern, const QDateTime& value, co
             if (run == 1 || run == 2)
                 out += pad(d.day(), int(run));
             else if (run == 3)
-                out += locale.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+                out += settings.shortDayNames.value(d.dayOfWeek() % 7);
             else
-                out += locale.dayName(d.dayOfWeek(), QLocale::LongFormat);
+                out += settings.longDayNames.value(d.dayOfWeek() % 7);
             break;
         case u'm':
             if (lastWasHour && run <= 2)
@@ -178,9 +193,9 @@ QString formatDateTimePattern(const QString& pattern, const QDateTime& value, co
             else if (run <= 2)
                 out += pad(d.month(), int(run));
             else if (run == 3)
-                out += locale.monthName(d.month(), QLocale::ShortFormat);
+                out += settings.shortMonthNames.value(d.month() - 1);
             else
-                out += locale.monthName(d.month(), QLocale::LongFormat);
+                out += settings.longMonthNames.value(d.month() - 1);
             break;
         case u'y':
             out += run <= 2 ? pad(d.year() % 100, 2) : pad(d.year(), 4);

@@ -54,9 +54,9 @@ FormatSettings defaultFormatSettings();
 const FormatSettings& formatSettings();
 void setFormatSettings(const FormatSettings& settings);
 
-// Translates a locale's number, short date and long time formats into the old platform's terms
-// (Qt's d M y H/h m s AP become d m y h n s ampm; time-zone parts are dropped). The C locale gives
-// defaultFormatSettings().
+// Translates a locale's number, date and time formats, month and day names and AM/PM texts into the old
+// platform's terms (Qt's d M y H/h m s AP become d m y h n s ampm; time-zone parts are dropped). The C
+// locale gives defaultFormatSettings().
 FormatSettings formatSettingsFromLocale(const QLocale& locale);
 
 // Writes a date and time with an old-platform pattern (d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss

@@ -65,3 +65,14 @@ TEST(LocaleSettings, DateTimeTextLeavesOutMidnight)
     for (const Case& c : cases)
         EXPECT_EQ(dateTimeText(QDateTime(day, c.time), c.fs), QString::fromLatin1(c.text)) << c.text;
 }
+
+TEST(LocaleSettings, NamesComeFromTheLocale)
+{
+    const FormatSettings ru = formatSettingsFromLocale(QLocale(QStringLiteral("ru_RU")));
+    const QDateTime t(QDate(2015, 7, 5), QTime(9, 5, 0));
+    EXPECT_EQ(formatDateTimePattern(QStringLiteral("dddd, d mmmm yyyy, h:mm"), t, ru),
+              QStringLiteral("воскресенье, 5 июль 2015, 9:05"));
+    const FormatSettings c = defaultFormatSettings();
+    EXPECT_EQ(formatDateTimePattern(QStringLiteral("ddd d mmm yy hh:nn am/pm \"dd\" a/p ampm"), t, c),
+              QStringLiteral("Sun 5 Jul 15 09:05 am dd a AM"));
+}
