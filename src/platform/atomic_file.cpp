@@ -26,8 +26,17 @@ mode_t currentUmask()
 AtomicFileWriter::AtomicFileWriter(const QString& path)
 {
     QFileInfo info(path);
-    target_ = info.isSymLink() ? info.symLinkTarget() : path;
+    target_ = path;
+    if (info.isSymLink())
+        target_ = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();
     const QFileInfo t(target_);
+    // A read-only file (no write bit in its mode) stays as it is, as it would for an ordinary write; the
+    // rename alone would replace it even so.
+    struct stat st;
+    if (::stat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) {
+        fail(QStringLiteral("the file is read-only: "), EACCES);
+        return;
+    }
     // The temporary name starts with "." so that a left-over (after a power cut) stays out of listings.
     tempPath_ = QFile::encodeName(t.absolutePath() + QLatin1String("/.") + t.fileName() + QLatin1String(".XXXXXX"));
     fd_ = mkstemp(tempPath_.data());

@@ -10,7 +10,8 @@ namespace ormivex {
 
 class AtomicFileWriter {
 public:
-    // Opens a temporary file beside path (a symbolic link is followed, so its target gets replaced).
+    // Opens a temporary file beside path (a symbolic link is followed, so its target gets replaced). A
+    // read-only file (no write bit in its mode, whoever runs this) is refused.
     explicit AtomicFileWriter(const QString& path);
     // Without a successful commit() the temporary file is removed and the old file is untouched.
     ~AtomicFileWriter();

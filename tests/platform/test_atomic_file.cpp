@@ -79,6 +79,13 @@ TEST(AtomicFile, FailuresSayWhyAndChangeNothing)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(tmp.filePath(QStringLiteral("taken"))).isDir());
     EXPECT_EQ(entries(tmp.path()), QStringList{QStringLiteral("taken")});
+    // A read-only file is not replaced, not even by root, whom the rename would let through.
+    const QString ro = tmp.filePath(QStringLiteral("frozen.ini"));
+    ASSERT_TRUE(writeFileAtomically(ro, "frozen"));
+    ASSERT_EQ(::chmod(QFile::encodeName(ro).constData(), 0444), 0);
+    EXPECT_FALSE(writeFileAtomically(ro, "changed", &error));
+    EXPECT_EQ(readBytes(ro), QByteArray("frozen"));
+    EXPECT_EQ(entries(tmp.path()), (QStringList{QStringLiteral("frozen.ini"), QStringLiteral("taken")}));
 }
 
 TEST(AtomicFile, LinkKeepsPointingAtTheReplacedFile)
