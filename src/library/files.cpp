@@ -2,7 +2,13 @@
 // entry), so listing a folder of many thousands of files costs one pass.
 #include "library/files.h"
 
+#include "engine/string_list.h"
+#include "engine/variant.h"
+#include "host/function_table.h"
+#include "library/file_dialogs.h"
+#include "platform/file_helpers.h"
 #include "platform/text_helpers.h"
+#include "platform/ui_services.h"
 
 #include <QFile>
 #include <QHash>
@@ -207,6 +213,16 @@ bool fileIsReadOnly(const QString& fn)
 {
     struct stat st;
     return statPath(fn, st) && modeIsReadOnly(st.st_mode);
+}
+
+bool Dir_Exist(const QString& sDir)
+{
+    return Dir_Exists(Trim(sDir));
+}
+
+bool Dir_Create(const QString& sDir, bool yesControl)
+{
+    return Dir_Force(Trim(sDir), yesControl);
 }
 
 bool File_Exist(const QString& fn)
@@ -430,9 +446,105 @@ QStringList dirsTreeGet(const QString& dir, bool withoutStartDir, bool levels, b
         }
         result = std::move(cut);
     }
-    if (pump)
-        pump();
     return result;
+}
+
+namespace {
+
+// Puts the lines into the script's list (cleared first) and returns its line count; 0 for nil.
+int fillList(TStrings* list, const QStringList& lines)
+{
+    if (!list)
+        return 0;
+    list->clear();
+    for (const QString& line : lines)
+        list->add(line);
+    return list->count();
+}
+
+void pumpMessages()
+{
+    uiServices().processEvents();
+}
+
+} // namespace
+
+void registerFileFunctions(FunctionTable& table)
+{
+    const QString fn = QStringLiteral("function");
+    const QString boolean = QStringLiteral("boolean");
+    const QString integer = QStringLiteral("integer");
+
+    table.addAliases(fn, boolean, QStringLiteral("sDir:string"), QStringLiteral("Каталог_Существует;Dir_Exist"),
+                     [](CallContext& c) { c.setResult(Dir_Exist(c.text(0))); });
+    table.addAliases(fn, boolean, QStringLiteral("sDir:string;YesControl:boolean=true"),
+                     QStringLiteral("Каталог_Создать;Dir_Create"),
+                     [](CallContext& c) { c.setResult(Dir_Create(c.text(0), c.boolean(1))); });
+    table.addAliases(fn, QStringLiteral("string"), QStringLiteral("sDir:string='';sCaption:string='';sHead:string=''"),
+                     QStringLiteral("Каталог_Выбрать;Dir_Select"),
+                     [](CallContext& c) { c.setResult(Dir_Select(c.text(0), c.text(1), c.text(2))); });
+
+    const QString dirsList = QStringLiteral(
+        "(sDir:string; List:TStrings; YesFullName:boolean=true; YesSort:boolean=true) : integer;");
+    table.addDeclarations({QStringLiteral("function Каталоги_Список_Получить") + dirsList,
+                           QStringLiteral("function Dirs_List_Get") + dirsList},
+                          [](CallContext& c) {
+                              TStrings* list = c.strings(1);
+                              if (!list)
+                                  return c.setResult(0);
+                              list->clear();
+                              c.setResult(fillList(list, dirsListGet(c.text(0), c.boolean(2), c.boolean(3),
+                                                                     pumpMessages)));
+                          },
+                          Pump::Yes);
+    const QString dirsTree = QStringLiteral(
+        "(sDir:string; List:TStrings; Yes_without_StartDir:boolean=false; Yes_LevHier_Add:boolean=false; "
+        "YesFullName:boolean=true): integer;");
+    table.addDeclarations({QStringLiteral("function Каталоги_Дерево_Получить") + dirsTree,
+                           QStringLiteral("function Dirs_Tree_Get") + dirsTree},
+                          [](CallContext& c) {
+                              TStrings* list = c.strings(1);
+                              if (!list)
+                                  return c.setResult(0);
+                              list->clear();
+                              c.setResult(fillList(list, dirsTreeGet(c.text(0), c.boolean(2), c.boolean(3),
+                                                                     c.boolean(4), pumpMessages)));
+                          },
+                          Pump::Yes);
+    const QString fileSelect =
+        QStringLiteral("(sFileNameStart:string='';sFilter:string='';sOptions:string=''):string;");
+    table.addDeclarations({QStringLiteral("function Файл_Выбрать") + fileSelect,
+                           QStringLiteral("function File_Select") + fileSelect},
+                          [](CallContext& c) { c.setResult(File_Select(c.text(0), c.text(1), c.text(2))); });
+
+    table.addAliases(fn, boolean, QStringLiteral("fn:string"),
+                     QStringLiteral("Файл_Существует;File_Exist;FileExists"),
+                     [](CallContext& c) { c.setResult(File_Exist(c.text(0))); });
+    table.addAliases(fn, integer,
+                     QStringLiteral("sDir:string;List : TStrings;Mask:string='*.*';FileNamesOnly:boolean=true;"
+                                    "YesProcMsg:boolean=true"),
+                     QStringLiteral("Файлы_Список_Получить;Files_List_Get"), [](CallContext& c) {
+                         TStrings* list = c.strings(1);
+                         if (!list)
+                             return c.setResult(0);
+                         list->clear();
+                         const PumpMessages pump = c.boolean(4) ? PumpMessages(pumpMessages) : PumpMessages();
+                         c.setResult(fillList(list, filesListGet(c.text(0), c.text(2), c.boolean(3), pump)));
+                     });
+    table.addAliases(fn, boolean, QStringLiteral("fn:string"),
+                     QStringLiteral("Файл_Удалить;File_Delete;DeleteFile"),
+                     [](CallContext& c) { c.setResult(File_Delete(c.text(0))); });
+    // iFixParam is accepted and ignored.
+    table.addAliases(fn, integer, QStringLiteral("Mask:string;iFixParam:integer"),
+                     QStringLiteral("Файлы_Удалить;Files_Delete"),
+                     [](CallContext& c) { c.setResult(Files_Delete(c.text(0))); });
+    table.addAliases(fn, boolean, QStringLiteral("fnFrom:string;fnTo:string;YesRewrite:boolean=true"),
+                     QStringLiteral("Файл_Копировать;File_Copy"),
+                     [](CallContext& c) { c.setResult(File_Copy(c.text(0), c.text(1), c.boolean(2))); });
+    table.addAliases(fn, integer,
+                     QStringLiteral("iFixParam:integer;FullNameMaskFrom:string;DirTo:string;YesRewrite:boolean=true"),
+                     QStringLiteral("Файлы_Копировать;Files_Copy"),
+                     [](CallContext& c) { c.setResult(Files_Copy(c.text(1), c.text(2), c.boolean(3))); });
 }
 
 } // namespace ormivex

@@ -28,6 +28,13 @@ void sortPathTexts(QStringList& lines);
 // Whether the file's mode carries no write permission bit (the read-only attribute here).
 bool fileIsReadOnly(const QString& fn);
 
+class FunctionTable;
+
+// Whether the folder exists; false for an empty text.
+bool Dir_Exist(const QString& sDir);
+// Creates the folder with all missing parents (after the writability probe when yesControl); whether it
+// exists afterwards.
+bool Dir_Create(const QString& sDir, bool yesControl = true);
 bool File_Exist(const QString& fn);
 bool File_Delete(const QString& fn);
 int Files_Delete(const QString& mask);
@@ -49,5 +56,8 @@ QStringList dirsListGet(const QString& dir, bool fullName, bool sort, const Pump
 // are relative to the start folder as well.
 QStringList dirsTreeGet(const QString& dir, bool withoutStartDir, bool levels, bool fullName,
                         const PumpMessages& pump = {});
+
+// Adds the rows of the files and folders functions (every name of each) to the host's table.
+void registerFileFunctions(FunctionTable& table);
 
 } // namespace ormivex

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -283,4 +284,76 @@ TEST_F(FilesTest, FilesCopyCopiesNoHiddenFilesAndNoFolders)
     EXPECT_EQ(read("Out/a.txt"), "new");
     EXPECT_EQ(Files_Copy(root() + "In/*.txt", root() + "Missing/"), 0);
     EXPECT_EQ(Files_Copy("", root() + "Out/"), 0);
+}
+
+TEST_F(FilesTest, DirExistAndCreate)
+{
+    write("file");
+    struct Case {
+        QString path;
+        bool control;
+        bool created;
+    } cases[] = {
+        {root() + "one/two/three", true, true},
+        {" " + root() + "one/two/three/ ", true, true}, // existed before
+        {root() + "x/y/z", false, true},
+        {root() + "file/sub", true, false},
+        {root() + "file", false, false},
+        {"", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dir_Create(c.path, c.control), c.created) << c.path.toStdString();
+    EXPECT_TRUE(Dir_Exist(root() + "one/two/three"));
+    EXPECT_TRUE(Dir_Exist(" " + root() + "x/y/z/ "));
+    EXPECT_FALSE(Dir_Exist(root() + "file"));
+    EXPECT_FALSE(Dir_Exist(""));
+    EXPECT_TRUE(Dir_Exist("/"));
+}
+
+// Root ignores permission bits, so what a read-only folder refuses is tried by this same test program
+// run as an unprivileged user (the "nobody" user and group).
+namespace {
+const char* const nobodyDirVar = "ORMIVEX_TEST_NOBODY_DIR";
+}
+
+TEST(FilesAsNobody, InsideReadOnlyFolder)
+{
+    const QByteArray dir = qgetenv(nobodyDirVar);
+    if (dir.isEmpty())
+        GTEST_SKIP() << "run by FilesTest.ReadOnlyFolderRefusesChanges";
+    const QString ro = QString::fromUtf8(dir) + "/ro/";
+    const QString rw = QString::fromUtf8(dir) + "/rw/";
+    EXPECT_FALSE(Dir_Create(ro + "new", true));
+    EXPECT_FALSE(Dir_Create(ro + "new", false));
+    EXPECT_FALSE(Dir_Exist(ro + "new"));
+    EXPECT_EQ(Files_Delete(ro + "*.*"), 0);
+    EXPECT_FALSE(File_Delete(ro + "a.txt"));
+    EXPECT_FALSE(File_Copy(rw + "b.txt", ro + "b.txt"));
+    EXPECT_EQ(Files_Copy(rw + "*.txt", ro), 0);
+    EXPECT_TRUE(Dir_Create(rw + "new/deeper", true));
+    EXPECT_TRUE(File_Copy(ro + "a.txt", rw + "a.txt"));
+    EXPECT_EQ(Files_Delete(rw + "*.txt"), 2);
+}
+
+TEST_F(FilesTest, ReadOnlyFolderRefusesChanges)
+{
+    if (::geteuid() != 0 || !QFileInfo::exists("/usr/bin/setpriv"))
+        GTEST_SKIP() << "needs root and setpriv to act as an unprivileged user";
+    write("ro/a.txt", "a");
+    write("rw/b.txt", "b");
+    chmod("ro", 0555);
+    chmod("rw", 0777);
+    chmod("", 0755);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(nobodyDirVar, tmp.path());
+    child.setProcessEnvironment(env);
+    child.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     QFile::symLinkTarget("/proc/self/exe"),
+                                     "--gtest_filter=FilesAsNobody.*"});
+    ASSERT_TRUE(child.waitForFinished(-1));
+    const QByteArray out = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    EXPECT_EQ(read("ro/a.txt"), "a");
 }
