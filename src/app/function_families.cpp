@@ -2,12 +2,17 @@
 #include "app/function_families.h"
 
 #include "host/function_table.h"
+#include "library/messages.h"
+#include "library/strings.h"
+#include "library/system_functions.h"
 
 namespace ormivex {
 
 void registerAllFunctions(FunctionTable& table)
 {
-    (void)table;
+    registerMessageFunctions(table);
+    registerSystemFunctions(table);
+    registerTextFunctions(table);
 }
 
 } // namespace ormivex

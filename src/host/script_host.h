@@ -29,6 +29,10 @@ class ScriptGrid;
 class Variant;
 struct FunctionRow;
 
+// Reads a script file into lines: the encoding a byte-order mark names, otherwise UTF-8 when the bytes are
+// valid UTF-8 and Windows-1251 when not. False when the file cannot be read.
+bool readScriptText(const QString& path, QStringList& lines);
+
 class Tfrm_Interp {
 public:
     static constexpr int kGridCount = 100;
