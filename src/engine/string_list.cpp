@@ -404,7 +404,7 @@ TObject* TStringList::getObject(int index) const
 {
     if (index < 0 || index >= count())
         indexError(index);
-    return items_.at(index).object;
+    return items_.at(index).object.get();
 }
 
 void TStringList::putObject(int index, TObject* object)
@@ -416,7 +416,7 @@ void TStringList::putObject(int index, TObject* object)
 
 void TStringList::insertItem(int index, const QString& s, TObject* object)
 {
-    items_.insert(index, Item{s, object});
+    items_.insert(index, Item{s, ObjectRef(object)});
 }
 
 void TStringList::deleteAt(int index)

@@ -8,23 +8,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <exception>
 
 #include "engine/object.h"
+#include "engine/script_error.h"
 
 namespace ormivex {
 
 // An invalid list operation (index out of bounds, duplicate, file that cannot be opened); the text is the
 // message a script sees.
-class ListError : public std::exception {
+class ListError : public ScriptError {
 public:
-    explicit ListError(QString message) : message_(std::move(message)), bytes_(message_.toUtf8()) {}
-    const QString& message() const { return message_; }
-    const char* what() const noexcept override { return bytes_.constData(); }
-
-private:
-    QString message_;
-    QByteArray bytes_;
+    explicit ListError(QString message) : ScriptError(std::move(message), QStringLiteral("EStringListError")) {}
 };
 
 // Text encodings a list file can be loaded or saved in. Detect reads a byte-order mark and otherwise takes
@@ -106,6 +100,35 @@ protected:
     ListEncoding encoding_ = ListEncoding::Utf8;
 };
 
+// A weak reference to a script object: it reads as null once the object is freed.
+class ObjectRef {
+public:
+    ObjectRef() = default;
+    ObjectRef(TObject* object) : life_(object ? object->life() : nullptr) { retain(); }
+    ObjectRef(const ObjectRef& other) : life_(other.life_) { retain(); }
+    ObjectRef& operator=(const ObjectRef& other)
+    {
+        if (life_ != other.life_) {
+            release();
+            life_ = other.life_;
+            retain();
+        }
+        return *this;
+    }
+    ~ObjectRef() { release(); }
+    TObject* get() const { return life_ ? life_->object : nullptr; }
+
+private:
+    void retain() { if (life_) ++life_->refs; }
+    void release()
+    {
+        if (life_ && --life_->refs == 0 && !life_->object)
+            delete life_;
+        life_ = nullptr;
+    }
+    TObjectLife* life_ = nullptr;
+};
+
 enum class Duplicates { dupIgnore, dupAccept, dupError };
 
 class TStringList : public TStrings {
@@ -144,7 +167,7 @@ public:
 private:
     struct Item {
         QString text;
-        TObject* object = nullptr;
+        ObjectRef object;
     };
     QList<Item> items_;
     bool sorted_ = false;

@@ -151,6 +151,10 @@ TEST(StringList, MoveExchangeAndObjects)
     EXPECT_EQ(list.indexOfObject(&other), 2);
     list.deleteAt(0);
     EXPECT_EQ(list.objects(1), &other);
+    auto* freed = new TStringList;
+    list.addObject(QStringLiteral("gone"), freed);
+    delete freed;
+    EXPECT_EQ(list.objects(2), nullptr);  // a freed object reads as nil, never as a dangling pointer
 }
 
 TEST(StringList, FilesKeepLinesAndEncodings)
