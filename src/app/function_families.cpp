@@ -2,9 +2,11 @@
 #include "app/function_families.h"
 
 #include "host/function_table.h"
+#include "library/files.h"
 #include "library/messages.h"
 #include "library/strings.h"
 #include "library/system_functions.h"
+#include "library/time_functions.h"
 
 namespace ormivex {
 
@@ -13,6 +15,8 @@ void registerAllFunctions(FunctionTable& table)
     registerMessageFunctions(table);
     registerSystemFunctions(table);
     registerTextFunctions(table);
+    registerTimeFunctions(table);
+    registerFileFunctions(table);
 }
 
 } // namespace ormivex
