@@ -638,3 +638,104 @@ QString Format(const QString& format, const QList<FormatArg>& args)
 }
 
 } // namespace ormivex
+
+namespace ormivex {
+
+namespace {
+
+struct MaskItem {
+    bool data = false;   // a position that takes a character of the value
+    QChar literal;
+};
+
+} // namespace
+
+// The reference runtime copies value characters into the data positions without checking them or changing
+// their case, writes blanks for missing ones, and with "save literals" takes the value apart at the mask's
+// literals. A '!' aligns the value to the right of its positions.
+QString FormatMaskText(const QString& editMask, const QString& value)
+{
+    if (editMask.isEmpty())
+        return value;
+    QString mask = editMask;
+    bool saveLiterals = true;
+    const qsizetype n = mask.size();
+    if (n >= 5 && mask[n - 2] == u';' && mask[n - 4] == u';') {
+        saveLiterals = mask[n - 3] != u'0';
+        mask.truncate(n - 4);
+    } else if (n >= 3 && mask[n - 2] == u';') {
+        saveLiterals = mask[n - 1] != u'0';
+        mask.truncate(n - 2);
+    }
+    const FormatSettings& fs = formatSettings();
+    QList<MaskItem> items;
+    bool rightAlign = false;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask[i];
+        switch (c.unicode()) {
+        case u'!': rightAlign = true; break;
+        case u'>':
+        case u'<': break;
+        case u'\\':
+            if (i + 1 < mask.size())
+                items.append({false, mask[++i]});
+            break;
+        case u'L': case u'l': case u'A': case u'a': case u'C': case u'c': case u'0': case u'9': case u'#':
+            items.append({true, QChar()});
+            break;
+        case u':': items.append({false, fs.timeSeparator}); break;
+        case u'/': items.append({false, fs.dateSeparator}); break;
+        default: items.append({false, c}); break;
+        }
+    }
+    // Fills `count` data positions from `text`, aligned as asked.
+    auto fill = [&](QString& out, qsizetype count, const QString& text) {
+        QString part = text;
+        if (rightAlign) {
+            part = part.right(count);
+            part = part.rightJustified(count, u' ');
+        } else {
+            part = part.left(count).leftJustified(count, u' ');
+        }
+        out += part;
+    };
+    QString out;
+    if (!saveLiterals) {
+        qsizetype dataCount = 0;
+        for (const MaskItem& it : items)
+            dataCount += it.data ? 1 : 0;
+        QString chars;
+        fill(chars, dataCount, value);
+        qsizetype k = 0;
+        for (const MaskItem& it : items)
+            out += it.data ? chars[k++] : it.literal;
+        return out;
+    }
+    QString rest = value;
+    for (qsizetype i = 0; i < items.size();) {
+        qsizetype run = 0;
+        while (i + run < items.size() && items[i + run].data)
+            ++run;
+        const bool literalFollows = i + run < items.size();
+        QString segment;
+        if (literalFollows) {
+            const qsizetype at = rest.indexOf(items[i + run].literal);
+            if (at >= 0) {
+                segment = rest.left(at);
+                rest = rest.mid(at + 1);
+            } else {
+                segment = rest;
+                rest.clear();
+            }
+        } else {
+            segment = rest;
+        }
+        fill(out, run, segment);
+        if (literalFollows)
+            out += items[i + run].literal;
+        i += run + (literalFollows ? 1 : 0);
+    }
+    return out;
+}
+
+} // namespace ormivex

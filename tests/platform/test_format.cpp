@@ -111,3 +111,70 @@ TEST(Format, UnknownConversionWritesNothing)
 
 } // namespace
 } // namespace ormivex
+
+namespace ormivex {
+namespace {
+
+TEST(FormatMaskText, DataPositionsLiteralsAndSavedLiterals)
+{
+    const FormatSettings saved = formatSettings();
+    FormatSettings fs = saved;
+    fs.dateSeparator = u'.';
+    fs.timeSeparator = u':';
+    setFormatSettings(fs);
+    const struct {
+        const char* mask;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"000-00-00;0;_", "1234567", "123-45-67"},
+        {"000-00-00;0;_", "123", "123-  -  "},
+        {"000-00-00;1;_", "123-45-67", "123-45-67"},
+        {"000-00-00;1;_", "1234567", "123-  -  "},
+        {"(999) 000-0000;0;_", "5551234567", "(555) 123-4567"},
+        {"(999) 000-0000;0; ", "555123", "(555) 123-    "},
+        {"(999)000-0000;1;_", "(555)123-4567", "(555)123-4567"},
+        {">LL-0000;0;_", "ab1234", "ab-1234"},
+        {"<LL;0;_", "AB", "AB"},
+        {">L<ll;0;_", "hELLO", "hEL"},
+        {"AAA;0;_", "a1b", "a1b"},
+        {"aaa;0;*", "x", "x  "},
+        {"CCC;0;_", "!@#", "!@#"},
+        {"ccc;0;_", "a", "a  "},
+        {"99:99;0;_", "1230", "12:30"},
+        {"00/00/0000;0;_", "01022024", "01.02.2024"},
+        {"!99/99/0000;1;_", "1/2/2024", "24.  .    "},
+        {"\\A000;0;_", "123", "A123"},
+        {"\\(000\\);1;_", "(123)", "(123)"},
+        {"#999;0;_", "-12", "-12 "},
+        {"#999;0;_", "+5", "+5  "},
+        {"LLL;0;_", "a1b", "a1b"},
+        {"000;0;_", "12a", "12a"},
+        {"000", "1234", "123"},
+        {"000;0", "12", "12 "},
+        {"00_00;0;_", "1234", "12_34"},
+        {"00 00;0;*", "1234", "12 34"},
+        {"!000;0;_", "12", " 12"},
+        {"!>LLL;0;_", "ab", " ab"},
+        {"0000;1;_", "12", "12  "},
+        {"l0l;0;_", "a1b", "a1b"},
+        {"999;0;_", " 5 ", " 5 "},
+        {"AA-AA;0;_", "ab-cd", "ab--c"},
+        {"AA-AA;1;_", "ab-cd", "ab-cd"},
+        {"99.99;0;_", "1234", "12.34"},
+        {"99,99;1;_", "12,34", "12,34"},
+        {">aaa;0;_", "ab1", "ab1"},
+        {"0000;0;#", "12", "12  "},
+        {"LL;0;", "ab", "ab; ;"},
+        {"9999;0;_", "123456", "1234"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatMaskText(QString::fromUtf8(c.mask), QString::fromUtf8(c.value)).toStdString(), c.expected)
+            << c.mask << " " << c.value;
+    // Without a mask the value stays as it is.
+    EXPECT_EQ(FormatMaskText(QString(), QStringLiteral("abc")), QStringLiteral("abc"));
+    setFormatSettings(saved);
+}
+
+} // namespace
+} // namespace ormivex
