@@ -229,7 +229,7 @@ QString Tfrm_Interp::scriptDirName() const
 
 // --- run protocol --------------------------------------------------------------------------------------
 
-bool Tfrm_Interp::Script_RunFile(const QString& pathIn, MessageLines* lines)
+bool Tfrm_Interp::Script_RunFile(const QString& pathIn, MessageLines* lines, std::function<void(int)> callback)
 {
     if (running_)
         return false;
@@ -241,6 +241,7 @@ bool Tfrm_Interp::Script_RunFile(const QString& pathIn, MessageLines* lines)
         showRunMessage(QStringLiteral("Ошибка инициализации Скрипта"));
         return false;
     }
+    messageCallback = std::move(callback);
     try {
         if (!Host_Compile()) {
             showRunMessage(QStringLiteral("Ошибка компиляции Скрипта"));

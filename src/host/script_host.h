@@ -91,9 +91,10 @@ public:
     void Host_FreeGrids();
 
     // --- run protocol ---------------------------------------------------------------------------------
-    // The run of the main window and of hot keys. An unhandled run-time error is reported through
-    // reportError and gives false.
-    bool Script_RunFile(const QString& path, MessageLines* lines = nullptr);
+    // The run of the main window and of hot keys, writing to the caller's message lines and calling its
+    // message callback. An unhandled run-time error is reported through reportError and gives false.
+    bool Script_RunFile(const QString& path, MessageLines* lines = nullptr,
+                        std::function<void(int)> callback = {});
     bool Host_LoadFile(const QString& path, MessageLines* lines, bool clearMessages);
     bool Host_Prepare(bool doRegister);
     bool Host_Compile();
