@@ -3,6 +3,8 @@
 
 #include "platform/format_settings.h"
 
+#include <QDateTime>
+
 namespace ormivex {
 
 QString fbScaledText(qint64 value, int scale)
@@ -49,60 +51,18 @@ QString fbFloatText(double value, bool single)
     return mantissa + u'E' + sign + exponent;
 }
 
-namespace {
-
-// Writes a date or time by the old platform's pattern letters (d m y for dates, h n s for times) with the
-// format settings' separators for "/" and ":".
-QString applyPattern(const QString& pattern, const QDate& date, const QTime& time)
-{
-    const FormatSettings& fs = formatSettings();
-    QString out;
-    for (qsizetype i = 0; i < pattern.size();) {
-        const QChar c = pattern[i].toLower();
-        qsizetype n = 1;
-        while (i + n < pattern.size() && pattern[i + n].toLower() == c)
-            ++n;
-        auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')); };
-        if (c == u'd')
-            out += n >= 2 ? two(date.day()) : QString::number(date.day());
-        else if (c == u'm')
-            out += n >= 2 ? two(date.month()) : QString::number(date.month());
-        else if (c == u'y')
-            out += n <= 2 ? two(date.year() % 100) : QString::number(date.year());
-        else if (c == u'h')
-            out += n >= 2 ? two(time.hour()) : QString::number(time.hour());
-        else if (c == u'n')
-            out += n >= 2 ? two(time.minute()) : QString::number(time.minute());
-        else if (c == u's')
-            out += n >= 2 ? two(time.second()) : QString::number(time.second());
-        else if (c == u'/')
-            out += QString(n, fs.dateSeparator);
-        else if (c == u':')
-            out += QString(n, fs.timeSeparator);
-        else
-            out += pattern.mid(i, n);
-        i += n;
-    }
-    return out;
-}
-
-} // namespace
-
 QString fbDateTimeText(const QDate& date, const QTime& time, FbTemporal kind)
 {
     const FormatSettings& fs = formatSettings();
     switch (kind) {
     case FbTemporal::Date:
-        return applyPattern(fs.shortDateFormat, date, QTime(0, 0));
+        return formatDateTimePattern(fs.shortDateFormat, QDateTime(date, QTime(0, 0)), fs);
     case FbTemporal::Time:
-        return applyPattern(fs.longTimeFormat, QDate(2000, 1, 1), time);
+        return formatDateTimePattern(fs.longTimeFormat, QDateTime(QDate(2000, 1, 1), time), fs);
     case FbTemporal::DateTime:
         break;
     }
-    QString text = applyPattern(fs.shortDateFormat, date, QTime(0, 0));
-    if (time != QTime(0, 0))
-        text += u' ' + applyPattern(fs.longTimeFormat, date, time);
-    return text;
+    return dateTimeText(QDateTime(date, time), fs);
 }
 
 } // namespace ormivex

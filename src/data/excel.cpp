@@ -1,0 +1,560 @@
+// The spreadsheet automation object model and its .xlsx writer (see excel.h).
+#include "data/excel.h"
+
+#include "engine/variant.h"
+#include "platform/format_settings.h"
+#include "platform/text_helpers.h"
+#include "platform/ui_services.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <tuple>
+
+namespace ormivex {
+
+namespace {
+
+// Automation error codes.
+constexpr unsigned kUnknownName = 0x80020006;
+constexpr unsigned kBadIndex = 0x8002000B;
+constexpr unsigned kFailed = 0x80004005;
+
+QString& exportsFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// Every workbook alive, so that the end of a run can save those not yet saved.
+std::vector<std::weak_ptr<XlsxWorkbook>>& openWorkbooks()
+{
+    static std::vector<std::weak_ptr<XlsxWorkbook>> list;
+    return list;
+}
+
+bool is(const QString& name, const char* member)
+{
+    return name.compare(QLatin1StringView(member), Qt::CaseInsensitive) == 0;
+}
+
+int intArg(std::span<Variant> args, size_t i, const QString& member)
+{
+    if (i >= args.size())
+        throw TfsAutomationObject::oleError(kBadIndex, member, QStringLiteral("Invalid index."));
+    return args[i].toInt();
+}
+
+const Variant& putValue(std::span<Variant> args, const QString& member)
+{
+    if (args.empty())
+        throw TfsAutomationObject::oleError(kFailed, member, QStringLiteral("Missing value."));
+    return args.back();
+}
+
+[[noreturn]] void unknown(const QString& name)
+{
+    throw TfsAutomationObject::oleError(kUnknownName, name, QStringLiteral("Unknown name."));
+}
+
+// Whether a text reads as a number under the format settings' decimal separator.
+bool readsAsNumber(const QString& text, double& value)
+{
+    QString t = Trim(text);
+    if (t.isEmpty())
+        return false;
+    const QChar sep = formatSettings().decimalSeparator;
+    if (sep != u'.') {
+        if (t.contains(u'.'))
+            return false;
+        t.replace(sep, u'.');
+    }
+    if (!Text_IsNumber(t))
+        return false;
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok;
+}
+
+struct AppState {
+    std::shared_ptr<bool> visible = std::make_shared<bool>(false);
+    std::vector<std::shared_ptr<XlsxWorkbook>> books;
+};
+
+class ExcelObject : public TfsAutomationObject {
+protected:
+    static Variant wrap(TfsAutomationObject* o) { return Variant(o); }
+};
+
+// A cell, its font or one of its borders: all address the same stored cell.
+class CellRef {
+public:
+    CellRef(std::shared_ptr<XlsxWorkbook> wb, int sheet, int row, int col)
+        : wb_(std::move(wb)), sheet_(sheet), row_(row), col_(col) {}
+    XlsxCell& cell() const
+    {
+        wb_->markChanged();
+        return wb_->cell(sheet_, row_, col_);
+    }
+    const XlsxCell* peek() const
+    {
+        const auto& s = wb_->sheets()[size_t(sheet_)];
+        auto it = s.find({row_, col_});
+        return it == s.end() ? nullptr : &it->second;
+    }
+    std::shared_ptr<XlsxWorkbook> wb_;
+    int sheet_, row_, col_;
+};
+
+class ExcelBorder : public ExcelObject {
+public:
+    ExcelBorder(CellRef ref, int index) : ref_(std::move(ref)), index_(index) {}
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
+        const bool put = kind == TfsInvokeKind::PropertyPut;
+        if (is(name, "LineStyle")) {
+            if (!put)
+                return ref_.peek() ? ref_.peek()->format.lineStyle[index_] : 0;
+            ref_.cell().format.lineStyle[index_] = putValue(args, name).toInt();
+            return Variant();
+        }
+        if (is(name, "Weight")) {
+            if (!put)
+                return ref_.peek() ? ref_.peek()->format.weight[index_] : 2;
+            ref_.cell().format.weight[index_] = putValue(args, name).toInt();
+            return Variant();
+        }
+        unknown(name);
+    }
+
+private:
+    CellRef ref_;
+    int index_;
+};
+
+class ExcelFont : public ExcelObject {
+public:
+    explicit ExcelFont(CellRef ref) : ref_(std::move(ref)) {}
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
+        const bool put = kind == TfsInvokeKind::PropertyPut;
+        const XlsxCell* c = ref_.peek();
+        if (is(name, "Bold")) {
+            if (!put)
+                return c ? c->format.bold : false;
+            ref_.cell().format.bold = putValue(args, name).toBool();
+            return Variant();
+        }
+        if (is(name, "Color")) {
+            if (!put)
+                return c ? c->format.color : 0;
+            ref_.cell().format.color = putValue(args, name).toInt();
+            return Variant();
+        }
+        if (is(name, "Size")) {
+            if (!put)
+                return c && c->format.size > 0 ? c->format.size : 11;
+            ref_.cell().format.size = putValue(args, name).toInt();
+            return Variant();
+        }
+        unknown(name);
+    }
+
+private:
+    CellRef ref_;
+};
+
+class ExcelCell : public ExcelObject {
+public:
+    explicit ExcelCell(CellRef ref) : ref_(std::move(ref)) {}
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
+        const bool put = kind == TfsInvokeKind::PropertyPut;
+        const XlsxCell* c = ref_.peek();
+        if (is(name, "Value") || is(name, "Value2") || is(name, "Formula")) {
+            if (put) {
+                Xlsx_SetValue(ref_.cell(), putValue(args, name));
+                return Variant();
+            }
+            if (!c)
+                return Variant();
+            switch (c->kind) {
+            case XlsxCell::Kind::Text: return c->text;
+            case XlsxCell::Kind::Number: return c->number;
+            case XlsxCell::Kind::Boolean: return c->number != 0;
+            case XlsxCell::Kind::Blank: return Variant();
+            }
+        }
+        if (is(name, "Text") && !put)
+            return c ? (c->kind == XlsxCell::Kind::Number ? QString::number(c->number) : c->text) : QString();
+        if (is(name, "WrapText")) {
+            if (!put)
+                return c ? c->format.wrap : false;
+            ref_.cell().format.wrap = putValue(args, name).toBool();
+            return Variant();
+        }
+        if (is(name, "HorizontalAlignment")) {
+            if (!put)
+                return c ? c->format.horizontal : 1;
+            ref_.cell().format.horizontal = putValue(args, name).toInt();
+            return Variant();
+        }
+        if (is(name, "VerticalAlignment")) {
+            if (!put)
+                return c ? c->format.vertical : 3;
+            ref_.cell().format.vertical = putValue(args, name).toInt();
+            return Variant();
+        }
+        if (is(name, "Font") && !put)
+            return wrap(new ExcelFont(ref_));
+        if (is(name, "Borders") && !put) {
+            const int i = intArg(args, 0, name);
+            if (i < 1 || i > 4)
+                throw oleError(kBadIndex, name, QStringLiteral("Invalid index."));
+            return wrap(new ExcelBorder(ref_, i - 1));
+        }
+        unknown(name);
+    }
+
+private:
+    CellRef ref_;
+};
+
+class ExcelSheet : public ExcelObject {
+public:
+    std::shared_ptr<XlsxWorkbook> workbook() const { return wb_; }
+    ExcelSheet(std::shared_ptr<XlsxWorkbook> wb, int index) : wb_(std::move(wb)), index_(index) {}
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
+        if (is(name, "Cells") && kind != TfsInvokeKind::PropertyPut) {
+            const int row = intArg(args, 0, name);
+            const int col = intArg(args, 1, name);
+            if (row < 1 || col < 1 || row > 1048576 || col > 16384)
+                throw oleError(kBadIndex, name, QStringLiteral("Invalid index."));
+            return wrap(new ExcelCell(CellRef(wb_, index_, row, col)));
+        }
+        unknown(name);
+    }
+
+private:
+    std::shared_ptr<XlsxWorkbook> wb_;
+    int index_;
+};
+
+class ExcelWorkbook : public ExcelObject {
+public:
+    explicit ExcelWorkbook(std::shared_ptr<XlsxWorkbook> wb) : wb_(std::move(wb)) {}
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
+        if ((is(name, "WorkSheets") || is(name, "Sheets")) && kind != TfsInvokeKind::PropertyPut) {
+            const int i = intArg(args, 0, name);
+            if (i < 1 || i > int(wb_->sheets().size()))
+                throw oleError(kBadIndex, name, QStringLiteral("Invalid index."));
+            return wrap(new ExcelSheet(wb_, i - 1));
+        }
+        if (is(name, "SaveAs")) {
+            if (args.empty())
+                throw oleError(kFailed, name, QStringLiteral("Missing file name."));
+            return wb_->save(Trim(args[0].toString()));
+        }
+        if (is(name, "Save"))
+            return wb_->save();
+        unknown(name);
+    }
+    std::shared_ptr<XlsxWorkbook> wb_;
+};
+
+class ExcelWorkbooks : public ExcelObject {
+public:
+    explicit ExcelWorkbooks(std::shared_ptr<AppState> app) : app_(std::move(app)) {}
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
+        if (is(name, "Add")) {
+            auto wb = std::make_shared<XlsxWorkbook>();
+            wb->visibleFlag = app_->visible;
+            XlsxWorkbook::track(wb);
+            app_->books.push_back(wb);
+            return wrap(new ExcelWorkbook(wb));
+        }
+        if (is(name, "Count") && kind != TfsInvokeKind::PropertyPut)
+            return int(app_->books.size());
+        if (is(name, "Item") && kind != TfsInvokeKind::PropertyPut) {
+            const int i = intArg(args, 0, name);
+            if (i < 1 || i > int(app_->books.size()))
+                throw oleError(kBadIndex, name, QStringLiteral("Invalid index."));
+            return wrap(new ExcelWorkbook(app_->books[size_t(i) - 1]));
+        }
+        unknown(name);
+    }
+
+private:
+    std::shared_ptr<AppState> app_;
+};
+
+class ExcelApplication : public ExcelObject {
+public:
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
+        const bool put = kind == TfsInvokeKind::PropertyPut;
+        if (is(name, "Visible")) {
+            if (!put)
+                return *app_->visible;
+            *app_->visible = putValue(args, name).toBool();
+            return Variant();
+        }
+        if (is(name, "Workbooks") && !put)
+            return wrap(new ExcelWorkbooks(app_));
+        if ((is(name, "ActiveWorkbook")) && !put) {
+            if (app_->books.empty())
+                throw oleError(kFailed, name, QStringLiteral("No workbook is open."));
+            return wrap(new ExcelWorkbook(app_->books.back()));
+        }
+        if (is(name, "Quit")) {
+            app_->books.clear();
+            return Variant();
+        }
+        unknown(name);
+    }
+
+private:
+    std::shared_ptr<AppState> app_ = std::make_shared<AppState>();
+};
+
+// libxlsxwriter alignment and border values for the object model's.
+uint8_t horizontalAlign(int v)
+{
+    switch (v) {
+    case 2: case -4131: return LXW_ALIGN_LEFT;
+    case 3: case -4108: return LXW_ALIGN_CENTER;
+    case 4: case -4152: return LXW_ALIGN_RIGHT;
+    default: return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t verticalAlign(int v)
+{
+    switch (v) {
+    case 1: case -4160: return LXW_ALIGN_VERTICAL_TOP;
+    case 2: case -4108: return LXW_ALIGN_VERTICAL_CENTER;
+    default: return LXW_ALIGN_VERTICAL_BOTTOM;
+    }
+}
+
+uint8_t borderStyle(int lineStyle, int weight)
+{
+    switch (lineStyle) {
+    case 1:
+        switch (weight) {
+        case 1: return LXW_BORDER_HAIR;
+        case 3: case -4138: return LXW_BORDER_MEDIUM;
+        case 4: return LXW_BORDER_THICK;
+        default: return LXW_BORDER_THIN;
+        }
+    case -4115: return LXW_BORDER_DASHED;
+    case -4118: return LXW_BORDER_DOTTED;
+    case -4119: return LXW_BORDER_DOUBLE;
+    default: return LXW_BORDER_NONE;
+    }
+}
+
+lxw_format* makeFormat(lxw_workbook* wb, const XlsxFormat& f)
+{
+    lxw_format* fmt = workbook_add_format(wb);
+    if (f.bold)
+        format_set_bold(fmt);
+    if (f.color != 0) {
+        const int c = f.color;
+        format_set_font_color(fmt, lxw_color_t(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
+    }
+    if (f.size > 0)
+        format_set_font_size(fmt, f.size);
+    if (f.wrap)
+        format_set_text_wrap(fmt);
+    if (uint8_t h = horizontalAlign(f.horizontal); h != LXW_ALIGN_NONE)
+        format_set_align(fmt, h);
+    if (uint8_t v = verticalAlign(f.vertical); v != LXW_ALIGN_VERTICAL_BOTTOM)
+        format_set_align(fmt, v);
+    format_set_left(fmt, borderStyle(f.lineStyle[0], f.weight[0]));
+    format_set_right(fmt, borderStyle(f.lineStyle[1], f.weight[1]));
+    format_set_top(fmt, borderStyle(f.lineStyle[2], f.weight[2]));
+    format_set_bottom(fmt, borderStyle(f.lineStyle[3], f.weight[3]));
+    return fmt;
+}
+
+QString newExportName()
+{
+    QString folder = Excel_ExportsFolder();
+    QDir().mkpath(folder);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = folder + QStringLiteral("Ormivex-") + stamp + QStringLiteral(".xlsx");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QStringLiteral("Ormivex-%1-%2.xlsx").arg(stamp).arg(n);
+    return path;
+}
+
+} // namespace
+
+bool XlsxFormat::operator<(const XlsxFormat& o) const
+{
+    auto key = [](const XlsxFormat& f) {
+        return std::tuple(f.bold, f.color, f.size, f.wrap, f.horizontal, f.vertical, f.lineStyle[0],
+                          f.lineStyle[1], f.lineStyle[2], f.lineStyle[3], f.weight[0], f.weight[1], f.weight[2],
+                          f.weight[3]);
+    };
+    return key(*this) < key(o);
+}
+
+XlsxWorkbook::XlsxWorkbook() : sheets_(1) {}
+
+XlsxWorkbook::~XlsxWorkbook()
+{
+    // A workbook that a script filled and dropped without saving is saved now.
+    if (changed_) {
+        try {
+            save();
+        } catch (...) {
+        }
+    }
+}
+
+void XlsxWorkbook::track(const std::shared_ptr<XlsxWorkbook>& wb)
+{
+    auto& list = openWorkbooks();
+    std::erase_if(list, [](const std::weak_ptr<XlsxWorkbook>& w) { return w.expired(); });
+    list.push_back(wb);
+}
+
+QString XlsxWorkbook::save(const QString& path)
+{
+    const QString target = path.isEmpty() ? (savedPath_.isEmpty() ? newExportName() : savedPath_) : path;
+    const QString temp = target + QStringLiteral(".part");
+    const QByteArray tempName = QFile::encodeName(temp);
+    lxw_workbook* wb = workbook_new(tempName.constData());
+    if (!wb)
+        throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
+                                            QStringLiteral("Cannot create file \"%1\".").arg(target));
+    std::map<XlsxFormat, lxw_format*> formats;
+    const XlsxFormat plain;
+    for (const Sheet& sheet : sheets_) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        for (const auto& [pos, c] : sheet) {
+            lxw_format* fmt = nullptr;
+            if (c.format < plain || plain < c.format) {
+                auto it = formats.find(c.format);
+                if (it == formats.end())
+                    it = formats.emplace(c.format, makeFormat(wb, c.format)).first;
+                fmt = it->second;
+            }
+            const lxw_row_t r = lxw_row_t(pos.first - 1);
+            const lxw_col_t col = lxw_col_t(pos.second - 1);
+            switch (c.kind) {
+            case XlsxCell::Kind::Text:
+                if (c.text.isEmpty())
+                    worksheet_write_blank(ws, r, col, fmt);
+                else
+                    worksheet_write_string(ws, r, col, c.text.toUtf8().constData(), fmt);
+                break;
+            case XlsxCell::Kind::Number:
+                worksheet_write_number(ws, r, col, c.number, fmt);
+                break;
+            case XlsxCell::Kind::Boolean:
+                worksheet_write_boolean(ws, r, col, c.number != 0, fmt);
+                break;
+            case XlsxCell::Kind::Blank:
+                worksheet_write_blank(ws, r, col, fmt);
+                break;
+            }
+        }
+    }
+    const lxw_error err = workbook_close(wb);
+    if (err != LXW_NO_ERROR || std::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
+                                            QStringLiteral("Cannot create file \"%1\". %2")
+                                                .arg(target, QString::fromUtf8(lxw_strerror(err))));
+    }
+    savedPath_ = target;
+    changed_ = false;
+    if (visibleFlag && *visibleFlag)
+        uiServices().openDocument(target);
+    return target;
+}
+
+void Xlsx_SetValue(XlsxCell& cell, const Variant& value)
+{
+    if (value.isEmpty() || value.isNull()) {
+        cell.kind = XlsxCell::Kind::Blank;
+        cell.text.clear();
+        return;
+    }
+    if (value.isBool()) {
+        cell.kind = XlsxCell::Kind::Boolean;
+        cell.number = value.toBool() ? 1 : 0;
+        return;
+    }
+    if (!value.isString() && value.isNumber()) {
+        cell.kind = XlsxCell::Kind::Number;
+        cell.number = value.toDouble();
+        return;
+    }
+    const QString text = value.toString();
+    if (text.startsWith(u'\'')) {
+        cell.kind = XlsxCell::Kind::Text;
+        cell.text = text.mid(1);
+        return;
+    }
+    double number = 0;
+    if (readsAsNumber(text, number)) {
+        cell.kind = XlsxCell::Kind::Number;
+        cell.number = number;
+        cell.text.clear();
+        return;
+    }
+    cell.kind = text.isEmpty() ? XlsxCell::Kind::Blank : XlsxCell::Kind::Text;
+    cell.text = text;
+}
+
+void Excel_SetExportsFolder(const QString& folder)
+{
+    exportsFolder() = folder;
+}
+
+QString Excel_ExportsFolder()
+{
+    QString folder = exportsFolder();
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Exports/");
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+void Excel_SaveOpenWorkbooks()
+{
+    auto list = openWorkbooks();
+    for (const auto& w : list)
+        if (auto wb = w.lock(); wb && wb->changed())
+            wb->save();
+}
+
+TfsAutomationObject* Excel_CreateApplication()
+{
+    return new ExcelApplication;
+}
+
+std::shared_ptr<XlsxWorkbook> Excel_WorkbookOf(TfsAutomationObject* object)
+{
+    if (auto* wb = dynamic_cast<ExcelWorkbook*>(object))
+        return wb->wb_;
+    if (auto* sheet = dynamic_cast<ExcelSheet*>(object))
+        return sheet->workbook();
+    return nullptr;
+}
+
+} // namespace ormivex
