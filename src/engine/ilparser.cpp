@@ -1,0 +1,688 @@
+// The grammar-driven parser: grammar compilation, the grammar interpreter (Match), error recording,
+// node wrapping, unit inclusion and the building of the syntax tree.
+#include "engine/ilparser.h"
+
+#include "engine/grammars.h"
+#include "engine/script_error.h"
+#include "platform/text_codec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <vector>
+
+namespace ormivex {
+
+// ---------------------------------------------------------------------------------------------------
+// The grammar, compiled once per registered text: element kinds and attributes are decoded in advance
+// and rule references resolved, so that matching does no attribute lookups.
+
+namespace {
+
+struct GElem {
+    enum Kind : std::uint8_t {
+        Sequence, Switch, OptSwitch, Loop, OptLoop, Optional,
+        Char, Keyword, Ident, Number, String, FrString, Eol, Ref
+    };
+    Kind kind = Ref;
+    bool isRule = false;
+    bool hasText = false, skip0 = false, skip1 = false, term = false;
+    bool hasAdd = false, hasAddText = false, hasErr = false, hasNode = false;
+    bool nodeUses = false, nodeExpr = false;
+    QString text;     // lower-cased
+    QString node;     // lower-cased
+    QString add, addText, errMsg;
+    QString refName;  // lower-cased element name, for references
+    const GElem* ref = nullptr;
+    std::vector<GElem> children;
+};
+
+} // namespace
+
+struct CompiledGrammar {
+    TfsXMLDocument doc;
+    std::vector<GElem> rules;
+    const GElem* program = nullptr;
+    const TfsXMLItem* parser = nullptr;
+    const TfsXMLItem* types = nullptr;
+    bool declareVars = true;
+};
+
+namespace {
+
+GElem::Kind kindOf(const QString& lowerName)
+{
+    static const QHash<QString, GElem::Kind> kinds = {
+        {"sequence", GElem::Sequence}, {"switch", GElem::Switch}, {"optionalswitch", GElem::OptSwitch},
+        {"loop", GElem::Loop}, {"optionalloop", GElem::OptLoop}, {"optional", GElem::Optional},
+        {"char", GElem::Char}, {"keyword", GElem::Keyword}, {"ident", GElem::Ident},
+        {"number", GElem::Number}, {"string", GElem::String}, {"frstring", GElem::FrString},
+        {"eol", GElem::Eol},
+    };
+    return kinds.value(lowerName, GElem::Ref);
+}
+
+void compileElem(const TfsXMLItem& item, GElem& e, const TfsXMLItem* errors)
+{
+    const QString lower = item.Name.toLower();
+    e.kind = kindOf(lower);
+    e.refName = lower;
+    if (item.Text.contains(u'=')) {
+        const QString text = item.Prop(QStringLiteral("text"));
+        e.hasText = !text.isEmpty();
+        e.text = text.toLower();
+        e.node = item.Prop(QStringLiteral("node")).toLower();
+        e.hasNode = !e.node.isEmpty();
+        e.nodeUses = e.node == u"uses";
+        e.nodeExpr = e.node == u"expr";
+        e.add = item.Prop(QStringLiteral("add"));
+        e.hasAdd = !e.add.isEmpty();
+        e.addText = item.Prop(QStringLiteral("addtext"));
+        e.hasAddText = !e.addText.isEmpty();
+        const QString skip = item.Prop(QStringLiteral("skip"));
+        e.skip0 = skip == u"0";
+        e.skip1 = skip == u"1";
+        e.term = item.Prop(QStringLiteral("term")) == u"1";
+        const QString err = item.Prop(QStringLiteral("err"));
+        if (!err.isEmpty() && errors) {
+            const int i = errors->Find(err);
+            if (i >= 0)
+                e.errMsg = errors->Items(i)->Prop(QStringLiteral("text"));
+        }
+        // A code that names no message records nothing.
+        e.hasErr = !e.errMsg.isEmpty();
+    }
+    e.children.resize(std::size_t(item.Count()));
+    for (int i = 0; i < item.Count(); ++i)
+        compileElem(*item.Children()[std::size_t(i)], e.children[std::size_t(i)], errors);
+}
+
+void resolve(GElem& e, const QHash<QString, const GElem*>& rules)
+{
+    if (e.kind == GElem::Ref && !e.isRule)
+        e.ref = rules.value(e.refName, nullptr);
+    for (GElem& c : e.children)
+        resolve(c, rules);
+}
+
+std::shared_ptr<const CompiledGrammar> compileGrammar(const QString& text)
+{
+    auto g = std::make_shared<CompiledGrammar>();
+    g->doc.LoadFromBytes(text.toUtf8());
+    const TfsXMLItem* root = g->doc.Root();
+    const int p = root->Find(QStringLiteral("parser"));
+    g->parser = p >= 0 ? root->Items(p) : nullptr;
+    const int t = root->Find(QStringLiteral("types"));
+    g->types = t >= 0 ? root->Items(t) : nullptr;
+    const TfsXMLItem* errors = nullptr;
+    if (g->parser) {
+        const int e = g->parser->Find(QStringLiteral("errors"));
+        errors = e >= 0 ? g->parser->Items(e) : nullptr;
+        for (const TfsXMLItem* s : g->parser->Children()) {
+            if (s->Name.toLower() == u"declarevars")
+                g->declareVars = s->Prop(QStringLiteral("text")) != u"0";
+        }
+    }
+    g->rules.resize(std::size_t(root->Count()));
+    QHash<QString, const GElem*> byName;
+    for (int i = 0; i < root->Count(); ++i) {
+        GElem& rule = g->rules[std::size_t(i)];
+        compileElem(*root->Children()[std::size_t(i)], rule, errors);
+        rule.isRule = true;
+        if (!byName.contains(rule.refName))
+            byName.insert(rule.refName, &rule);
+    }
+    for (GElem& rule : g->rules)
+        resolve(rule, byName);
+    g->program = byName.value(QStringLiteral("program"), nullptr);
+    return g;
+}
+
+std::shared_ptr<const CompiledGrammar> grammarFor(const LanguageEntry& entry)
+{
+    static QMutex mutex;
+    static QHash<std::uint64_t, std::shared_ptr<const CompiledGrammar>> cache;
+    QMutexLocker lock(&mutex);
+    auto it = cache.find(entry.serial);
+    if (it != cache.end())
+        return it.value();
+    auto g = compileGrammar(entry.grammar);
+    cache.insert(entry.serial, g);
+    return g;
+}
+
+void configureLexer(TfsParser& lexer, const CompiledGrammar& g)
+{
+    if (!g.parser)
+        return;
+    const int k = g.parser->Find(QStringLiteral("keywords"));
+    if (k >= 0) {
+        for (const TfsXMLItem* w : g.parser->Items(k)->Children())
+            lexer.AddKeyword(w->Name);
+    }
+    for (const TfsXMLItem* s : g.parser->Children()) {
+        const QString name = s->Name.toLower();
+        const QString text = s->Prop(QStringLiteral("text"));
+        if (name == u"commentline1")
+            lexer.CommentLine1 = text;
+        else if (name == u"commentline2")
+            lexer.CommentLine2 = text;
+        else if (name == u"commentblock1")
+            lexer.SetCommentBlock1(text);
+        else if (name == u"commentblock2")
+            lexer.SetCommentBlock2(text);
+        else if (name == u"stringquotes")
+            lexer.StringQuotes = text.isEmpty() ? QChar() : text[0];
+        else if (name == u"hexsequence")
+            lexer.HexSequence = text;
+        else if (name == u"identchars")
+            lexer.SetIdentChars(text);
+        else if (name == u"skipchar")
+            lexer.SkipChar = text.isEmpty() ? QChar() : text[0];
+        else if (name == u"specstrchar")
+            lexer.SpecStrChar = text == u"1";
+        else if (name == u"casesensitive")
+            lexer.CaseSensitive = text == u"1";
+        else if (name == u"skipeol")
+            lexer.SkipEOL = text != u"0";
+    }
+}
+
+QString posAttr(const QString& pos)
+{
+    return QStringLiteral("pos=\"") + pos + u'"';
+}
+
+// The trimming rule of the system: blanks and control characters at both ends.
+QString trimmed(const QString& s)
+{
+    int a = 0, b = int(s.size());
+    while (a < b && s[a].unicode() <= 32)
+        ++a;
+    while (b > a && s[b - 1].unicode() <= 32)
+        --b;
+    return s.mid(a, b - a);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// One parse: the output lines, the recorded error and the interpreter.
+
+struct TfsILParser::Impl {
+    // The syntax tree is collected as a list of tag lines (start tag, end tag, empty leaf element);
+    // the document is built from them when parsing ends.
+    struct Line {
+        enum Kind : std::uint8_t { Open, Close, Leaf };
+        Kind kind;
+        QString name;
+        QString attrs;
+    };
+
+    TfsILParser& p;
+    TfsParser& lex;
+    const CompiledGrammar& g;
+    std::vector<Line> out;
+    bool errorSet = false, errorTerm = false, aborted = false;
+    QString errorMsg, errorPos;
+    int depth;
+
+    Impl(TfsILParser& parser, const CompiledGrammar& grammar)
+        : p(parser), lex(parser.lexer_), g(grammar), depth(parser.baseDepth_) {}
+
+    void recordError(const GElem& e, int start)
+    {
+        if (!e.hasErr || errorSet || aborted)
+            return;
+        lex.SetPosition(start);
+        lex.SkipSpaces();
+        errorPos = lex.PositionText();
+        errorMsg = e.errMsg;
+        errorSet = true;
+        errorTerm = e.term;
+        lex.SetPosition(start);
+    }
+
+    // Gives up the whole parse: every pending Match fails at once.
+    void abortTooDeep()
+    {
+        aborted = true;
+        errorSet = true;
+        errorTerm = false;
+        errorMsg = QStringLiteral("Nesting too deep");
+        errorPos = lex.PositionText();
+    }
+
+    bool itemMatches(const GElem& e, const QString& read) const
+    {
+        if (read.isEmpty())
+            return false;
+        if (!e.hasText)
+            return true;
+        return lex.CaseSensitive ? read == e.text : read.compare(e.text, Qt::CaseInsensitive) == 0;
+    }
+
+    void leaf(const QString& name, const QString& text, const QString& pos)
+    {
+        out.push_back({Line::Leaf, name,
+                       QStringLiteral("text=\"") + AttributeEscape(text) + QStringLiteral("\" ") + posAttr(pos)});
+    }
+
+    bool match(const GElem& e)
+    {
+        if (aborted)
+            return false;
+        struct DepthGuard {
+            int& d;
+            explicit DepthGuard(int& depth) : d(depth) { ++d; }
+            ~DepthGuard() { --d; }
+        } guard(depth);
+        if (depth > kMaxDepth) {
+            abortTooDeep();
+            return false;
+        }
+        const int start = lex.Position();
+        const std::size_t mark = out.size();
+        bool ok = false;
+        QString read;
+        if (e.isRule) {
+            ok = true;
+        } else {
+            switch (e.kind) {
+            case GElem::Char:
+                if (!e.skip0)
+                    lex.SkipSpaces();
+                read = lex.ReadChar();
+                ok = itemMatches(e, read);
+                break;
+            case GElem::Keyword:
+                read = lex.ReadWord();
+                ok = itemMatches(e, read);
+                break;
+            case GElem::Ident:
+                read = lex.ReadIdent();
+                ok = itemMatches(e, read);
+                break;
+            case GElem::Number:
+                read = lex.ReadNumber();
+                ok = itemMatches(e, read);
+                break;
+            case GElem::String:
+                read = lex.ReadString();
+                ok = itemMatches(e, read);
+                break;
+            case GElem::FrString: {
+                // <abc> in an expression is a call of Get('abc').
+                read = lex.ReadBracketText();
+                const QString pos = posAttr(lex.PositionText());
+                const QString dsgn = QStringLiteral("dsgn"), expr = QStringLiteral("expr");
+                out.push_back({Line::Open, dsgn, pos});
+                leaf(QStringLiteral("node"), QStringLiteral("Get"), lex.PositionText());
+                out.push_back({Line::Open, expr, pos});
+                leaf(QStringLiteral("string"), u'\'' + read + u'\'', lex.PositionText());
+                out.push_back({Line::Close, expr, QString()});
+                out.push_back({Line::Close, dsgn, QString()});
+                ok = itemMatches(e, read);
+                break;
+            }
+            case GElem::Eol:
+                ok = lex.SkipEndOfLine();
+                break;
+            case GElem::Sequence:
+                ok = true;
+                break;
+            case GElem::Switch:
+            case GElem::OptSwitch:
+                for (const GElem& c : e.children) {
+                    if (match(c))
+                        return true;
+                }
+                if (aborted)
+                    return false;
+                if (e.kind == GElem::OptSwitch)
+                    return true;
+                recordError(e, start);
+                lex.SetPosition(start);
+                return false;
+            case GElem::Loop:
+            case GElem::OptLoop:
+                return matchLoop(e);
+            case GElem::Optional:
+                for (const GElem& c : e.children) {
+                    if (!match(c)) {
+                        lex.SetPosition(start);
+                        return !aborted;
+                    }
+                }
+                return true;
+            case GElem::Ref:
+                if (!e.ref)
+                    throw ScriptError(QStringLiteral("Invalid language definition"));
+                ok = match(*e.ref);
+                break;
+            }
+        }
+        if (!ok) {
+            recordError(e, start);
+        } else {
+            if (!e.isRule && e.hasNode)
+                wrap(e, start, mark, true);
+            if (e.hasAdd)
+                leaf(e.add, e.hasAddText ? e.addText : read, lex.PositionText());
+            for (const GElem& c : e.children) {
+                if (!match(c)) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (!ok)
+            lex.SetPosition(start);
+        if (e.isRule && e.hasNode)
+            wrap(e, start, mark, ok);
+        return ok;
+    }
+
+    bool matchLoop(const GElem& e)
+    {
+        const int start = lex.Position();
+        int rounds = 0;
+        int after = start;
+        bool lastOk = false;
+        for (;;) {
+            ++rounds;
+            const int roundStart = lex.Position();
+            lastOk = true;
+            for (const GElem& c : e.children) {
+                if (!match(c)) {
+                    lastOk = false;
+                    break;
+                }
+            }
+            if (!lastOk || aborted)
+                break;
+            after = lex.Position();
+            if (e.hasText) {
+                lex.SkipSpaces();
+                if (lex.ReadChar() != e.text) {
+                    lex.SetPosition(after);
+                    break;
+                }
+            }
+            if (lex.Position() == roundStart)
+                break;
+        }
+        if (aborted)
+            return false;
+        if (rounds > 1) {
+            lex.SetPosition(after);
+            if (e.skip1 || (errorSet && errorTerm)) {
+                errorSet = false;
+                errorMsg.clear();
+                errorPos.clear();
+            }
+            return true;
+        }
+        if (!lastOk)
+            lex.SetPosition(start);
+        return e.kind == GElem::OptLoop || lastOk;
+    }
+
+    void wrap(const GElem& e, int start, std::size_t mark, bool success)
+    {
+        if (e.nodeUses) {
+            includeUnits(mark);
+            return;
+        }
+        if (!success) {
+            out.erase(out.begin() + std::ptrdiff_t(mark), out.end());
+            return;
+        }
+        const int current = lex.Position();
+        lex.SetPosition(start);
+        lex.SkipSpaces();
+        QString attrs = posAttr(lex.PositionText());
+        if (e.nodeExpr)
+            attrs += QStringLiteral(" pos1=\"") + lex.PositionText(current) + u'"';
+        lex.SetPosition(current);
+        out.insert(out.begin() + std::ptrdiff_t(mark), Line{Line::Open, e.node, attrs});
+        out.push_back({Line::Close, e.node, QString()});
+    }
+
+    // The lines after `mark` are the `file` leaves of a uses clause: each is replaced by the included
+    // unit, last first, each inserted at the mark, which then moves past it.
+    void includeUnits(std::size_t mark)
+    {
+        QStringList names;
+        for (std::size_t i = mark; i < out.size(); ++i) {
+            TfsXMLItem leafItem;
+            leafItem.Text = out[i].attrs;
+            QString name = leafItem.Prop(QStringLiteral("text"));
+            if (name.size() >= 2 && name.startsWith(u'\'') && name.endsWith(u'\''))
+                name = name.mid(1, name.size() - 2);
+            names << name;
+        }
+        out.erase(out.begin() + std::ptrdiff_t(mark), out.end());
+        for (auto it = names.crbegin(); it != names.crend(); ++it)
+            includeUnit(*it);
+    }
+
+    QString readUnitFile(const QString& name)
+    {
+        QString candidate;
+        for (const QString& dir : p.IncludePath) {
+            candidate = dir.isEmpty() || dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+            if (QFileInfo(candidate).isFile())
+                break;
+        }
+        QFile file(candidate);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ScriptError(QStringLiteral("Cannot open file \"%1\". %2").arg(candidate, file.errorString()));
+        return decodeAnsi(file.readAll());
+    }
+
+    void includeUnit(const QString& name)
+    {
+        const QString key = name.toLower();
+        if (p.included_->contains(key))
+            return;
+        p.included_->insert(key);
+        QString text;
+        if (p.OnGetUnit)
+            p.OnGetUnit(name, text);
+        else
+            text = readUnitFile(name);
+        if (text.isEmpty())
+            return;
+        TfsILParser unit;
+        unit.OnGetUnit = p.OnGetUnit;
+        unit.IncludePath = p.IncludePath;
+        unit.UnitName = name;
+        unit.included_ = p.included_;
+        unit.nested_ = true;
+        unit.baseDepth_ = depth;
+        unit.SelectLanguage(p.language_);
+        if (unit.ParseSource(text)) {
+            out.push_back({Line::Open, QStringLiteral("uses"),
+                           QStringLiteral("unit=\"") + AttributeEscape(name) + u'"'});
+            appendTree(*unit.SyntaxTree().Root());
+            out.push_back({Line::Close, QStringLiteral("uses"), QString()});
+            return;
+        }
+        if (!unit.ErrorMsg.isEmpty() && !errorSet) {
+            errorSet = true;
+            errorTerm = false;
+            errorMsg = unit.ErrorMsg;
+            errorPos = unit.ErrorPos;
+        }
+        if (p.ErrorUnit.isEmpty())
+            p.ErrorUnit = unit.ErrorUnit.isEmpty() ? name : unit.ErrorUnit;
+    }
+
+    // Appends a finished tree as lines, as if it had been written out and read back.
+    void appendTree(const TfsXMLItem& root)
+    {
+        struct Frame { const TfsXMLItem* item; std::size_t next; };
+        std::vector<Frame> stack{{&root, 0}};
+        out.push_back({root.Count() ? Line::Open : Line::Leaf, root.Name, root.Text});
+        if (!root.Count())
+            return;
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.next < f.item->Children().size()) {
+                const TfsXMLItem* c = f.item->Children()[f.next++];
+                out.push_back({c->Count() ? Line::Open : Line::Leaf, c->Name, c->Text});
+                if (c->Count())
+                    stack.push_back({c, 0});
+            } else {
+                out.push_back({Line::Close, f.item->Name, QString()});
+                stack.pop_back();
+            }
+        }
+    }
+
+    void buildTree(TfsXMLDocument& doc)
+    {
+        TfsXMLItem* root = doc.Root();
+        root->Name = QStringLiteral("program");
+        std::vector<TfsXMLItem*> open{root};
+        for (Line& line : out) {
+            switch (line.kind) {
+            case Line::Open: {
+                TfsXMLItem* item = open.back()->Add();
+                item->Name = std::move(line.name);
+                item->Text = std::move(line.attrs);
+                open.push_back(item);
+                break;
+            }
+            case Line::Close:
+                if (open.size() > 1)
+                    open.pop_back();
+                break;
+            case Line::Leaf: {
+                TfsXMLItem* item = open.back()->Add();
+                item->Name = std::move(line.name);
+                item->Text = std::move(line.attrs);
+                break;
+            }
+            }
+        }
+        out.clear();
+        if (g.types)
+            root->Add()->Assign(*g.types);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+
+TfsILParser::TfsILParser() : included_(std::make_shared<QSet<QString>>()) {}
+
+TfsILParser::~TfsILParser() = default;
+
+void TfsILParser::SelectLanguage(const QString& name)
+{
+    const LanguageEntry entry = FindLanguage(name);
+    lexer_.Reset();
+    language_ = entry.name;
+    grammar_ = grammarFor(entry);
+    configureLexer(lexer_, *grammar_);
+}
+
+const TfsXMLItem* TfsILParser::GrammarRoot() const
+{
+    return grammar_ ? grammar_->doc.Root() : nullptr;
+}
+
+const TfsXMLItem* TfsILParser::GrammarTypes() const
+{
+    return grammar_ ? grammar_->types : nullptr;
+}
+
+bool TfsILParser::DeclareVars() const
+{
+    return !grammar_ || grammar_->declareVars;
+}
+
+bool TfsILParser::ParseSource(const QString& text)
+{
+    ErrorMsg.clear();
+    ErrorPos.clear();
+    ErrorUnit.clear();
+    if (!nested_)
+        included_->clear();
+    tree_.Root()->Clear();
+    tree_.Root()->Name.clear();
+    tree_.Root()->Text.clear();
+
+    // A first line "#language <name>" chooses the language; parsing then starts on the next line.
+    int start = 1;
+    if (text.startsWith(u'#')) {
+        lexer_.SetText(text);
+        lexer_.SetPosition(2);
+        if (lexer_.ReadWord().compare(u"language", Qt::CaseInsensitive) == 0) {
+            const int from = lexer_.Position() - 1;
+            qsizetype lf = text.indexOf(u'\n', from);
+            if (lf < 0)
+                lf = text.size();
+            SelectLanguage(trimmed(text.mid(from, lf - from)));
+            start = int(lf) + 2;
+        }
+    }
+    if (!grammar_)
+        throw ScriptError(QStringLiteral("Language '%1' not found").arg(language_));
+    if (!grammar_->program)
+        throw ScriptError(QStringLiteral("Invalid language definition"));
+
+    lexer_.SetText(text);
+    lexer_.SetPosition(std::min(start, lexer_.Length() + 1));
+    Impl impl(*this, *grammar_);
+    const bool matched = impl.match(*grammar_->program);
+    if (impl.errorSet) {
+        ErrorMsg = impl.errorMsg;
+        ErrorPos = impl.errorPos;
+    }
+    if (!matched || impl.errorSet)
+        return false;
+    impl.buildTree(tree_);
+    return true;
+}
+
+bool SyntaxTreeText(const QString& text, const QString& language, QString& output,
+                    const QString& includeDir)
+{
+    try {
+        TfsILParser parser;
+        if (!includeDir.isEmpty())
+            parser.IncludePath = QStringList{QString(), includeDir};
+        parser.SelectLanguage(language);
+        if (!parser.ParseSource(text)) {
+            output = QStringLiteral("Error in ") + parser.ErrorPos + QStringLiteral(" -> ") + parser.ErrorMsg;
+            return false;
+        }
+        parser.SyntaxTree().IndentOutput = true;
+        output = QString::fromUtf8(parser.SyntaxTree().SaveToBytes());
+        return true;
+    } catch (const ScriptError& e) {
+        output = QStringLiteral("Error in  -> ") + e.message();
+        return false;
+    }
+}
+
+bool SyntaxTreeOfFile(const QString& fileName, QString& output)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        output = QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString());
+        return false;
+    }
+    const QFileInfo info(fileName);
+    const QString ext = info.suffix().toLower();
+    const QString language = ext == u"cpp" ? QStringLiteral("C++Script")
+                             : ext == u"js" ? QStringLiteral("JScript")
+                             : ext == u"vb" ? QStringLiteral("BasicScript")
+                                            : QStringLiteral("PascalScript");
+    return SyntaxTreeText(decodeAnsi(file.readAll()), language, output, info.absolutePath());
+}
+
+} // namespace ormivex

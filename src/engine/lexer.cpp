@@ -1,0 +1,439 @@
+// The scanner of the script engine: white space and comments, words, identifiers, punctuation, strings,
+// numbers, bracketed raw texts and line:column positions.
+#include "engine/lexer.h"
+
+#include <algorithm>
+
+namespace ormivex {
+
+namespace {
+
+bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u <= u'9')
+        return u - u'0';
+    return (u | 0x20) - u'a' + 10;
+}
+
+bool isPunctuation(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 33 && u <= 47) || (u >= 58 && u <= 64) || (u >= 91 && u <= 96) || (u >= 123 && u <= 126);
+}
+
+bool isLineEnd(QChar c) { return c.unicode() == 13 || c.unicode() == 10; }
+
+void appendCode(QString& s, quint64 code)
+{
+    if (code <= 0xFFFF)
+        s += QChar(char16_t(code));
+    else if (code <= 0x10FFFF) {
+        const char32_t c = char32_t(code);
+        s += QString::fromUcs4(&c, 1);
+    } else
+        s += QChar(0xFFFD);
+}
+
+void splitMarkers(const QString& setting, QString& open, QString& close)
+{
+    const qsizetype comma = setting.indexOf(u',');
+    open = comma < 0 ? setting : setting.left(comma);
+    close = comma < 0 ? QString() : setting.mid(comma + 1);
+}
+
+} // namespace
+
+TfsParser::TfsParser()
+{
+    Reset();
+    SetText(QString());
+}
+
+void TfsParser::Reset()
+{
+    CommentLine1 = QStringLiteral("//");
+    CommentLine2.clear();
+    SetCommentBlock1(QStringLiteral("{,}"));
+    SetCommentBlock2(QStringLiteral("(*,*)"));
+    StringQuotes = u'\'';
+    HexSequence = QStringLiteral("$");
+    SpecStrChar = false;
+    CaseSensitive = false;
+    SkipEOL = true;
+    SkipChar = QChar();
+    SetIdentChars(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz"));
+    keywords_.clear();
+    lowerKeywords_.clear();
+    skipFrom_ = -1;
+}
+
+void TfsParser::SetCommentBlock1(const QString& openCommaClose)
+{
+    splitMarkers(openCommaClose, block1Open_, block1Close_);
+    skipFrom_ = -1;
+}
+
+void TfsParser::SetCommentBlock2(const QString& openCommaClose)
+{
+    splitMarkers(openCommaClose, block2Open_, block2Close_);
+    skipFrom_ = -1;
+}
+
+void TfsParser::SetIdentChars(const QString& chars)
+{
+    identChars_.reset();
+    for (QChar c : chars) {
+        if (c.unicode() < 128)
+            identChars_.set(c.unicode());
+    }
+    skipFrom_ = -1;
+}
+
+void TfsParser::AddKeyword(const QString& word)
+{
+    keywords_.insert(word);
+    lowerKeywords_.insert(word.toLower());
+}
+
+bool TfsParser::IsKeyword(const QString& word) const
+{
+    if (CaseSensitive)
+        return keywords_.contains(word);
+    return lowerKeywords_.contains(word.toLower());
+}
+
+void TfsParser::SetText(const QString& text)
+{
+    text_ = text;
+    len_ = int(text_.size());
+    data_ = text_.constData();  // QString keeps a 0 behind its data: the terminator
+    lines_.clear();
+    lines_.push_back(0);
+    for (int i = 0; i < len_; ++i) {
+        if (data_[i].unicode() == 10)
+            lines_.push_back(i + 1);
+    }
+    pos_ = tokenStart_ = 1;
+    skipFrom_ = -1;
+}
+
+void TfsParser::SetPosition(int pos)
+{
+    pos_ = tokenStart_ = pos;
+}
+
+bool TfsParser::startsWith(int p, const QString& marker) const
+{
+    const int n = int(marker.size());
+    if (n == 0 || p < 1 || p - 1 + n > len_)
+        return false;
+    return QStringView(data_ + p - 1, n) == marker;
+}
+
+void TfsParser::SkipSpaces()
+{
+    if (pos_ == skipFrom_) {
+        pos_ = tokenStart_ = skipTo_;
+        return;
+    }
+    const int from = pos_;
+    skipSpacesFrom();
+    skipFrom_ = from;
+    skipTo_ = pos_;
+}
+
+// White space, line continuations and comments. A continuation character is followed by a skip of white
+// space and then of one run of line ends; those nested skips are counted in `pending` instead of recursing,
+// so a long run of continuation characters cannot exhaust the stack.
+void TfsParser::skipSpacesFrom()
+{
+    int p = pos_;
+    int pending = 0;
+    for (;;) {
+        while (p <= len_ && isSpace(data_[p - 1]))
+            ++p;
+        if (!SkipChar.isNull() && p <= len_ && data_[p - 1] == SkipChar) {
+            ++p;
+            ++pending;
+            continue;
+        }
+        if (p < len_) {
+            if (startsWith(p, CommentLine1) || startsWith(p, CommentLine2)) {
+                const bool stopAtCR = !SkipEOL && p > 1 && data_[p - 2].unicode() != 10;
+                while (p <= len_ && data_[p - 1].unicode() != 10 && !(stopAtCR && data_[p - 1].unicode() == 13))
+                    ++p;
+                continue;
+            }
+            const QString* close = nullptr;
+            if (startsWith(p, block1Open_)) {
+                p += int(block1Open_.size());
+                close = &block1Close_;
+            } else if (startsWith(p, block2Open_)) {
+                p += int(block2Open_.size());
+                close = &block2Close_;
+            }
+            if (close) {
+                if (close->isEmpty())
+                    continue;
+                while (p <= len_ && !startsWith(p, *close))
+                    ++p;
+                if (p <= len_)
+                    p += int(close->size());
+                continue;
+            }
+        }
+        if (pending > 0) {
+            --pending;
+            while (p <= len_ && isLineEnd(data_[p - 1]))
+                ++p;
+            continue;
+        }
+        break;
+    }
+    pos_ = tokenStart_ = p;
+}
+
+bool TfsParser::SkipEndOfLine()
+{
+    SkipSpaces();
+    if (pos_ > len_ || !isLineEnd(data_[pos_ - 1]))
+        return false;
+    while (pos_ <= len_ && isLineEnd(data_[pos_ - 1]))
+        ++pos_;
+    return true;
+}
+
+QString TfsParser::ReadWord()
+{
+    SkipSpaces();
+    if (pos_ > len_)
+        return QString();
+    const QChar c = data_[pos_ - 1];
+    if (!isIdentChar(c) || isDigit(c))
+        return QString();
+    const int start = pos_;
+    while (pos_ <= len_ && isIdentChar(data_[pos_ - 1]))
+        ++pos_;
+    return text_.mid(start - 1, pos_ - start);
+}
+
+QString TfsParser::ReadIdent()
+{
+    QString word = ReadWord();
+    if (!word.isEmpty() && IsKeyword(word))
+        return QString();
+    return word;
+}
+
+QString TfsParser::ReadChar()
+{
+    if (pos_ < 1 || pos_ > len_ || !isPunctuation(data_[pos_ - 1]))
+        return QString();
+    return QString(data_[pos_++ - 1]);
+}
+
+// One quoted or character-code piece of a string starting at the current position. Returns the position
+// behind it, or 0 when there is no piece here.
+int TfsParser::readStringPiece(QString& value)
+{
+    int p = pos_;
+    if (p > len_)
+        return 0;
+    const QChar c = data_[p - 1];
+    if (c == StringQuotes) {
+        QString piece;
+        for (++p;;) {
+            if (p > len_)
+                return 0;
+            const QChar d = data_[p - 1];
+            if (SpecStrChar && d == u'\\') {
+                if (p + 1 > len_)
+                    return 0;
+                const QChar e = data_[p];
+                if (e.unicode() < 32 && e.unicode() != 9)
+                    return 0;
+                p += 2;
+                switch (e.unicode()) {
+                case u'n': case u'N': piece += QChar(10); break;
+                case u'r': case u'R': piece += QChar(13); break;
+                case u'x': case u'X': {
+                    quint64 code = 0;
+                    int digits = 0;
+                    while (p <= len_ && isHexDigit(data_[p - 1])) {
+                        code = std::min<quint64>(code * 16 + hexValue(data_[p - 1]), 0x110000);
+                        ++p;
+                        ++digits;
+                    }
+                    if (digits)
+                        appendCode(piece, code);
+                    break;
+                }
+                default: piece += e;
+                }
+                continue;
+            }
+            if (d == StringQuotes) {
+                if (!SpecStrChar && p + 1 <= len_ && data_[p] == StringQuotes) {
+                    piece += d;
+                    p += 2;
+                    continue;
+                }
+                value += piece;
+                return p + 1;
+            }
+            if (d.unicode() < 32 && d.unicode() != 9)
+                return 0;
+            piece += d;
+            ++p;
+        }
+    }
+    if (c == u'#') {
+        ++p;
+        quint64 code = 0;
+        int digits = 0;
+        const int hexLen = int(HexSequence.size());
+        if (startsWith(p, HexSequence) && p + hexLen <= len_ && isHexDigit(data_[p + hexLen - 1])) {
+            p += hexLen;
+            while (p <= len_ && isHexDigit(data_[p - 1])) {
+                code = std::min<quint64>(code * 16 + hexValue(data_[p - 1]), 0x110000);
+                ++p;
+                ++digits;
+            }
+        } else {
+            while (p <= len_ && isDigit(data_[p - 1])) {
+                code = std::min<quint64>(code * 10 + (data_[p - 1].unicode() - u'0'), 0x110000);
+                ++p;
+                ++digits;
+            }
+        }
+        if (!digits)
+            return 0;
+        appendCode(value, code);
+        return p;
+    }
+    return 0;
+}
+
+QString TfsParser::ReadString()
+{
+    const int before = pos_;
+    SkipSpaces();
+    QString value;
+    bool any = false;
+    while (const int next = readStringPiece(value)) {
+        pos_ = next;
+        any = true;
+    }
+    if (!any) {
+        SetPosition(before);
+        return QString();
+    }
+    return u'\'' + value + u'\'';
+}
+
+QString TfsParser::ReadNumber()
+{
+    SkipSpaces();
+    const int start = pos_;
+    int q = start;
+    const int hexLen = int(HexSequence.size());
+    if (startsWith(q, HexSequence) && q + hexLen <= len_ && isHexDigit(data_[q + hexLen - 1])) {
+        q += hexLen;
+        while (q <= len_ && isHexDigit(data_[q - 1]))
+            ++q;
+    } else {
+        while (q <= len_ && isDigit(data_[q - 1]))
+            ++q;
+    }
+    if (q == start)
+        return QString();
+    const int intEnd = q;
+    bool ok = true;
+    if (q <= len_ && data_[q - 1] == u'.') {
+        if (q + 1 <= len_ && isDigit(data_[q])) {
+            q += 2;
+            while (q <= len_ && isDigit(data_[q - 1]))
+                ++q;
+        } else {
+            ok = false;
+        }
+    }
+    if (ok && q <= len_ && (data_[q - 1] == u'e' || data_[q - 1] == u'E')) {
+        int r = q + 1;
+        if (r <= len_ && (data_[r - 1] == u'+' || data_[r - 1] == u'-'))
+            ++r;
+        if (r <= len_ && isDigit(data_[r - 1])) {
+            while (r <= len_ && isDigit(data_[r - 1]))
+                ++r;
+            q = r;
+        }
+    }
+    if (!ok)
+        q = intEnd;
+    pos_ = q;
+    QString result = text_.mid(tokenStart_ - 1, pos_ - tokenStart_);
+    if (hexLen && HexSequence != u"$")
+        result.replace(HexSequence, QStringLiteral("$"));
+    return result;
+}
+
+QString TfsParser::ReadBracketText()
+{
+    const int start = pos_;
+    int p = pos_;
+    int depth = 1;
+    bool dq = false, sq = false;
+    while (p >= 1 && p <= len_) {
+        const char16_t c = data_[p - 1].unicode();
+        if (!dq && !sq) {
+            if (c == u'<' || c == u'[')
+                ++depth;
+            else if (c == u'>' || c == u']') {
+                if (--depth == 0)
+                    break;
+            }
+        }
+        if (c == u'"' && !sq)
+            dq = !dq;
+        else if (c == u'\'' && !dq)
+            sq = !sq;
+        ++p;
+    }
+    pos_ = p;
+    return text_.mid(start - 1, p - start);
+}
+
+void TfsParser::LineColumn(int pos, int& line, int& column) const
+{
+    // The greatest entry below the position: an entry equal to it is the line feed of the line before.
+    auto it = std::lower_bound(lines_.begin(), lines_.end(), pos);
+    const int k = int(it - lines_.begin()) - 1;
+    const int entry = k >= 0 ? lines_[std::size_t(k)] : 0;
+    line = std::max(k, 0) + 1;
+    column = pos - entry;
+}
+
+QString TfsParser::PositionText(int pos) const
+{
+    int line, column;
+    LineColumn(pos, line, column);
+    return QString::number(line) + u':' + QString::number(column);
+}
+
+int TfsParser::GetPosition(int line, int column) const
+{
+    if (line < 1 || line > int(lines_.size()))
+        return -1;
+    return column + lines_[std::size_t(line - 1)];
+}
+
+} // namespace ormivex

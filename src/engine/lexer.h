@@ -1,0 +1,84 @@
+// TfsParser: the character-level scanner of the script engine. It does not cut the text into tokens in
+// advance; the grammar-driven parser asks it for one kind of item at the current position (a punctuation
+// character, a word, an identifier, a number, a string, a line end, a bracketed raw text) and moves the
+// position back itself when a rule fails. The settings come from the `parser` block of a grammar; the
+// defaults serve the parsing of host declaration strings.
+//
+// Positions are 1-based character (UTF-16 unit) indexes into the text; PositionText gives "line:column".
+// The scanner raises no errors: an item that is not there reads as the empty string.
+// Settings are made before SetText: the scanner remembers its last skip of white space per text.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <bitset>
+#include <vector>
+
+namespace ormivex {
+
+class TfsParser {
+public:
+    TfsParser();
+
+    // Restores the default settings and empties the keyword list.
+    void Reset();
+
+    // Settings, named after the grammar elements that set them.
+    QString CommentLine1;   // "//"
+    QString CommentLine2;   // empty
+    void SetCommentBlock1(const QString& openCommaClose);  // "{,}"
+    void SetCommentBlock2(const QString& openCommaClose);  // "(*,*)"
+    QChar StringQuotes;     // '\''
+    QString HexSequence;    // "$"
+    bool SpecStrChar = false;
+    bool CaseSensitive = false;
+    bool SkipEOL = true;
+    QChar SkipChar;         // null: no line continuation
+    void SetIdentChars(const QString& chars);  // replaces the whole set (codes below 127 matter)
+
+    void AddKeyword(const QString& word);
+    bool IsKeyword(const QString& word) const;
+
+    void SetText(const QString& text);
+    const QString& Text() const { return text_; }  // without the terminator
+    int Length() const { return len_; }
+    int Position() const { return pos_; }
+    void SetPosition(int pos);
+
+    void SkipSpaces();
+    bool SkipEndOfLine();
+    QString ReadWord();
+    QString ReadIdent();
+    QString ReadChar();
+    QString ReadString();        // the value wrapped in single quotes, whatever the quote character
+    QString ReadNumber();        // a hexadecimal prefix other than "$" is turned into "$"
+    QString ReadBracketText();   // after a consumed '<': the raw text up to the matching '>'
+
+    QString PositionText() const { return PositionText(pos_); }
+    QString PositionText(int pos) const;
+    void LineColumn(int pos, int& line, int& column) const;
+    // The position of `column` on `line` (both 1-based); -1 when the line is outside the text.
+    int GetPosition(int line, int column) const;
+
+private:
+    QChar ch(int p) const { return (p >= 1 && p <= len_ + 1) ? data_[p - 1] : QChar(); }
+    bool isSpace(QChar c) const { return c.unicode() <= 32 && (SkipEOL || c.unicode() != 10); }
+    bool isIdentChar(QChar c) const { return c.unicode() >= 127 || identChars_[c.unicode()]; }
+    bool startsWith(int p, const QString& marker) const;
+    void skipSpacesFrom();
+    int readStringPiece(QString& value);  // new position after a piece, or 0 when none
+
+    QString text_;           // the source followed by one character of code 0
+    const QChar* data_ = nullptr;
+    int len_ = 0;
+    int pos_ = 1;
+    int tokenStart_ = 1;
+    std::vector<int> lines_;  // 0, then for each line feed the 0-based index after it
+    QString block1Open_, block1Close_, block2Open_, block2Close_;
+    std::bitset<128> identChars_;
+    QSet<QString> keywords_, lowerKeywords_;
+    // The last skip of white space: from where, to where (the text does not change during a parse).
+    int skipFrom_ = -1, skipTo_ = -1, skipTokenStart_ = -1;
+};
+
+} // namespace ormivex

@@ -1,0 +1,5 @@
+procedure FromUnit1;
+begin
+end;
+begin
+end.
