@@ -13,11 +13,12 @@ namespace ormivex {
 
 namespace {
 
-QStringList readLines(const QString& file)
+// The lines of the file; nothing when it exists but cannot be read (a missing file has no lines).
+std::optional<QStringList> readLines(const QString& file)
 {
     QString text;
     if (!loadAnsiTextFile(file, text))
-        return {};
+        return QFile::exists(file) ? std::nullopt : std::optional<QStringList>(QStringList());
     return splitLines(text);
 }
 
@@ -54,7 +55,10 @@ std::optional<QString> readValue(const QString& file, const QString& section, co
 {
     bool inSection = false;
     bool seenSection = false;
-    for (const QString& line : readLines(file)) {
+    const auto lines = readLines(file);
+    if (!lines)
+        return std::nullopt;
+    for (const QString& line : *lines) {
         if (const auto s = sectionOf(line)) {
             if (seenSection)
                 break; // only the first section of a name counts
@@ -108,7 +112,11 @@ void Ini_WriteText(const QString& file, const QString& section, const QString& k
     const QString f = Trim(file), s = Trim(section), k = Trim(key);
     if (f.isEmpty() || s.isEmpty() || k.isEmpty() || !Dir_IsWritable(f))
         return;
-    QStringList lines = readLines(f);
+    // A file that exists but cannot be read is left alone rather than replaced by the one key.
+    const auto read = readLines(f);
+    if (!read)
+        return;
+    QStringList lines = *read;
     const QString written = k + u'=' + Trim(value);
     qsizetype sectionLine = -1;
     qsizetype lastEntry = -1; // the last non-blank line of the section

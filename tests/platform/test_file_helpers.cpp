@@ -54,6 +54,8 @@ const bool probeHelper = [] {
         const bool forced = Dir_Force(folder + QStringLiteral("Scripts/"));
         std::printf("%s writable=%d force=%d\n", name, int(writable), int(forced));
     }
+    // A settings file this user cannot read is not replaced by a file holding only the new key.
+    Ini_WriteText(base + QStringLiteral("/rw/locked.ini"), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
     std::fflush(stdout);
     std::_Exit(0);
 }();
@@ -187,6 +189,9 @@ TEST(FileHelpers, ReadOnlyFolderGetsNothingWritten)
     const QByteArray ini = "\xEF\xBB\xBF[ABOUT]\r\nVersion = old\r\n";
     touch(ro + QStringLiteral("/Ormivex.ini"), ini);
     ASSERT_EQ(::chmod(QFile::encodeName(ro).constData(), 0555), 0);
+    const QByteArray locked = "[S]\r\nk=old\r\nother=1\r\n";
+    touch(rw + QStringLiteral("/locked.ini"), locked);
+    ASSERT_EQ(::chmod(QFile::encodeName(rw + QStringLiteral("/locked.ini")).constData(), 0200), 0);
     const bool root = ::geteuid() == 0;
     if (root)
         ASSERT_EQ(::chown(QFile::encodeName(rw).constData(), 65534, 65534), 0);
@@ -211,7 +216,10 @@ TEST(FileHelpers, ReadOnlyFolderGetsNothingWritten)
 
     EXPECT_EQ(entries(ro), QStringList{QStringLiteral("Ormivex.ini")});
     EXPECT_EQ(readBytes(ro + QStringLiteral("/Ormivex.ini")), ini);
-    EXPECT_EQ(entries(rw), (QStringList{QStringLiteral("Ormivex.ini"), QStringLiteral("Scripts")}));
+    EXPECT_EQ(entries(rw), (QStringList{QStringLiteral("Ormivex.ini"), QStringLiteral("Scripts"),
+                                        QStringLiteral("locked.ini")}));
+    ::chmod(QFile::encodeName(rw + QStringLiteral("/locked.ini")).constData(), 0600);
+    EXPECT_EQ(readBytes(rw + QStringLiteral("/locked.ini")), locked);
     EXPECT_EQ(readBytes(rw + QStringLiteral("/Ormivex.ini")), QByteArray("[ABOUT]\r\nVersion=0.18\r\n"));
     ::chmod(QFile::encodeName(ro).constData(), 0755);
 }
