@@ -74,6 +74,10 @@ public:
 
     QString className() const override { return QStringLiteral("TComponent"); }
 
+    // The class a script program registers an unknown component class under when the component is added
+    // to it (forms "TForm", data modules "TDataModule", frames "TFrame"); empty for other components.
+    virtual QString registrationAncestor() const { return QString(); }
+
     const QString& name() const { return name_; }
     void setName(const QString& name) { name_ = name; }
     TComponent* owner() const { return owner_; }

@@ -115,6 +115,10 @@ public:
     QString TypeText() const { return fsTypeToString(Typ, TypeName); }
 
 protected:
+    void SetName(const QString& name) {
+        name_ = name;
+        upperName_ = name.toUpper();
+    }
     TfsItemKind kind_ = TfsItemKind::Other;
 
 private:
@@ -334,6 +338,8 @@ public:
     void setVariable(const QString& name, const Variant& value);
     // Adds an item (the program owns it); it is found before older items of the same name.
     void Add(TfsCustomVariable* item);
+    // Makes an item owned elsewhere findable here (the parameters of a procedure in its local program).
+    void AddAlias(TfsCustomVariable* item);
 
     // --- registration ----------------------------------------------------------------------------
     void AddType(const QString& typeName, TfsVarType typ);
@@ -374,6 +380,7 @@ private:
     TfsScript* parent_ = nullptr;
     std::vector<std::unique_ptr<TfsCustomVariable>> items_;
     std::vector<TfsCustomVariable*> sorted_;
+    std::vector<TfsCustomVariable*> aliases_;
     QHash<QString, TfsCustomVariable*> byName_;   // the newest item of each upper-case name
     std::unique_ptr<TfsStatement> statements_;
     std::vector<std::unique_ptr<TfsRTTIModule>> modules_;
@@ -396,6 +403,6 @@ TfsScript* fsGlobalUnit();
 
 // Maximum depth of nested script procedure calls; deeper recursion raises the script error
 // "Stack overflow".
-constexpr int fsMaxCallDepth = 3000;
+constexpr int fsMaxCallDepth = 2000;
 
 } // namespace ormivex

@@ -1,0 +1,1230 @@
+// The program builder: walks the syntax tree of a parsed script and builds the program — variables,
+// constants, procedures with their local programs, statements, expressions and designators. Procedures are
+// declared in a first pass so that they can be called before their text. The first build error stops the
+// build and is reported with the position of the element being built.
+#include <QSet>
+#include <algorithm>
+
+#include "engine/designators.h"
+#include "engine/expressions.h"
+#include "engine/ilparser.h"
+#include "engine/statements.h"
+
+namespace ormivex {
+
+Variant fsLiteralValue(const QString& text);
+
+namespace {
+
+struct BuildError {
+    QString message;
+};
+
+[[noreturn]] void fail(const QString& message) {
+    throw BuildError{message};
+}
+
+QString quoted(const QString& name) {
+    return QStringLiteral("'") + name + QStringLiteral("'");
+}
+
+QString lower(const QString& s) {
+    return s.toLower();
+}
+
+} // namespace
+
+class TfsBuilder {
+public:
+    TfsBuilder(TfsScript* main, const TfsXMLItem* treeTypes, const TfsXMLItem* grammarTypes, bool declareVars)
+        : main_(main), cur_(main), treeTypes_(treeTypes), grammarTypes_(grammarTypes), declareVars_(declareVars) {}
+
+    void Build(const TfsXMLItem* root) {
+        try {
+            withList_.clear();
+            cur_ = main_;
+            unit_.clear();
+            buildBlock(root, main_->statements_.get());
+        } catch (const BuildError& e) {
+            report(e.message);
+        } catch (const ScriptError& e) {
+            report(e.message());
+        } catch (const std::exception&) {
+            report(fsCurrentExceptionAsScriptError().message());
+        }
+    }
+
+    // Late binding: a designator built at run time, in its program.
+    TfsExprPtr BuildLate(const TfsXMLItem& element) {
+        late_ = true;
+        try {
+            return buildDesignator(&element, Mode::Plain);
+        } catch (const BuildError& e) {
+            throw ScriptError(e.message);
+        }
+    }
+
+    QStringList sourceLines;
+
+private:
+    enum class Mode { Plain, Constructor, Release };
+
+    struct WithEntry {
+        TfsCustomVariable* hidden;
+        TfsScript* prog;
+    };
+
+    void report(const QString& message) {
+        main_->ErrorMsg = message.isEmpty() ? QStringLiteral("Error") : message;
+        main_->ErrorPos = errorPos_;
+        main_->ErrorUnit = unit_;
+    }
+
+    void setPos(const TfsXMLItem* x) {
+        const QString p = x->Prop(QStringLiteral("pos"));
+        if (!p.isEmpty())
+            errorPos_ = p;
+    }
+
+    static QString text(const TfsXMLItem* x) { return x->Prop(QStringLiteral("text")); }
+
+    static const TfsXMLItem* child(const TfsXMLItem* x, int i) {
+        return i >= 0 && i < x->Count() ? x->Children()[size_t(i)] : nullptr;
+    }
+
+    static const TfsXMLItem* findChild(const TfsXMLItem* x, const QString& name) {
+        for (const TfsXMLItem* c : x->Children())
+            if (c->Name.compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return nullptr;
+    }
+
+    void recordLine(const QString& pos) {
+        const int colon = pos.indexOf(u':');
+        const QString line = colon >= 0 ? pos.left(colon) : pos;
+        if (line.isEmpty())
+            return;
+        QStringList& lines = main_->ExecutableLines[unit_];
+        const int n = line.toInt();
+        auto it = std::lower_bound(lines.begin(), lines.end(), n, [](const QString& a, int b) { return a.toInt() < b; });
+        if (it == lines.end() || it->toInt() != n)
+            lines.insert(it, line);
+    }
+
+    // ---- types -----------------------------------------------------------------------------------------
+
+    QString mapType(const QString& name) const {
+        for (const TfsXMLItem* types : {treeTypes_, grammarTypes_}) {
+            if (!types)
+                continue;
+            for (const TfsXMLItem* t : types->Children())
+                if (t->Name.compare(name, Qt::CaseInsensitive) == 0)
+                    return t->Prop(QStringLiteral("type"));
+        }
+        return name;
+    }
+
+    // The engine type of a declared type name; "Unknown type" for an unregistered class.
+    void resolveType(const QString& declared, TfsVarType& typ, QString& typeName) {
+        const QString name = mapType(declared);
+        TfsCustomVariable* item = cur_->FindInChain(name);
+        if (item) {
+            typ = item->Typ;
+            typeName = item->Kind() == TfsItemKind::Class ? item->Name() : (item->Typ == fvtEnum ? item->TypeName : name);
+            return;
+        }
+        typ = cur_->TypeOf(name);
+        typeName = name;
+        if (typ == fvtClass)
+            fail(QStringLiteral("Unknown type: ") + quoted(declared));
+    }
+
+    static Variant initialValue(TfsVarType typ) {
+        switch (typ) {
+        case fvtBool: return Variant(false);
+        case fvtChar:
+        case fvtString: return Variant(QString());
+        case fvtInt:
+        case fvtFloat: return typ == fvtInt ? Variant(0) : Variant(0.0);
+        case fvtClass: return Variant(0);
+        default: return Variant::null();
+        }
+    }
+
+    void checkCompatible(TfsVarType t, const QString& tn, const TfsExprNode& value) {
+        if (!fsAssignCompatible(cur_, t, tn, value.Typ, value.TypeName))
+            fail(QStringLiteral("Incompatible types: '%1', '%2'").arg(fsTypeToString(t, tn), fsTypeToString(value.Typ, value.TypeName)));
+    }
+
+    // ---- blocks and statements -------------------------------------------------------------------------
+
+    void declareProcedures(const TfsXMLItem* x) {
+        for (const TfsXMLItem* c : x->Children()) {
+            const QString n = lower(c->Name);
+            if (n == QLatin1String("procedure") || n == QLatin1String("function"))
+                declareProcedure(c);
+            else if (n == QLatin1String("compoundstmt"))
+                declareProcedures(c);
+        }
+    }
+
+    void buildBlock(const TfsXMLItem* x, TfsStatement* list) {
+        declareProcedures(x);
+        for (const TfsXMLItem* c : x->Children())
+            buildStatement(c, list);
+    }
+
+    template <typename T>
+    T* newStmt(const TfsXMLItem* x) {
+        return new T(cur_, x->Prop(QStringLiteral("pos")), unit_);
+    }
+
+    void append(TfsStatement* list, TfsStatement* s) {
+        list->Items.emplace_back(s);
+        recordLine(s->Pos);
+    }
+
+    // Builds x as statements into `list`.
+    void buildStatement(const TfsXMLItem* x, TfsStatement* list) {
+        const QString n = lower(x->Name);
+        setPos(x);
+        if (n == QLatin1String("assignstmt")) buildAssign(x, list);
+        else if (n == QLatin1String("callstmt")) buildCall(x, list);
+        else if (n == QLatin1String("ifstmt")) buildIf(x, list);
+        else if (n == QLatin1String("casestmt")) buildCase(x, list);
+        else if (n == QLatin1String("forstmt")) buildFor(x, list);
+        else if (n == QLatin1String("vbforstmt")) buildVbFor(x, list);
+        else if (n == QLatin1String("cppforstmt")) buildCppFor(x, list);
+        else if (n == QLatin1String("whilestmt")) buildWhile(x, list);
+        else if (n == QLatin1String("repeatstmt")) buildRepeat(x, list);
+        else if (n == QLatin1String("trystmt")) buildTry(x, list);
+        else if (n == QLatin1String("break")) append(list, newStmt<TfsBreakStmt>(x));
+        else if (n == QLatin1String("continue")) append(list, newStmt<TfsContinueStmt>(x));
+        else if (n == QLatin1String("exit")) append(list, newStmt<TfsExitStmt>(x));
+        else if (n == QLatin1String("return")) buildReturn(x, list);
+        else if (n == QLatin1String("with")) buildWith(x, list);
+        else if (n == QLatin1String("delete")) buildDelete(x, list);
+        else if (n == QLatin1String("compoundstmt")) {
+            for (const TfsXMLItem* c : x->Children())
+                buildStatement(c, list);
+        } else if (n == QLatin1String("uses")) buildUses(x, list);
+        else if (n == QLatin1String("var")) declareVar(x, list);
+        else if (n == QLatin1String("const")) declareConst(x);
+        else if (n == QLatin1String("procedure") || n == QLatin1String("function")) buildProcedureBody(x);
+        else if (n == QLatin1String("program")) buildBlock(x, list);
+    }
+
+    // Builds the statements inside x (a wrapper node such as thenstmt) into a new list.
+    std::unique_ptr<TfsStatement> buildList(const TfsXMLItem* x) {
+        auto list = std::make_unique<TfsStatement>(cur_, x ? x->Prop(QStringLiteral("pos")) : QString(), unit_);
+        if (x)
+            for (const TfsXMLItem* c : x->Children())
+                buildStatement(c, list.get());
+        return list;
+    }
+
+    void buildAssign(const TfsXMLItem* x, TfsStatement* list) {
+        TfsExprPtr target = buildDesignator(child(x, 0), Mode::Plain);
+        if (!target->IsWritable())
+            fail(QStringLiteral("Left side cannot be assigned to"));
+        int i = 1;
+        char op = 0;
+        if (const TfsXMLItem* m = child(x, 1); m && lower(m->Name) == QLatin1String("modificator")) {
+            const QString t = text(m);
+            op = t.isEmpty() ? '+' : char(t[0].unicode());
+            i = 2;
+        }
+        const TfsXMLItem* ex = child(x, i);
+        if (!ex)
+            fail(QStringLiteral("Expression expected"));
+        TfsExprPtr value = buildExpr(ex);
+        checkCompatible(target->Typ, target->TypeName, *value);
+        TfsCustomVariable* var = target->PlainVariable();
+        const bool direct = var && (var->Kind() == TfsItemKind::Variable || var->Kind() == TfsItemKind::StringVariable ||
+                                    var->Kind() == TfsItemKind::Param) && !var->OnGetVarValue;
+        if (!op && direct && !fsSplitSelfOperation(value, var, op))
+            op = 0;
+        if (op) {
+            auto* s = new TfsCompoundAssignStmt(cur_, x->Prop(QStringLiteral("pos")), unit_, op);
+            s->target = std::move(target);
+            s->value = std::move(value);
+            s->targetVar = direct ? var : nullptr;
+            append(list, s);
+            return;
+        }
+        auto* s = newStmt<TfsAssignmentStmt>(x);
+        s->target = std::move(target);
+        s->value = std::move(value);
+        s->targetVar = direct ? var : nullptr;
+        append(list, s);
+    }
+
+    void buildCall(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsCallStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->designator = buildDesignator(child(x, 0), Mode::Plain);
+        if (const TfsXMLItem* m = child(x, 1); m && lower(m->Name) == QLatin1String("modificator")) {
+            const QString t = text(m);
+            s->modificator = t.isEmpty() ? '+' : char(t[0].unicode());
+            if (!s->designator->IsWritable())
+                fail(QStringLiteral("Left side cannot be assigned to"));
+        } else {
+            s->designator->SetResultNotNeeded();
+        }
+        append(list, owner.release());
+    }
+
+    void buildIf(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsIfStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->condition = buildExpr(child(x, 0));
+        for (const TfsXMLItem* c : x->Children()) {
+            const QString n = lower(c->Name);
+            if (n == QLatin1String("thenstmt"))
+                for (const TfsXMLItem* cc : c->Children())
+                    buildStatement(cc, s);
+            else if (n == QLatin1String("elsestmt"))
+                s->elseList = buildList(c);
+        }
+        append(list, owner.release());
+    }
+
+    std::vector<TfsSetItem> buildSet(const TfsXMLItem* x) {
+        std::vector<TfsSetItem> items;
+        bool range = false;
+        for (const TfsXMLItem* c : x->Children()) {
+            const QString n = lower(c->Name);
+            if (n == QLatin1String("range")) {
+                range = true;
+            } else if (n == QLatin1String("expr")) {
+                TfsExprPtr e = buildExpr(c);
+                if (range && !items.empty() && !items.back().hi) {
+                    items.back().hi = std::move(e);
+                } else {
+                    items.push_back({std::move(e), nullptr});
+                }
+                range = false;
+            }
+        }
+        return items;
+    }
+
+    void buildCase(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsCaseStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->selector = buildExpr(child(x, 0));
+        for (int i = 1; i < x->Count(); ++i) {
+            const TfsXMLItem* c = child(x, i);
+            if (lower(c->Name) == QLatin1String("caseselector")) {
+                setPos(c);
+                if (c->Count() != 2)
+                    continue;
+                auto sel = std::make_unique<TfsCaseSelector>(cur_, c->Prop(QStringLiteral("pos")), unit_);
+                sel->set = buildSet(child(c, 0));
+                buildStatement(child(c, 1), sel.get());
+                s->selectors.push_back(std::move(sel));
+            } else if (i == x->Count() - 1) {
+                s->elseList = std::make_unique<TfsStatement>(cur_, c->Prop(QStringLiteral("pos")), unit_);
+                buildStatement(c, s->elseList.get());
+            }
+        }
+        append(list, owner.release());
+    }
+
+    // The loop variable: a variable (not a parameter) of type Integer, Extended or Variant.
+    TfsCustomVariable* loopVariable(const TfsXMLItem* ident) {
+        setPos(ident);
+        const QString name = text(ident);
+        TfsCustomVariable* v = cur_->FindInChain(name);
+        if (!v) {
+            if (declareVars_)
+                fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
+            v = implicitVariable(name);
+        }
+        if ((v->Kind() != TfsItemKind::Variable && v->Kind() != TfsItemKind::StringVariable) || v->IsReadOnly ||
+            (v->Typ != fvtInt && v->Typ != fvtFloat && v->Typ != fvtVariant))
+            fail(QStringLiteral("For loop variable must be numeric variable"));
+        return v;
+    }
+
+    void buildFor(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsForStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->var = loopVariable(child(x, 0));
+        s->start = buildExpr(child(x, 1));
+        checkCompatible(s->var->Typ, s->var->TypeName, *s->start);
+        int i = 2;
+        if (const TfsXMLItem* d = child(x, 2); d && lower(d->Name) == QLatin1String("downto")) {
+            s->down = true;
+            i = 3;
+        }
+        s->end = buildExpr(child(x, i));
+        checkCompatible(s->var->Typ, s->var->TypeName, *s->end);
+        if (const TfsXMLItem* body = child(x, i + 1))
+            buildStatement(body, s);
+        append(list, owner.release());
+    }
+
+    void buildVbFor(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsVbForStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->var = loopVariable(child(x, 0));
+        s->start = buildExpr(child(x, 1));
+        checkCompatible(s->var->Typ, s->var->TypeName, *s->start);
+        s->end = buildExpr(child(x, 2));
+        checkCompatible(s->var->Typ, s->var->TypeName, *s->end);
+        int i = 3;
+        if (const TfsXMLItem* st = child(x, 3); st && lower(st->Name) == QLatin1String("expr")) {
+            s->step = buildExpr(st);
+            checkCompatible(s->var->Typ, s->var->TypeName, *s->step);
+            i = 4;
+        }
+        for (; i < x->Count(); ++i)
+            buildStatement(child(x, i), s);
+        append(list, owner.release());
+    }
+
+    void buildCppFor(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsCppForStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->init = std::make_unique<TfsStatement>(cur_, x->Prop(QStringLiteral("pos")), unit_);
+        if (const TfsXMLItem* c = child(x, 0))
+            buildStatement(c, s->init.get());
+        s->condition = buildExpr(child(x, 1));
+        s->stepList = std::make_unique<TfsStatement>(cur_, x->Prop(QStringLiteral("pos")), unit_);
+        if (const TfsXMLItem* c = child(x, 2))
+            buildStatement(c, s->stepList.get());
+        for (int i = 3; i < x->Count(); ++i)
+            buildStatement(child(x, i), s);
+        append(list, owner.release());
+    }
+
+    void buildWhile(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsWhileStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->condition = buildExpr(child(x, 0));
+        for (int i = 1; i < x->Count(); ++i)
+            buildStatement(child(x, i), s);
+        append(list, owner.release());
+    }
+
+    void buildRepeat(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsRepeatStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        int last = x->Count() - 1;
+        if (last >= 0 && lower(child(x, last)->Name) == QLatin1String("inverse")) {
+            s->inverse = true;
+            --last;
+        }
+        for (int i = 0; i < last; ++i)
+            buildStatement(child(x, i), s);
+        s->condition = buildExpr(child(x, last));
+        append(list, owner.release());
+    }
+
+    void buildTry(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsTryStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->handler = std::make_unique<TfsStatement>(cur_, x->Prop(QStringLiteral("pos")), unit_);
+        for (const TfsXMLItem* c : x->Children()) {
+            const QString n = lower(c->Name);
+            if (n == QLatin1String("exceptstmt") || n == QLatin1String("finallystmt")) {
+                s->isExcept = n == QLatin1String("exceptstmt");
+                for (const TfsXMLItem* cc : c->Children())
+                    buildStatement(cc, s->handler.get());
+            } else {
+                buildStatement(c, s);
+            }
+        }
+        append(list, owner.release());
+    }
+
+    void buildReturn(const TfsXMLItem* x, TfsStatement* list) {
+        if (const TfsXMLItem* e = child(x, 0)) {
+            TfsCustomVariable* result = cur_->FindInChain(QStringLiteral("Result"));
+            if (!result)
+                fail(QStringLiteral("Undeclared identifier: 'Result'"));
+            TfsExprPtr value = buildExpr(e);
+            checkCompatible(result->Typ, result->TypeName, *value);
+            auto* s = newStmt<TfsAssignmentStmt>(x);
+            s->target = std::make_unique<TfsVarNode>(result);
+            s->value = std::move(value);
+            s->targetVar = result;
+            append(list, s);
+        }
+        append(list, newStmt<TfsExitStmt>(x));
+    }
+
+    void buildWith(const TfsXMLItem* x, TfsStatement* list) {
+        const size_t before = withList_.size();
+        for (int i = 0; i + 1 < x->Count(); ++i) {
+            const TfsXMLItem* d = child(x, i);
+            setPos(d);
+            TfsExprPtr dsgn = buildDesignator(d, Mode::Plain);
+            if (dsgn->Typ != fvtClass && dsgn->Typ != fvtVariant)
+                fail(QStringLiteral("Class type required"));
+            QString name;
+            for (int k = 0;; ++k) {
+                name = QStringLiteral("_WithList_%1").arg(k);
+                bool used = cur_->Find(name) != nullptr;
+                for (const WithEntry& w : withList_)
+                    if (w.hidden->Name().compare(name, Qt::CaseInsensitive) == 0)
+                        used = true;
+                if (!used)
+                    break;
+            }
+            auto* hidden = new TfsVariable(name, dsgn->Typ, dsgn->TypeName);
+            cur_->Add(hidden);
+            auto* s = newStmt<TfsWithStmt>(x);
+            s->designator = std::move(dsgn);
+            s->hidden = hidden;
+            list->Items.emplace_back(s);
+            recordLine(s->Pos);
+            withList_.push_back({hidden, cur_});
+        }
+        if (x->Count() > 0)
+            buildStatement(child(x, x->Count() - 1), list);
+        withList_.resize(before);
+    }
+
+    void buildDelete(const TfsXMLItem* x, TfsStatement* list) {
+        auto* s = newStmt<TfsCallStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        s->designator = buildDesignator(child(x, 0), Mode::Release);
+        s->designator->SetResultNotNeeded();
+        append(list, owner.release());
+    }
+
+    void buildUses(const TfsXMLItem* x, TfsStatement* list) {
+        const QString saved = unit_;
+        unit_ = x->Prop(QStringLiteral("unit"));
+        QString il;
+        if (main_->OnGetILUnit)
+            main_->OnGetILUnit(main_, unit_, il);
+        if (!il.isEmpty()) {
+            TfsXMLDocument doc;
+            doc.LoadFromBytes(il.toUtf8());
+            buildBlock(doc.Root(), list);
+        } else {
+            for (const TfsXMLItem* c : x->Children())
+                buildStatement(c, list);
+        }
+        unit_ = saved;
+    }
+
+    // ---- declarations ----------------------------------------------------------------------------------
+
+    TfsCustomVariable* implicitVariable(const QString& name) {
+        auto* v = new TfsVariable(name, fvtVariant, QStringLiteral("Variant"));
+        v->OnGetVarValue = main_->OnGetVarValue;
+        main_->Add(v);
+        return v;
+    }
+
+    Variant constValue(const TfsXMLItem* exprElement) {
+        TfsExprPtr e = buildExpr(exprElement);
+        return e->Eval();
+    }
+
+    void declareVar(const TfsXMLItem* x, TfsStatement* list) {
+        const TfsXMLItem* typeLeaf = findChild(x, QStringLiteral("type"));
+        const bool pascalStyle = !typeLeaf || child(x, 0) != typeLeaf;
+        QString declared = typeLeaf ? text(typeLeaf) : QStringLiteral("Variant");
+        TfsVarType typ;
+        QString typeName;
+        if (typeLeaf)
+            setPos(typeLeaf);
+        resolveType(declared, typ, typeName);
+        for (int i = 0; i < x->Count(); ++i) {
+            const TfsXMLItem* ident = child(x, i);
+            if (lower(ident->Name) != QLatin1String("ident"))
+                continue;
+            setPos(ident);
+            const QString name = text(ident);
+            if (cur_->Find(name))
+                fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
+            // The array and init elements that apply to this name.
+            const TfsXMLItem* array = nullptr;
+            const TfsXMLItem* init = nullptr;
+            if (pascalStyle) {
+                array = findChild(x, QStringLiteral("array"));
+                init = findChild(x, QStringLiteral("init"));
+            } else {
+                for (int k = i + 1; k < x->Count(); ++k) {
+                    const TfsXMLItem* c = child(x, k);
+                    const QString n = lower(c->Name);
+                    if (n == QLatin1String("ident")) break;
+                    if (n == QLatin1String("array")) array = c;
+                    if (n == QLatin1String("init")) init = c;
+                }
+            }
+            TfsVariable* v;
+            if (array) {
+                v = new TfsVariable(name, fvtArray, QStringLiteral("Array"));
+                std::vector<std::pair<int, int>> bounds;
+                for (const TfsXMLItem* d : array->Children()) {
+                    if (lower(d->Name) != QLatin1String("dim"))
+                        continue;
+                    std::vector<const TfsXMLItem*> exprs;
+                    for (const TfsXMLItem* e : d->Children())
+                        if (lower(e->Name) == QLatin1String("expr"))
+                            exprs.push_back(e);
+                    if (exprs.size() >= 2)
+                        bounds.push_back({constValue(exprs[0]).toInt(), constValue(exprs[1]).toInt()});
+                    else if (exprs.size() == 1)
+                        bounds.push_back({0, constValue(exprs[0]).toInt() - 1});
+                }
+                if (bounds.empty())
+                    bounds.push_back({0, 0});
+                v->Value = Variant::createArray(bounds);
+            } else {
+                v = (typ == fvtChar || typ == fvtString) ? new TfsStringVariable(name, typ, typeName)
+                                                         : new TfsVariable(name, typ, typeName);
+                v->Value = initialValue(typ);
+            }
+            v->OnGetVarValue = main_->OnGetVarValue;
+            v->SourcePos = ident->Prop(QStringLiteral("pos"));
+            v->SourceUnit = unit_;
+            cur_->Add(v);
+            if (init) {
+                const TfsXMLItem* e = findChild(init, QStringLiteral("expr"));
+                if (!e)
+                    continue;
+                TfsExprPtr value = buildExpr(e);
+                checkCompatible(v->Typ, v->TypeName, *value);
+                auto* s = new TfsAssignmentStmt(cur_, init->Prop(QStringLiteral("pos")), unit_);
+                s->target = std::make_unique<TfsVarNode>(v);
+                s->value = std::move(value);
+                s->targetVar = v;
+                append(list, s);
+            }
+        }
+    }
+
+    void declareConst(const TfsXMLItem* x) {
+        const TfsXMLItem* ident = child(x, 0);
+        setPos(ident);
+        const QString name = text(ident);
+        if (cur_->Find(name))
+            fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
+        TfsExprPtr e = buildExpr(child(x, 1));
+        auto* v = new TfsVariable(name, e->Typ, e->TypeName);
+        v->Value = e->Eval();
+        v->IsReadOnly = true;
+        cur_->Add(v);
+    }
+
+    void declareProcedure(const TfsXMLItem* x) {
+        setPos(x);
+        const TfsXMLItem* nameLeaf = findChild(x, QStringLiteral("name"));
+        if (!nameLeaf)
+            return;
+        const QString name = text(nameLeaf);
+        setPos(nameLeaf);
+        if (cur_->Find(name))
+            fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
+        bool isFunc = lower(x->Name) == QLatin1String("function");
+        TfsVarType typ = fvtVariant;
+        QString typeName = QStringLiteral("Variant");
+        if (const TfsXMLItem* t = findChild(x, QStringLiteral("type"))) {
+            if (text(t) == QLatin1String("void"))
+                isFunc = false;
+            else
+                resolveType(text(t), typ, typeName);
+        }
+        if (!isFunc) {
+            typ = fvtVariant;
+            typeName = QStringLiteral("Variant");
+        }
+        auto* proc = new TfsProcVariable(name, typ, typeName, cur_, isFunc);
+        proc->SourcePos = x->Prop(QStringLiteral("pos"));
+        proc->SourceUnit = unit_;
+        cur_->Add(proc);
+        TfsScript* local = proc->Program();
+        if (isFunc) {
+            TfsVariable* result = (typ == fvtChar || typ == fvtString) ? new TfsStringVariable(QStringLiteral("Result"), typ, typeName)
+                                                                       : new TfsVariable(QStringLiteral("Result"), typ, typeName);
+            result->Value = initialValue(typ);
+            local->Add(result);
+            proc->RefItem = result;
+        }
+        if (const TfsXMLItem* params = findChild(x, QStringLiteral("parameters"))) {
+            TfsScript* saved = cur_;
+            cur_ = local;
+            bool byRefGroup = false;
+            for (const TfsXMLItem* g : params->Children()) {
+                const QString gn = lower(g->Name);
+                if (gn == QLatin1String("varparams")) {
+                    byRefGroup = true;
+                    continue;
+                }
+                if (gn != QLatin1String("var"))
+                    continue;
+                const TfsXMLItem* typeLeaf = findChild(g, QStringLiteral("type"));
+                TfsVarType pt = fvtVariant;
+                QString ptn = QStringLiteral("Variant");
+                if (typeLeaf) {
+                    setPos(typeLeaf);
+                    resolveType(text(typeLeaf), pt, ptn);
+                }
+                bool byRefNext = false;
+                for (int i = 0; i < g->Count(); ++i) {
+                    const TfsXMLItem* c = child(g, i);
+                    const QString cn = lower(c->Name);
+                    if (cn == QLatin1String("varparam")) {
+                        byRefNext = true;
+                        continue;
+                    }
+                    if (cn != QLatin1String("ident"))
+                        continue;
+                    setPos(c);
+                    const QString pname = text(c);
+                    if (local->Find(pname))
+                        fail(QStringLiteral("Identifier redeclared: ") + quoted(pname));
+                    Variant def = Variant::null();
+                    // The default: an init element after this name (and before the next name).
+                    for (int k = i + 1; k < g->Count(); ++k) {
+                        const TfsXMLItem* d = child(g, k);
+                        if (lower(d->Name) == QLatin1String("ident"))
+                            break;
+                        if (lower(d->Name) == QLatin1String("init")) {
+                            if (const TfsXMLItem* e = findChild(d, QStringLiteral("expr"))) {
+                                cur_ = saved;
+                                TfsExprPtr value = buildExpr(e);
+                                checkCompatible(pt, ptn, *value);
+                                def = value->Eval();
+                                cur_ = local;
+                            }
+                        }
+                    }
+                    auto param = std::make_unique<TfsParamItem>(pname, pt, ptn, !def.isNull(), byRefGroup || byRefNext);
+                    param->DefValue = def;
+                    param->Value = initialValue(pt);
+                    local->AddAlias(param.get());
+                    proc->AddParam(std::move(param));
+                    byRefNext = false;
+                }
+                byRefGroup = false;
+            }
+            cur_ = saved;
+        }
+    }
+
+    void buildProcedureBody(const TfsXMLItem* x) {
+        const TfsXMLItem* nameLeaf = findChild(x, QStringLiteral("name"));
+        if (!nameLeaf)
+            return;
+        TfsCustomVariable* item = cur_->Find(text(nameLeaf));
+        if (!item || item->Kind() != TfsItemKind::Proc)
+            return;
+        auto* proc = static_cast<TfsProcVariable*>(item);
+        TfsScript* saved = cur_;
+        cur_ = proc->Program();
+        buildBlock(x, proc->Program()->statements_.get());
+        cur_ = saved;
+        proc->Locals.clear();
+        TfsScript* local = proc->Program();
+        for (int i = 0; i < local->Count(); ++i) {
+            TfsCustomVariable* v = local->Items(i);
+            if (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable ||
+                v->Kind() == TfsItemKind::Param)
+                proc->Locals.push_back(v);
+        }
+    }
+
+    // ---- expressions -----------------------------------------------------------------------------------
+
+    QString sourceText(const QString& from, const QString& to) const {
+        if (!unit_.isEmpty())
+            return QString();
+        auto parse = [](const QString& p, int& l, int& c) {
+            const int colon = p.indexOf(u':');
+            l = p.left(colon).toInt();
+            c = p.mid(colon + 1).toInt();
+        };
+        int l1, c1, l2, c2;
+        parse(from, l1, c1);
+        parse(to, l2, c2);
+        if (l1 < 1 || l2 < l1 || l2 > sourceLines.size())
+            return QString();
+        if (l1 == l2)
+            return sourceLines[l1 - 1].mid(c1 - 1, c2 - c1);
+        QString s = sourceLines[l1 - 1].mid(c1 - 1);
+        for (int l = l1 + 1; l < l2; ++l)
+            s += QLatin1Char('\n') + sourceLines[l - 1];
+        return s + QLatin1Char('\n') + sourceLines[l2 - 1].left(c2 - 1);
+    }
+
+    static TfsExprPtr constant(const Variant& v) {
+        auto c = std::make_unique<TfsConstNode>(v);
+        switch (v.kind()) {
+        case VarKind::Boolean: c->Typ = fvtBool; break;
+        case VarKind::Double:
+        case VarKind::Date: c->Typ = fvtFloat; break;
+        case VarKind::String: c->Typ = fvtString; break;
+        default: c->Typ = fvtInt; break;
+        }
+        return c;
+    }
+
+    void addExprItems(const TfsXMLItem* x, TfsExpressionBuilder& eb) {
+        const int n = x->Count();
+        for (int i = 0; i < n; ++i) {
+            const TfsXMLItem* c = child(x, i);
+            const QString cn = lower(c->Name);
+            const QString pos = c->Prop(QStringLiteral("pos"));
+            if (cn == QLatin1String("op")) {
+                const QString t = lower(text(c));
+                if (i == n - 1 && t != QLatin1String(")"))
+                    continue;
+                eb.AddOperator(t, pos);
+            } else if (cn == QLatin1String("number") || cn == QLatin1String("string")) {
+                eb.AddOperand(constant(fsLiteralValue(text(c))), pos);
+            } else if (cn == QLatin1String("dsgn")) {
+                eb.AddOperand(buildDesignator(c, Mode::Plain), pos);
+            } else if (cn == QLatin1String("set")) {
+                eb.AddOperand(fsMakeSetNode(buildSet(c)), pos);
+            } else if (cn == QLatin1String("new")) {
+                eb.AddOperand(buildDesignator(child(c, 0), Mode::Constructor), pos);
+            } else if (cn == QLatin1String("expr")) {
+                addExprItems(c, eb);
+            }
+        }
+    }
+
+    TfsExprPtr buildExpr(const TfsXMLItem* x) {
+        if (!x)
+            fail(QStringLiteral("Expression expected"));
+        setPos(x);
+        TfsExpressionBuilder eb(cur_);
+        addExprItems(x, eb);
+        QString typeErrorPos;
+        TfsExprPtr e = eb.Finish(typeErrorPos);
+        if (!e) {
+            errorPos_ = typeErrorPos;
+            fail(QStringLiteral("Incompatible types"));
+        }
+        e->Pos = x->Prop(QStringLiteral("pos"));
+        const QString pos1 = x->Prop(QStringLiteral("pos1"));
+        if (!pos1.isEmpty())
+            e->SourceText = sourceText(e->Pos, pos1);
+        setPos(x);
+        return e;
+    }
+
+    // ---- designators -----------------------------------------------------------------------------------
+
+    struct Item {
+        TfsDsgnStep step;
+        TfsCustomVariable* target = nullptr;   // whose parameters the arguments fill
+        bool needIndex = false;                // an indexed property not yet given its index
+        TfsVarType typ = fvtVariant;
+        QString typeName;
+        bool readOnly = false;
+    };
+
+    static void setType(Item& it, TfsCustomVariable* item) {
+        it.typ = item->Typ;
+        it.typeName = item->TypeName;
+        it.readOnly = item->IsReadOnly;
+    }
+
+    // The current value of an item while building (Variant items decide the chain by their value).
+    static Variant buildTimeValue(const Item& it) {
+        if (it.step.kind == TfsDsgnStep::Var || it.step.kind == TfsDsgnStep::ConstValue)
+            return it.step.item->Value;
+        return Variant::null();
+    }
+
+    TfsExprPtr lateBound(const TfsXMLItem* x, const QString& hiddenName) {
+        TfsXMLItem copy;
+        copy.Assign(*x);
+        if (!hiddenName.isEmpty()) {
+            auto* leaf = new TfsXMLItem;
+            leaf->Name = QStringLiteral("node");
+            leaf->SetProp(QStringLiteral("text"), hiddenName);
+            leaf->SetProp(QStringLiteral("pos"), x->Prop(QStringLiteral("pos")));
+            copy.InsertItem(0, leaf);
+        }
+        auto node = std::make_unique<TfsLateDesignatorNode>(cur_, copy);
+        node->Typ = fvtVariant;
+        return node;
+    }
+
+    Item memberItem(TfsCustomHelper* m) {
+        Item it;
+        it.step.item = m;
+        setType(it, m);
+        switch (m->Kind()) {
+        case TfsItemKind::Method: {
+            auto* mh = static_cast<TfsMethodHelper*>(m);
+            if (mh->IndexProperty) {
+                it.step.kind = TfsDsgnStep::IndexProp;
+                it.needIndex = true;
+            } else {
+                it.step.kind = TfsDsgnStep::Method;
+            }
+            it.target = m;
+            break;
+        }
+        case TfsItemKind::Property: it.step.kind = TfsDsgnStep::Property; break;
+        case TfsItemKind::Event: it.step.kind = TfsDsgnStep::Event; it.readOnly = false; break;
+        case TfsItemKind::Component: it.step.kind = TfsDsgnStep::Component; break;
+        default: it.step.kind = TfsDsgnStep::Var; break;
+        }
+        return it;
+    }
+
+    Item firstItem(TfsCustomVariable* v) {
+        Item it;
+        it.step.item = v;
+        setType(it, v);
+        switch (v->Kind()) {
+        case TfsItemKind::Proc: it.step.kind = TfsDsgnStep::Proc; it.target = v; break;
+        case TfsItemKind::Method: {
+            auto* mh = static_cast<TfsMethodHelper*>(v);
+            it.step.kind = mh->IndexProperty ? TfsDsgnStep::IndexProp : TfsDsgnStep::Method;
+            it.target = v;
+            break;
+        }
+        case TfsItemKind::Class:
+            it.step.kind = TfsDsgnStep::ClassRef;
+            it.target = v;
+            it.typ = fvtClass;
+            it.typeName = v->Name();
+            break;
+        default: it.step.kind = TfsDsgnStep::Var; break;
+        }
+        return it;
+    }
+
+    TfsExprPtr buildDesignator(const TfsXMLItem* x, Mode mode) {
+        if (!x)
+            fail(QStringLiteral("Expression expected"));
+        setPos(x);
+        std::vector<Item> items;
+        const int n = x->Count();
+        int i = 0;
+        if (n > 0 && lower(child(x, 0)->Name) == QLatin1String("addr")) {
+            if (n != 2 || lower(child(x, 1)->Name) != QLatin1String("node"))
+                fail(QStringLiteral("Variable required"));
+            setPos(child(x, 1));
+            auto c = std::make_unique<TfsConstNode>(Variant(text(child(x, 1))));
+            c->Typ = fvtString;
+            return c;
+        }
+        bool oleMode = false;
+        for (; i < n; ++i) {
+            const TfsXMLItem* c = child(x, i);
+            const QString cn = lower(c->Name);
+            setPos(c);
+            if (cn == QLatin1String("expr")) {
+                if (items.empty())
+                    continue;
+                items.back().step.args.push_back(buildExpr(c));
+                continue;
+            }
+            if (cn != QLatin1String("node"))
+                continue;
+            const QString name = text(c);
+            if (items.empty()) {
+                // The first name: `with` variables, innermost first, then the program chain.
+                bool done = false;
+                for (auto w = withList_.rbegin(); w != withList_.rend() && !done; ++w) {
+                    if (w->prog != cur_)
+                        continue;
+                    if (w->hidden->Typ == fvtClass) {
+                        TfsClassVariable* cls = cur_->FindClass(w->hidden->TypeName);
+                        TfsCustomHelper* m = cls ? cls->FindMember(name) : nullptr;
+                        if (m) {
+                            items.push_back(firstItem(w->hidden));
+                            Item it = memberItem(m);
+                            it.step.pos = c->Prop(QStringLiteral("pos"));
+                            items.push_back(std::move(it));
+                            done = true;
+                        }
+                    } else if (w->hidden->Typ == fvtVariant) {
+                        if (cur_->FindInChain(name))
+                            break;
+                        return lateBound(x, w->hidden->Name());
+                    }
+                }
+                if (done)
+                    continue;
+                TfsCustomVariable* v = cur_->FindInChain(name);
+                if (!v) {
+                    if (declareVars_ || late_)
+                        fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
+                    v = implicitVariable(name);
+                }
+                Item it = firstItem(v);
+                it.step.pos = c->Prop(QStringLiteral("pos"));
+                if (mode == Mode::Constructor) {
+                    if (v->Kind() != TfsItemKind::Class)
+                        fail(QStringLiteral("Class type required"));
+                    items.push_back(std::move(it));
+                    TfsCustomHelper* create = static_cast<TfsClassVariable*>(v)->FindMember(QStringLiteral("Create"));
+                    if (!create)
+                        fail(QStringLiteral("Undeclared identifier: 'Create'"));
+                    Item ci = memberItem(create);
+                    ci.typ = fvtClass;
+                    ci.typeName = v->Name();
+                    items.push_back(std::move(ci));
+                    continue;
+                }
+                items.push_back(std::move(it));
+                continue;
+            }
+            Item& prev = items.back();
+            if (oleMode) {
+                if (name == QLatin1String("["))
+                    continue;
+                Item it;
+                it.step.kind = TfsDsgnStep::OLE;
+                it.step.name = name;
+                it.step.pos = c->Prop(QStringLiteral("pos"));
+                items.push_back(std::move(it));
+                continue;
+            }
+            if (prev.needIndex) {
+                if (name != QLatin1String("["))
+                    fail(QStringLiteral("Index required"));
+                prev.needIndex = false;
+                continue;
+            }
+            TfsVarType t = prev.typ;
+            QString tn = prev.typeName;
+            if (t == fvtVariant) {
+                const Variant v = buildTimeValue(prev);
+                if (v.isNull() || v.isEmpty()) {
+                    if (late_)
+                        fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
+                    return lateBound(x, QString());
+                }
+                if (v.isDispatch()) {
+                    oleMode = true;
+                    if (name == QLatin1String("["))
+                        continue;
+                    Item it;
+                    it.step.kind = TfsDsgnStep::OLE;
+                    it.step.name = name;
+                    it.step.pos = c->Prop(QStringLiteral("pos"));
+                    items.push_back(std::move(it));
+                    continue;
+                }
+                if (v.isString()) {
+                    t = fvtString;
+                } else if (v.isArray()) {
+                    if (name != QLatin1String("["))
+                        fail(QStringLiteral("Index required"));
+                    Item it;
+                    it.step.kind = TfsDsgnStep::ArrayIdx;
+                    it.step.pos = c->Prop(QStringLiteral("pos"));
+                    items.push_back(std::move(it));
+                    continue;
+                } else {
+                    TObject* o = v.objectOrNull();
+                    if (!o)
+                        fail(QStringLiteral("Class type required"));
+                    t = fvtClass;
+                    tn = o->className();
+                }
+            }
+            Item it;
+            it.step.pos = c->Prop(QStringLiteral("pos"));
+            if (t == fvtString || t == fvtChar) {
+                if (name != QLatin1String("["))
+                    fail(QStringLiteral("Strings doesn't have properties or methods"));
+                it.step.kind = TfsDsgnStep::StringIdx;
+                it.typ = fvtChar;
+                items.push_back(std::move(it));
+                continue;
+            }
+            if (t == fvtClass) {
+                TfsClassVariable* cls = cur_->FindClass(tn);
+                if (!cls)
+                    fail(QStringLiteral("Unknown type: ") + quoted(tn));
+                if (name == QLatin1String("[")) {
+                    if (!cls->DefProperty)
+                        fail(QStringLiteral("Class %1 does not have a default property").arg(cls->Name()));
+                    Item dp = memberItem(cls->DefProperty);
+                    dp.needIndex = false;
+                    dp.step.pos = it.step.pos;
+                    items.push_back(std::move(dp));
+                    continue;
+                }
+                TfsCustomHelper* m = cls->FindMember(name);
+                if (!m) {
+                    TObject* o = buildTimeValue(prev).objectOrNull();
+                    auto* comp = dynamic_cast<TComponent*>(o);
+                    TComponent* owned = comp ? comp->findComponent(name) : nullptr;
+                    if (owned) {
+                        auto* k = new TfsVariable(QString(), fvtClass, owned->className());
+                        k->Value = Variant(static_cast<TObject*>(owned));
+                        k->IsReadOnly = true;
+                        cur_->Add(k);
+                        it.step.kind = TfsDsgnStep::ConstValue;
+                        it.step.item = k;
+                        setType(it, k);
+                        items.push_back(std::move(it));
+                        continue;
+                    }
+                    if (name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
+                        it.step.kind = TfsDsgnStep::Release;
+                        it.readOnly = true;
+                        items.push_back(std::move(it));
+                        continue;
+                    }
+                    fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
+                }
+                Item mi = memberItem(m);
+                mi.step.pos = it.step.pos;
+                items.push_back(std::move(mi));
+                continue;
+            }
+            if (t == fvtArray) {
+                if (name != QLatin1String("["))
+                    fail(QStringLiteral("Array type required"));
+                it.step.kind = TfsDsgnStep::ArrayIdx;
+                items.push_back(std::move(it));
+                continue;
+            }
+            fail(QStringLiteral("Array type required"));
+        }
+        if (items.empty())
+            fail(QStringLiteral("Identifier expected"));
+        if (mode == Mode::Release) {
+            if (items.back().typ != fvtClass && items.back().typ != fvtVariant)
+                fail(QStringLiteral("Class type required"));
+            Item it;
+            it.step.kind = TfsDsgnStep::Release;
+            it.readOnly = true;
+            TfsClassVariable* cls = cur_->FindClass(items.back().typeName);
+            if (TfsCustomHelper* m = cls ? cls->FindMember(QStringLiteral("Free")) : nullptr)
+                it = memberItem(m);
+            items.push_back(std::move(it));
+        }
+        // Argument checks, and defaults for missing optional arguments.
+        for (Item& it : items) {
+            if (!it.target)
+                continue;
+            TfsCustomVariable* target = it.target;
+            auto& args = it.step.args;
+            if (!it.step.pos.isEmpty())
+                errorPos_ = it.step.pos;
+            if (int(args.size()) > target->Count())
+                fail(QStringLiteral("Too many actual parameters"));
+            if (int(args.size()) < target->RequiredCount())
+                fail(QStringLiteral("Not enough actual parameters"));
+            for (int k = 0; k < target->Count(); ++k) {
+                TfsParamItem* p = target->Params(k);
+                if (k >= int(args.size())) {
+                    if (!p->IsOptional)
+                        fail(QStringLiteral("Not enough actual parameters"));
+                    args.push_back(constant(p->DefValue));
+                    args.back()->Typ = p->Typ;
+                    continue;
+                }
+                checkCompatible(p->Typ, p->TypeName, *args[size_t(k)]);
+            }
+        }
+        return finish(std::move(items));
+    }
+
+    TfsExprPtr finish(std::vector<Item> items) {
+        const Item& last = items.back();
+        TfsExprPtr node;
+        const bool plainVar = [&] {
+            const TfsCustomVariable* v = items[0].step.item;
+            return items[0].step.kind == TfsDsgnStep::Var && v &&
+                   (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable ||
+                    v->Kind() == TfsItemKind::Param || v->Kind() == TfsItemKind::Type || v->Kind() == TfsItemKind::Other);
+        }();
+        if (items.size() == 1 && plainVar) {
+            TfsCustomVariable* v = items[0].step.item;
+            if (v->OnGetVarValue)
+                node = std::make_unique<TfsHookVarNode>(v);
+            else
+                node = std::make_unique<TfsVarNode>(v);
+        } else if (items.size() == 1 && last.step.kind == TfsDsgnStep::Proc) {
+            auto c = std::make_unique<TfsProcCallNode>();
+            c->proc = static_cast<TfsProcVariable*>(last.step.item);
+            c->args = std::move(items[0].step.args);
+            node = std::move(c);
+        } else if (items.size() == 1 && last.step.kind == TfsDsgnStep::Method) {
+            auto c = std::make_unique<TfsMethodCallNode>();
+            c->method = static_cast<TfsMethodHelper*>(last.step.item);
+            c->args = std::move(items[0].step.args);
+            node = std::move(c);
+        } else if (items.size() == 2 && plainVar && items[0].step.item->Kind() == TfsItemKind::StringVariable &&
+                   !items[0].step.item->OnGetVarValue && items[1].step.kind == TfsDsgnStep::StringIdx &&
+                   items[1].step.args.size() == 1) {
+            auto c = std::make_unique<TfsStringCharNode>();
+            c->var = items[0].step.item;
+            c->index = std::move(items[1].step.args[0]);
+            node = std::move(c);
+        } else if (items.size() == 2 && plainVar && items[0].step.item->Typ == fvtArray &&
+                   items[0].step.item->Kind() == TfsItemKind::Variable && !items[0].step.item->OnGetVarValue &&
+                   items[1].step.kind == TfsDsgnStep::ArrayIdx) {
+            auto c = std::make_unique<TfsArrayElemNode>();
+            c->var = items[0].step.item;
+            c->indexes = std::move(items[1].step.args);
+            node = std::move(c);
+        } else {
+            auto d = std::make_unique<TfsDesignatorNode>(cur_);
+            for (Item& it : items)
+                d->steps.push_back(std::move(it.step));
+            node = std::move(d);
+        }
+        node->Typ = last.typ;
+        node->TypeName = last.typeName;
+        return node;
+    }
+
+    TfsScript* main_;
+    TfsScript* cur_;
+    const TfsXMLItem* treeTypes_;
+    const TfsXMLItem* grammarTypes_;
+    bool declareVars_;
+    bool late_ = false;
+    QString unit_;
+    QString errorPos_;
+    std::vector<WithEntry> withList_;
+};
+
+TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const TfsXMLItem& element) {
+    TfsBuilder b(prog, nullptr, nullptr, true);
+    return b.BuildLate(element);
+}
+
+bool TfsScript::Compile() {
+    ErrorMsg.clear();
+    ErrorPos.clear();
+    ErrorUnit.clear();
+    TfsILParser parser;
+    parser.IncludePath = IncludePath;
+    if (OnGetUnit)
+        parser.OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
+    parser.SelectLanguage(SyntaxType);
+    const QString text = Lines.join(QLatin1Char('\n'));
+    const bool ok = parser.ParseSource(text);
+    ErrorMsg = parser.ErrorMsg;
+    ErrorPos = parser.ErrorPos;
+    ErrorUnit = parser.ErrorUnit;
+    if (ok && ErrorMsg.isEmpty()) {
+        const TfsXMLItem* root = parser.SyntaxTree().Root();
+        const TfsXMLItem* treeTypes = nullptr;
+        for (const TfsXMLItem* c : root->Children())
+            if (c->Name.compare(QLatin1String("types"), Qt::CaseInsensitive) == 0)
+                treeTypes = c;
+        TfsBuilder b(this, treeTypes, parser.GrammarTypes(), parser.DeclareVars());
+        b.sourceLines = text.split(QLatin1Char('\n'));
+        b.Build(root);
+    }
+    if (!ErrorMsg.isEmpty())
+        return false;
+    ErrorPos.clear();
+    return true;
+}
+
+} // namespace ormivex

@@ -1,0 +1,340 @@
+// Evaluating designators: reading walks the chain from the first item, each item reading from the value
+// of the one before (the instance); writing evaluates the chain up to the last item and writes there,
+// passing changed strings and array elements back to the item before.
+#include "engine/designators.h"
+
+namespace ormivex {
+
+ScriptError fsNilObjectError() {
+    return ScriptError(QStringLiteral("Access violation: the object is nil"), QStringLiteral("EAccessViolation"));
+}
+
+ScriptError fsIndexError() {
+    return ScriptError(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+}
+
+namespace {
+
+constexpr size_t kInlineArgs = 8;
+
+// Argument values for one call: on the stack for the usual few, on the heap beyond.
+struct ArgBuffer {
+    explicit ArgBuffer(size_t n) : n(n) {
+        if (n > kInlineArgs)
+            heap.resize(n);
+    }
+    Variant* data() { return n > kInlineArgs ? heap.data() : inline_; }
+    std::span<Variant> span() { return {data(), n}; }
+    Variant& operator[](size_t i) { return data()[i]; }
+    size_t n;
+    Variant inline_[kInlineArgs];
+    std::vector<Variant> heap;
+};
+
+void evalArgs(std::vector<TfsExprPtr>& args, ArgBuffer& buf, bool macro) {
+    for (size_t i = 0; i < args.size(); ++i)
+        buf[i] = macro ? Variant(args[i]->SourceText) : args[i]->Eval();
+}
+
+void writeBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuffer& buf) {
+    const size_t n = std::min(args.size(), size_t(target->Count()));
+    for (size_t i = 0; i < n; ++i)
+        if (target->Params(int(i))->IsVarParam && args[i]->IsWritable())
+            args[i]->Write(buf[i]);
+}
+
+TObject* requireObject(const Variant& v) {
+    TObject* o = v.toObject();
+    if (!o)
+        throw fsNilObjectError();
+    return o;
+}
+
+int indexOf(const Variant& v) {
+    return v.toInt();
+}
+
+Variant charAt(const QString& s, int i) {
+    if (i < 1 || i > s.size())
+        throw fsIndexError();
+    return Variant(QString(s[i - 1]));
+}
+
+} // namespace
+
+Variant TfsProcCallNode::Eval() {
+    ArgBuffer buf(args.size());
+    evalArgs(args, buf, false);
+    Variant r = proc->Call(buf.span());
+    writeBack(proc, args, buf);
+    return r;
+}
+
+Variant TfsMethodCallNode::Eval() {
+    ArgBuffer buf(args.size());
+    evalArgs(args, buf, method->IsMacro);
+    Variant r = method->Call(nullptr, buf.span());
+    writeBack(method, args, buf);
+    return r;
+}
+
+Variant TfsStringCharNode::Eval() {
+    const int i = indexOf(index->Eval());
+    const Variant& v = var->Value;
+    if (v.isString())
+        return charAt(v.rawString(), i);
+    return charAt(var->GetValue().toString(), i);
+}
+
+void TfsStringCharNode::Write(const Variant& value) {
+    const int i = indexOf(index->Eval());
+    const QString c = value.toString();
+    QString s = var->Value.toString();
+    if (i < 1 || i > s.size())
+        throw fsIndexError();
+    var->Value = Variant();   // drop the shared reference so the text is changed in place
+    if (!c.isEmpty())
+        s[i - 1] = c[0];
+    var->Value = Variant(std::move(s));
+}
+
+Variant TfsArrayElemNode::Eval() {
+    int idx[3];
+    const size_t n = std::min<size_t>(indexes.size(), 3);
+    for (size_t i = 0; i < n; ++i)
+        idx[i] = indexOf(indexes[i]->Eval());
+    if (indexes.size() > 3)
+        return Variant::null();
+    return var->Value.element(std::span<const int>(idx, n));
+}
+
+void TfsArrayElemNode::Write(const Variant& value) {
+    int idx[3];
+    const size_t n = std::min<size_t>(indexes.size(), 3);
+    for (size_t i = 0; i < n; ++i)
+        idx[i] = indexOf(indexes[i]->Eval());
+    if (indexes.size() > 3)
+        return;
+    var->Value.elementForWrite(std::span<const int>(idx, n)) = value;
+}
+
+// ---- the general chain ---------------------------------------------------------------------------------
+
+Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
+    TfsDsgnStep& s = steps[k];
+    const bool last = k + 1 == steps.size();
+    switch (s.kind) {
+    case TfsDsgnStep::Var:
+        return s.item->GetValue();
+    case TfsDsgnStep::ClassRef:
+        return s.args.empty() ? Variant::null() : s.args[0]->Eval();
+    case TfsDsgnStep::Proc: {
+        auto* proc = static_cast<TfsProcVariable*>(s.item);
+        ArgBuffer buf(s.args.size());
+        evalArgs(s.args, buf, false);
+        Variant r = proc->Call(buf.span());
+        writeBack(proc, s.args, buf);
+        return r;
+    }
+    case TfsDsgnStep::Method: {
+        auto* m = static_cast<TfsMethodHelper*>(s.item);
+        TObject* instance = nullptr;
+        if (k > 0 && steps[k - 1].kind != TfsDsgnStep::ClassRef)
+            instance = requireObject(cur);
+        else if (k > 0 && steps[k - 1].kind == TfsDsgnStep::ClassRef && !m->IsConstructor && !cur.isNull())
+            instance = requireObject(cur);
+        ArgBuffer buf(s.args.size());
+        evalArgs(s.args, buf, m->IsMacro);
+        Variant r = m->Call(instance, buf.span());
+        writeBack(m, s.args, buf);
+        return r;
+    }
+    case TfsDsgnStep::Property:
+        return static_cast<TfsPropertyHelper*>(s.item)->Read(requireObject(cur));
+    case TfsDsgnStep::IndexProp: {
+        auto* m = static_cast<TfsMethodHelper*>(s.item);
+        TObject* instance = requireObject(cur);
+        ArgBuffer buf(s.args.size());
+        evalArgs(s.args, buf, false);
+        return m->Call(instance, buf.span(), false);
+    }
+    case TfsDsgnStep::Component:
+        requireObject(cur);
+        return Variant(static_cast<TObject*>(static_cast<TfsComponentHelper*>(s.item)->Component));
+    case TfsDsgnStep::Event:
+        return Variant(QString());
+    case TfsDsgnStep::ArrayIdx: {
+        int idx[3];
+        const size_t n = std::min<size_t>(s.args.size(), 3);
+        for (size_t i = 0; i < n; ++i)
+            idx[i] = indexOf(s.args[i]->Eval());
+        if (s.args.size() > 3)
+            return Variant::null();
+        return cur.element(std::span<const int>(idx, n));
+    }
+    case TfsDsgnStep::StringIdx:
+        return charAt(cur.toString(), indexOf(s.args[0]->Eval()));
+    case TfsDsgnStep::OLE: {
+        TfsAutomationObject* d = cur.dispatch();
+        if (!d)
+            throw fsNilObjectError();
+        ArgBuffer buf(s.args.size());
+        evalArgs(s.args, buf, false);
+        return d->invoke(s.name, buf.span(), last && !resultNeeded ? TfsInvokeKind::Method : TfsInvokeKind::MethodOrGet);
+    }
+    case TfsDsgnStep::ConstValue:
+        return s.item->Value;
+    case TfsDsgnStep::Release: {
+        TObject* o = requireObject(cur);
+        delete o;
+        return Variant::null();
+    }
+    }
+    return Variant::null();
+}
+
+Variant TfsDesignatorNode::Eval() {
+    Variant cur = Variant::null();
+    for (size_t k = 0; k < steps.size(); ++k)
+        cur = evalStep(k, cur);
+    return cur;
+}
+
+bool TfsDesignatorNode::IsWritable() const {
+    if (steps.empty())
+        return false;
+    const TfsDsgnStep& s = steps.back();
+    switch (s.kind) {
+    case TfsDsgnStep::Var:
+    case TfsDsgnStep::Property:
+    case TfsDsgnStep::IndexProp:
+        return !s.item->IsReadOnly;
+    case TfsDsgnStep::Event:
+    case TfsDsgnStep::ArrayIdx:
+    case TfsDsgnStep::StringIdx:
+    case TfsDsgnStep::OLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Variant>& values) {
+    TfsDsgnStep& s = steps[k];
+    const Variant prev = k > 0 ? values[k - 1] : Variant::null();
+    switch (s.kind) {
+    case TfsDsgnStep::Var:
+        s.item->SetValue(value);
+        return;
+    case TfsDsgnStep::Property:
+        static_cast<TfsPropertyHelper*>(s.item)->Write(requireObject(prev), value);
+        return;
+    case TfsDsgnStep::IndexProp: {
+        auto* m = static_cast<TfsMethodHelper*>(s.item);
+        TObject* instance = requireObject(prev);
+        ArgBuffer buf(s.args.size() + 1);
+        evalArgs(s.args, buf, false);
+        buf[s.args.size()] = value;
+        m->Call(instance, buf.span(), true);
+        return;
+    }
+    case TfsDsgnStep::Event: {
+        TObject* instance = requireObject(prev);
+        auto* e = static_cast<TfsEventHelper*>(s.item);
+        const QString name = value.toString();
+        if (name == QLatin1String("0")) {
+            if (e->Binder)
+                e->Binder(instance, nullptr);
+            return;
+        }
+        TfsCustomVariable* handler = prog->FindInChain(name);
+        if (!handler || handler->Kind() != TfsItemKind::Proc)
+            throw ScriptError(QStringLiteral("Event handler must be a procedure"));
+        auto bridge = std::make_unique<TfsCustomEvent>(instance, static_cast<TfsProcVariable*>(handler));
+        if (e->Binder)
+            e->Binder(instance, bridge.get());
+        prog->KeepEventBridge(std::move(bridge));
+        return;
+    }
+    case TfsDsgnStep::ArrayIdx: {
+        int idx[3];
+        const size_t n = std::min<size_t>(s.args.size(), 3);
+        for (size_t i = 0; i < n; ++i)
+            idx[i] = indexOf(s.args[i]->Eval());
+        if (s.args.size() > 3)
+            return;
+        if (k > 0 && steps[k - 1].kind == TfsDsgnStep::Var && steps[k - 1].item->Kind() != TfsItemKind::Other &&
+            !steps[k - 1].item->OnGetVarValue) {
+            steps[k - 1].item->Value.elementForWrite(std::span<const int>(idx, n)) = value;
+            return;
+        }
+        Variant container = prev;
+        container.elementForWrite(std::span<const int>(idx, n)) = value;
+        if (k > 0)
+            writeStep(k - 1, container, values);
+        return;
+    }
+    case TfsDsgnStep::StringIdx: {
+        QString text = prev.toString();
+        const int i = indexOf(s.args[0]->Eval());
+        if (i < 1 || i > text.size())
+            throw fsIndexError();
+        const QString c = value.toString();
+        if (!c.isEmpty())
+            text[i - 1] = c[0];
+        if (k > 0)
+            writeStep(k - 1, Variant(text), values);
+        return;
+    }
+    case TfsDsgnStep::OLE: {
+        TfsAutomationObject* d = prev.dispatch();
+        if (!d)
+            throw fsNilObjectError();
+        ArgBuffer buf(s.args.size() + 1);
+        evalArgs(s.args, buf, false);
+        buf[s.args.size()] = value;
+        d->invoke(s.name, buf.span(), TfsInvokeKind::PropertyPut);
+        return;
+    }
+    default:
+        throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
+    }
+}
+
+void TfsDesignatorNode::Write(const Variant& value) {
+    std::vector<Variant> values;
+    values.reserve(steps.size());
+    Variant cur = Variant::null();
+    for (size_t k = 0; k + 1 < steps.size(); ++k) {
+        cur = evalStep(k, cur);
+        values.push_back(cur);
+    }
+    writeStep(steps.size() - 1, value, values);
+}
+
+// ---- late binding --------------------------------------------------------------------------------------
+
+TfsLateDesignatorNode::TfsLateDesignatorNode(TfsScript* prog, const TfsXMLItem& element) : prog_(prog) {
+    element_.Assign(element);
+}
+
+void TfsLateDesignatorNode::bind() {
+    bound_ = fsBuildLateDesignator(prog_, element_);
+    if (!resultNeeded_)
+        bound_->SetResultNotNeeded();
+    element_.Clear();
+}
+
+Variant TfsLateDesignatorNode::Eval() {
+    if (!bound_)
+        bind();
+    return bound_->Eval();
+}
+
+void TfsLateDesignatorNode::Write(const Variant& v) {
+    if (!bound_)
+        bind();
+    bound_->Write(v);
+}
+
+} // namespace ormivex

@@ -1,0 +1,119 @@
+// Designators: chains of items (variable, call, property, index, member of an automation object...) read
+// or written at run time. The builder picks a specialised node for the common shapes (a plain variable, a
+// call of a script procedure or host function, a character of a string variable, an element of an array
+// variable) and the general chain for everything else.
+#pragma once
+
+#include "engine/exec.h"
+#include "engine/xml.h"
+
+namespace ormivex {
+
+struct TfsDsgnStep {
+    enum Kind {
+        Var,          // a variable, constant or parameter (value hook honoured)
+        ClassRef,     // a class name, optionally with a value (a typecast)
+        Proc,         // a script procedure call
+        Method,       // a host function or method
+        Property,
+        IndexProp,    // an indexed or default property: NAME.GET / NAME.SET
+        Component,    // an owned component member
+        Event,
+        ArrayIdx,     // an element of the array value before
+        StringIdx,    // a character of the string value before
+        OLE,          // a member of an automation object
+        ConstValue,   // a fixed value (an owned component found on the instance)
+        Release       // frees the object before (`delete`, `.Free` without a class member)
+    };
+    Kind kind = Var;
+    TfsCustomVariable* item = nullptr;
+    std::vector<TfsExprPtr> args;
+    QString name;   // member name (automation), upper-case
+    QString pos;
+};
+
+class TfsDesignatorNode : public TfsExprNode {
+public:
+    explicit TfsDesignatorNode(TfsScript* prog) : prog(prog) {}
+    Variant Eval() override;
+    void Write(const Variant& v) override;
+    bool IsWritable() const override;
+    void SetResultNotNeeded() override { resultNeeded = false; }
+
+    TfsScript* prog;
+    std::vector<TfsDsgnStep> steps;
+    bool resultNeeded = true;
+
+private:
+    Variant evalStep(size_t k, const Variant& cur);
+    void writeStep(size_t k, const Variant& value, std::vector<Variant>& values);
+};
+
+// A designator bound at its first evaluation, from a copy of its syntax-tree element.
+class TfsLateDesignatorNode : public TfsExprNode {
+public:
+    TfsLateDesignatorNode(TfsScript* prog, const TfsXMLItem& element);
+    Variant Eval() override;
+    void Write(const Variant& v) override;
+    bool IsWritable() const override { return true; }
+    void SetResultNotNeeded() override { resultNeeded_ = false; }
+
+private:
+    void bind();
+    TfsScript* prog_;
+    TfsXMLItem element_;
+    TfsExprPtr bound_;
+    bool resultNeeded_ = true;
+};
+
+// A call of a script procedure with its argument expressions.
+class TfsProcCallNode : public TfsExprNode {
+public:
+    Variant Eval() override;
+    TfsProcVariable* proc = nullptr;
+    std::vector<TfsExprPtr> args;
+};
+
+// A call of a host function (no instance).
+class TfsMethodCallNode : public TfsExprNode {
+public:
+    Variant Eval() override;
+    TfsMethodHelper* method = nullptr;
+    std::vector<TfsExprPtr> args;
+};
+
+// A character of a String variable: s[i].
+class TfsStringCharNode : public TfsExprNode {
+public:
+    Variant Eval() override;
+    bool IsWritable() const override { return !var->IsReadOnly; }
+    void Write(const Variant& v) override;
+    TfsCustomVariable* var = nullptr;
+    TfsExprPtr index;
+};
+
+// An element of an Array variable: a[i, j].
+class TfsArrayElemNode : public TfsExprNode {
+public:
+    Variant Eval() override;
+    bool IsWritable() const override { return true; }
+    void Write(const Variant& v) override;
+    TfsCustomVariable* var = nullptr;
+    std::vector<TfsExprPtr> indexes;
+};
+
+// Reads a variable through its value hook.
+class TfsHookVarNode : public TfsVarNode {
+public:
+    using TfsVarNode::TfsVarNode;
+    Variant Eval() override { return var->GetValue(); }
+    bool EvalBool() override { return var->GetValue().toBool(); }
+};
+
+// Builds a designator element later (late binding); implemented by the builder.
+TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const TfsXMLItem& element);
+
+ScriptError fsNilObjectError();
+ScriptError fsIndexError();
+
+} // namespace ormivex

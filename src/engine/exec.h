@@ -1,0 +1,100 @@
+// The executable form of a compiled program: expression nodes and statements. The builder resolves every
+// name to an item pointer, so running touches no names and no XML. Nodes have a generic Eval() and, where
+// it pays, typed entry points (EvalBool for conditions); operator nodes take integer, float and string
+// fast paths before the general variant rules. Control flow (break, continue, exit) is a set of flags on
+// the program that owns the statement, tested after each statement.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "engine/script.h"
+
+namespace ormivex {
+
+// Set while an Execute runs under a program chain that has an OnRunLine handler: the one branch each
+// statement pays for the notification.
+extern bool fsLineNotify;
+
+class TfsExprNode {
+public:
+    virtual ~TfsExprNode() = default;
+    virtual Variant Eval() = 0;
+    virtual bool EvalBool() { return Eval().toBool(); }
+    // Writable nodes (designators) take a value; by-reference arguments are written back through this.
+    virtual bool IsWritable() const { return false; }
+    virtual void Write(const Variant&) {}
+    // For a plain variable operand, the variable.
+    virtual TfsCustomVariable* PlainVariable() const { return nullptr; }
+    // The result is not needed (the last item of a call statement).
+    virtual void SetResultNotNeeded() {}
+
+    TfsVarType Typ = fvtVariant;
+    QString TypeName;
+    QString Pos;          // source position (for error reporting while building)
+    QString SourceText;   // the text of the expression (macro arguments)
+};
+
+using TfsExprPtr = std::unique_ptr<TfsExprNode>;
+
+class TfsConstNode : public TfsExprNode {
+public:
+    explicit TfsConstNode(Variant v) : value(std::move(v)) {}
+    Variant Eval() override { return value; }
+    bool EvalBool() override { return value.toBool(); }
+    Variant value;
+};
+
+// Reads a variable's stored value directly (variables without a value hook).
+class TfsVarNode : public TfsExprNode {
+public:
+    explicit TfsVarNode(TfsCustomVariable* v) : var(v) { Typ = v->Typ; TypeName = v->TypeName; }
+    Variant Eval() override { return var->Value; }
+    bool EvalBool() override {
+        return var->Value.kind() == VarKind::Boolean ? var->Value.rawBool() : var->Value.toBool();
+    }
+    bool IsWritable() const override { return !var->IsReadOnly; }
+    void Write(const Variant& v) override { var->SetValue(v); }
+    TfsCustomVariable* PlainVariable() const override { return var; }
+    TfsCustomVariable* var;
+};
+
+// A set constructor: items, each a value or a range (hi set).
+struct TfsSetItem {
+    TfsExprPtr lo, hi;
+};
+
+bool fsSetContains(std::vector<TfsSetItem>& items, const Variant& value);
+// The value of a set constructor: a variant array, a null element between the bounds of a range.
+Variant fsSetValue(std::vector<TfsSetItem>& items);
+
+// ---- statements --------------------------------------------------------------------------------------
+
+class TfsStatement {
+public:
+    TfsStatement(TfsScript* prog, const QString& pos, const QString& unit) : Prog(prog), Pos(pos), Unit(unit) {}
+    virtual ~TfsStatement() = default;
+    // A plain statement list runs its items.
+    virtual void Run() { RunItems(); }
+
+    void RunItems() {
+        for (auto& s : Items) {
+            s->Run();
+            if (Prog->Flags)
+                return;
+        }
+    }
+    void Notify() {
+        if (fsLineNotify)
+            Prog->RunLine(Unit, Pos);
+    }
+
+    std::vector<std::unique_ptr<TfsStatement>> Items;
+    TfsScript* Prog;
+    QString Pos, Unit;
+};
+
+using TfsStmtPtr = std::unique_ptr<TfsStatement>;
+
+} // namespace ormivex

@@ -1,0 +1,646 @@
+// Expression trees: the priority algorithm, the type pass and the executable operator nodes. Operator
+// nodes try the integer, float and string cases inline before falling back to the variant rules.
+#include "engine/expressions.h"
+
+#include <cmath>
+
+namespace ormivex {
+
+// ---- set constructors --------------------------------------------------------------------------------
+
+bool fsSetContains(std::vector<TfsSetItem>& items, const Variant& value) {
+    for (TfsSetItem& item : items) {
+        const Variant lo = item.lo->Eval();
+        if (item.hi) {
+            const Variant hi = item.hi->Eval();
+            if (value.kind() == VarKind::Integer && lo.kind() == VarKind::Integer && hi.kind() == VarKind::Integer) {
+                if (value.rawInt() >= lo.rawInt() && value.rawInt() <= hi.rawInt())
+                    return true;
+            } else if (varGreaterEq(value, lo) && varLessEq(value, hi)) {
+                return true;
+            }
+        } else if (varEquals(value, lo)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant fsSetValue(std::vector<TfsSetItem>& items) {
+    std::vector<Variant> values;
+    for (TfsSetItem& item : items) {
+        values.push_back(item.lo->Eval());
+        if (item.hi) {
+            values.push_back(Variant::null());
+            values.push_back(item.hi->Eval());
+        }
+    }
+    return Variant::fromList(std::move(values));
+}
+
+namespace {
+
+class SetNode : public TfsExprNode {
+public:
+    Variant Eval() override { return fsSetValue(items); }
+    std::vector<TfsSetItem> items;
+};
+
+// ---- operator nodes ----------------------------------------------------------------------------------
+
+class BinNode : public TfsExprNode {
+public:
+    TfsExprPtr l, r;
+};
+
+class AddNode : public BinNode {
+public:
+    Variant Eval() override {
+        Variant a = l->Eval();
+        Variant b = r->Eval();
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+            const qint64 s = qint64(a.rawInt()) + b.rawInt();
+            if (s >= INT32_MIN && s <= INT32_MAX)
+                return Variant(int(s));
+            return Variant(s);
+        }
+        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
+            return Variant(a.rawDouble() + b.rawDouble());
+        if (a.isString() && b.isString()) {
+            a.appendString(b.rawString());
+            return a;
+        }
+        return varAdd(a, b);
+    }
+};
+
+class SubNode : public BinNode {
+public:
+    Variant Eval() override {
+        const Variant a = l->Eval();
+        const Variant b = r->Eval();
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+            const qint64 s = qint64(a.rawInt()) - b.rawInt();
+            if (s >= INT32_MIN && s <= INT32_MAX)
+                return Variant(int(s));
+            return Variant(s);
+        }
+        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
+            return Variant(a.rawDouble() - b.rawDouble());
+        return varSub(a, b);
+    }
+};
+
+class MulNode : public BinNode {
+public:
+    Variant Eval() override {
+        const Variant a = l->Eval();
+        const Variant b = r->Eval();
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+            const qint64 s = qint64(a.rawInt()) * b.rawInt();
+            if (s >= INT32_MIN && s <= INT32_MAX)
+                return Variant(int(s));
+            return Variant(s);
+        }
+        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
+            return Variant(a.rawDouble() * b.rawDouble());
+        return varMul(a, b);
+    }
+};
+
+class DivNode : public BinNode {
+public:
+    Variant Eval() override {
+        const Variant a = l->Eval();
+        const Variant b = r->Eval();
+        if ((a.kind() == VarKind::Double || a.kind() == VarKind::Integer) &&
+            (b.kind() == VarKind::Double || b.kind() == VarKind::Integer)) {
+            const double y = b.toDouble();
+            if (y != 0)
+                return Variant(a.toDouble() / y);
+        }
+        return varDiv(a, b);
+    }
+};
+
+class IntDivNode : public BinNode {
+public:
+    Variant Eval() override {
+        const Variant a = l->Eval();
+        const Variant b = r->Eval();
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
+            return Variant(a.rawInt() / b.rawInt());
+        return varIntDiv(a, b);
+    }
+};
+
+class ModNode : public BinNode {
+public:
+    Variant Eval() override {
+        const Variant a = l->Eval();
+        const Variant b = r->Eval();
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
+            return Variant(a.rawInt() % b.rawInt());
+        return varMod(a, b);
+    }
+};
+
+template <Variant (*F)(const Variant&, const Variant&)>
+class VarOpNode : public BinNode {
+public:
+    Variant Eval() override {
+        const Variant a = l->Eval();
+        const Variant b = r->Eval();
+        return F(a, b);
+    }
+};
+
+// `and`/`or` of two booleans: the right side only when needed.
+class AndSCNode : public BinNode {
+public:
+    Variant Eval() override {
+        Variant a = l->Eval();
+        if (a.toBool())
+            return r->Eval();
+        return a;
+    }
+    bool EvalBool() override { return l->EvalBool() && r->EvalBool(); }
+};
+
+class OrSCNode : public BinNode {
+public:
+    Variant Eval() override {
+        Variant a = l->Eval();
+        if (!a.toBool())
+            return r->Eval();
+        return a;
+    }
+    bool EvalBool() override { return l->EvalBool() || r->EvalBool(); }
+};
+
+enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge };
+
+template <Cmp C>
+class CmpNode : public BinNode {
+public:
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override {
+        const Variant a = l->Eval();
+        const Variant b = r->Eval();
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
+            return test(a.rawInt(), b.rawInt());
+        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
+            return test(a.rawDouble(), b.rawDouble());
+        if (a.isString() && b.isString()) {
+            if constexpr (C == Cmp::Eq)
+                return a.rawString() == b.rawString();
+            else if constexpr (C == Cmp::Ne)
+                return a.rawString() != b.rawString();
+            else
+                return test(a.rawString().compare(b.rawString()), 0);
+        }
+        const VarCompare c = varCompare(a, b);
+        return test(int(c), 0);
+    }
+
+private:
+    template <typename T>
+    static bool test(T x, T y) {
+        if constexpr (C == Cmp::Eq) return x == y;
+        else if constexpr (C == Cmp::Ne) return x != y;
+        else if constexpr (C == Cmp::Lt) return x < y;
+        else if constexpr (C == Cmp::Gt) return x > y;
+        else if constexpr (C == Cmp::Le) return x <= y;
+        else return x >= y;
+    }
+};
+
+class StrCatNode : public BinNode {
+public:
+    Variant Eval() override {
+        Variant a = l->Eval();
+        const Variant b = r->Eval();
+        if (a.isString()) {
+            a.appendString(b.toString());
+            return a;
+        }
+        return varAdd(a, b);
+    }
+};
+
+class NotNode : public TfsExprNode {
+public:
+    Variant Eval() override { return varNot(operand->Eval()); }
+    bool EvalBool() override {
+        const Variant v = operand->Eval();
+        if (v.isBool())
+            return !v.rawBool();
+        return varNot(v).toBool();
+    }
+    TfsExprPtr operand;
+};
+
+class NegNode : public TfsExprNode {
+public:
+    Variant Eval() override {
+        const Variant v = operand->Eval();
+        if (v.kind() == VarKind::Integer && v.rawInt() != INT32_MIN)
+            return Variant(-v.rawInt());
+        if (v.kind() == VarKind::Double)
+            return Variant(-v.rawDouble());
+        return varNeg(v);
+    }
+    TfsExprPtr operand;
+};
+
+class InSetNode : public TfsExprNode {
+public:
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override { return fsSetContains(set->items, l->Eval()); }
+    TfsExprPtr l;
+    std::unique_ptr<SetNode> set;
+};
+
+// `in` with an array on the right: elements in order, a null element between two makes a range.
+class InArrayNode : public BinNode {
+public:
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override {
+        const Variant v = l->Eval();
+        const Variant a = r->Eval();
+        if (!a.isArray())
+            throw varCastError();
+        const std::vector<Variant>& items = a.arrayData()->items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + 2 < items.size() && items[i + 1].isNull()) {
+                if (varGreaterEq(v, items[i]) && varLessEq(v, items[i + 2]))
+                    return true;
+                i += 2;
+                continue;
+            }
+            if (varEquals(v, items[i]))
+                return true;
+        }
+        return false;
+    }
+};
+
+class IsNode : public TfsExprNode {
+public:
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override {
+        TObject* obj = l->Eval().objectOrNull();
+        if (!obj)
+            return false;
+        const QString cn = obj->className();
+        if (cn != lastClass_) {
+            lastClass_ = cn;
+            TfsClassVariable* c = prog->FindClass(cn);
+            lastResult_ = c ? c->InheritsFrom(className) : cn.compare(className, Qt::CaseInsensitive) == 0;
+        }
+        return lastResult_;
+    }
+    TfsExprPtr l;
+    TfsScript* prog = nullptr;
+    QString className;
+
+private:
+    QString lastClass_;
+    bool lastResult_ = false;
+};
+
+// ---- building ------------------------------------------------------------------------------------------
+
+enum OpCode {
+    opNone = 0, opGreat = 1, opLess = 2, opLessEq = 3, opGreatEq = 4, opNonEq = 5, opEq = 6, opPlus = 7,
+    opMinus = 8, opOr = 9, opXor = 10, opMul = 11, opDivFloat = 12, opDivInt = 13, opMod = 14, opAnd = 15,
+    opShl = 16, opShr = 17, opLeftBracket = 18, opRightBracket = 19, opNot = 20, opUnMinus = 21, opIn = 22,
+    opIs = 23, opStrCat = 24, opOperand = 100
+};
+
+int priorityOf(int code) {
+    switch (code) {
+    case opNone: return 7;
+    case opGreat: case opLess: case opLessEq: case opGreatEq: case opNonEq: case opEq: case opIn: case opIs: return 4;
+    case opPlus: case opStrCat: case opMinus: case opOr: case opXor: return 3;
+    case opMul: case opDivFloat: case opDivInt: case opMod: case opAnd: case opShl: case opShr: return 2;
+    case opLeftBracket: return 6;
+    case opRightBracket: return 5;
+    case opNot: case opUnMinus: return 1;
+    default: return 0;
+    }
+}
+
+int codeOf(const QString& t) {
+    static const QHash<QString, int> codes{
+        {QStringLiteral(">"), opGreat},   {QStringLiteral("<"), opLess},     {QStringLiteral("<="), opLessEq},
+        {QStringLiteral(">="), opGreatEq}, {QStringLiteral("<>"), opNonEq},  {QStringLiteral("="), opEq},
+        {QStringLiteral("+"), opPlus},    {QStringLiteral("STRCAT"), opStrCat}, {QStringLiteral("-"), opMinus},
+        {QStringLiteral("OR"), opOr},     {QStringLiteral("XOR"), opXor},    {QStringLiteral("*"), opMul},
+        {QStringLiteral("/"), opDivFloat}, {QStringLiteral("DIV"), opDivInt}, {QStringLiteral("MOD"), opMod},
+        {QStringLiteral("AND"), opAnd},   {QStringLiteral("SHL"), opShl},    {QStringLiteral("SHR"), opShr},
+        {QStringLiteral("("), opLeftBracket}, {QStringLiteral(")"), opRightBracket}, {QStringLiteral("NOT"), opNot},
+        {QStringLiteral("UNMINUS"), opUnMinus}, {QStringLiteral("IN"), opIn}, {QStringLiteral("IS"), opIs}};
+    return codes.value(t.toUpper(), -1);
+}
+
+} // namespace
+
+struct TfsExpressionBuilder::Node {
+    int code = opOperand;
+    TfsExprPtr operand;
+    Node* left = nullptr;
+    Node* right = nullptr;
+    Node* parent = nullptr;
+    QString pos;
+    TfsVarType typ = fvtVariant;
+    QString typeName;
+    bool shortCircuit = false;
+    int priority() const { return code == opOperand ? 0 : priorityOf(code); }
+    void replaceChild(Node* oldChild, Node* newChild) {
+        if (left == oldChild) left = newChild;
+        else if (right == oldChild) right = newChild;
+        if (newChild) newChild->parent = this;
+    }
+};
+
+bool fsAssignCompatible(TfsScript* prog, TfsVarType t, const QString& tn, TfsVarType v, const QString& vn, bool operand) {
+    if (t == fvtVariant || v == fvtVariant)
+        return t != fvtConstructor;
+    switch (t) {
+    case fvtInt: return v == fvtInt || v == fvtEnum || (operand && v == fvtFloat);
+    case fvtBool: return v == fvtBool;
+    case fvtFloat: return v == fvtInt || v == fvtFloat;
+    case fvtChar:
+    case fvtString: return v == fvtChar || v == fvtString;
+    case fvtClass: {
+        if (v != fvtClass)
+            return false;
+        if (tn.compare(vn, Qt::CaseInsensitive) == 0)
+            return true;
+        TfsClassVariable* c = prog ? prog->FindClass(vn) : nullptr;
+        return c && c->InheritsFrom(tn);
+    }
+    case fvtArray: return v == fvtArray;
+    case fvtEnum: return v == fvtInt || (v == fvtEnum && tn.compare(vn, Qt::CaseInsensitive) == 0);
+    case fvtConstructor: return false;
+    default: return true;
+    }
+}
+
+TfsExpressionBuilder::TfsExpressionBuilder(TfsScript* prog) : prog_(prog) {
+    all_.push_back(std::make_unique<Node>());
+    root_ = all_.back().get();
+    root_->code = opNone;
+    current_ = root_;
+}
+
+TfsExpressionBuilder::~TfsExpressionBuilder() = default;
+
+TfsExpressionBuilder::Node* TfsExpressionBuilder::attach(Node* node) {
+    if (!current_->left) current_->left = node;
+    else current_->right = node;
+    node->parent = current_;
+    current_ = node;
+    return node;
+}
+
+void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, const QString& pos) {
+    all_.push_back(std::make_unique<Node>());
+    Node* n = all_.back().get();
+    n->code = opOperand;
+    n->typ = operand->Typ;
+    n->typeName = operand->TypeName;
+    n->operand = std::move(operand);
+    n->pos = pos;
+    attach(n);
+}
+
+void TfsExpressionBuilder::AddOperator(const QString& text, const QString& pos) {
+    const int code = codeOf(text);
+    if (code < 0)
+        return;
+    if (code == opRightBracket) {
+        Node* n = current_;
+        while (n->parent && 5 >= n->priority())
+            n = n->parent;
+        if (n->code != opLeftBracket || !n->parent)
+            return;
+        Node* child = n->left;
+        n->parent->replaceChild(n, child);
+        current_ = child ? child : n->parent;
+        return;
+    }
+    all_.push_back(std::make_unique<Node>());
+    Node* op = all_.back().get();
+    op->code = code;
+    op->pos = pos;
+    if (code == opLeftBracket || code == opNot || code == opUnMinus) {
+        attach(op);
+        return;
+    }
+    if ((current_->code == opNone || current_->code == opLeftBracket) && !current_->left) {
+        attach(op);
+        return;
+    }
+    const int p = priorityOf(code);
+    Node* n = current_;
+    while (n->parent && p >= n->parent->priority())
+        n = n->parent;
+    Node* parent = n->parent;
+    parent->replaceChild(n, op);
+    op->left = n;
+    n->parent = op;
+    current_ = op;
+}
+
+namespace {
+
+struct TypePass {
+    TfsScript* prog;
+    QString errorPos;
+};
+
+bool isComparison(int code) {
+    return code == opGreat || code == opLess || code == opLessEq || code == opGreatEq || code == opNonEq || code == opEq;
+}
+
+} // namespace
+
+TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
+    Node* top = root_->left;
+    if (!top)
+        return std::make_unique<TfsConstNode>(Variant::null());
+    top->parent = nullptr;
+    errorPos.clear();
+
+    // The type pass, bottom-up.
+    std::function<void(Node*)> typeOf = [&](Node* n) {
+        if (n->code == opOperand)
+            return;
+        if (n->left) typeOf(n->left);
+        if (n->right) typeOf(n->right);
+        if (n->code == opLeftBracket) {   // an unclosed bracket: its content
+            if (n->left) { n->typ = n->left->typ; n->typeName = n->left->typeName; }
+            return;
+        }
+        const TfsVarType L = n->left ? n->left->typ : fvtVariant;
+        const QString LN = n->left ? n->left->typeName : QString();
+        const TfsVarType R = n->right ? n->right->typ : fvtVariant;
+        const QString RN = n->right ? n->right->typeName : QString();
+        if (L == fvtBool && R == fvtBool)
+            n->shortCircuit = true;
+        bool ok;
+        if (n->code == opIs && L == fvtClass && R == fvtClass) {
+            ok = true;
+        } else {
+            ok = fsAssignCompatible(prog_, L, LN, R, RN, true);
+            if (ok) {
+                const int c = n->code;
+                switch (L) {
+                case fvtBool:
+                    ok = c == opNonEq || c == opEq || c == opOr || c == opXor || c == opAnd || c == opNot;
+                    break;
+                case fvtChar:
+                case fvtString:
+                    ok = isComparison(c) || c == opPlus || c == opStrCat || c == opIn;
+                    break;
+                case fvtClass:
+                case fvtArray:
+                    ok = c == opNonEq || c == opEq;
+                    break;
+                default: break;
+                }
+            }
+        }
+        if (!ok && errorPos.isEmpty())
+            errorPos = n->pos;
+        n->typ = L;
+        n->typeName = LN;
+        if ((L == fvtInt && R == fvtFloat) || (L == fvtFloat && R == fvtInt))
+            n->typ = fvtFloat;
+        if (n->code == opDivFloat && L == fvtInt && R == fvtInt)
+            n->typ = fvtFloat;
+        if (isComparison(n->code) || n->code == opIn || n->code == opIs) {
+            n->typ = fvtBool;
+            n->typeName.clear();
+        }
+    };
+    typeOf(top);
+    if (!errorPos.isEmpty())
+        return nullptr;
+
+    // Executable nodes.
+    std::function<TfsExprPtr(Node*)> make = [&](Node* n) -> TfsExprPtr {
+        if (!n)
+            return std::make_unique<TfsConstNode>(Variant::null());
+        if (n->code == opOperand)
+            return std::move(n->operand);
+        if (n->code == opLeftBracket)
+            return make(n->left);
+        TfsExprPtr result;
+        auto bin = [&](auto node) -> TfsExprPtr {
+            node->l = make(n->left);
+            node->r = make(n->right);
+            return node;
+        };
+        switch (n->code) {
+        case opPlus: result = bin(std::make_unique<AddNode>()); break;
+        case opMinus: result = bin(std::make_unique<SubNode>()); break;
+        case opMul: result = bin(std::make_unique<MulNode>()); break;
+        case opDivFloat: result = bin(std::make_unique<DivNode>()); break;
+        case opDivInt: result = bin(std::make_unique<IntDivNode>()); break;
+        case opMod: result = bin(std::make_unique<ModNode>()); break;
+        case opStrCat: result = bin(std::make_unique<StrCatNode>()); break;
+        case opXor: result = bin(std::make_unique<VarOpNode<varXor>>()); break;
+        case opShl: result = bin(std::make_unique<VarOpNode<varShl>>()); break;
+        case opShr: result = bin(std::make_unique<VarOpNode<varShr>>()); break;
+        case opAnd:
+            result = n->shortCircuit ? bin(std::make_unique<AndSCNode>()) : bin(std::make_unique<VarOpNode<varAnd>>());
+            break;
+        case opOr:
+            result = n->shortCircuit ? bin(std::make_unique<OrSCNode>()) : bin(std::make_unique<VarOpNode<varOr>>());
+            break;
+        case opEq: result = bin(std::make_unique<CmpNode<Cmp::Eq>>()); break;
+        case opNonEq: result = bin(std::make_unique<CmpNode<Cmp::Ne>>()); break;
+        case opLess: result = bin(std::make_unique<CmpNode<Cmp::Lt>>()); break;
+        case opGreat: result = bin(std::make_unique<CmpNode<Cmp::Gt>>()); break;
+        case opLessEq: result = bin(std::make_unique<CmpNode<Cmp::Le>>()); break;
+        case opGreatEq: result = bin(std::make_unique<CmpNode<Cmp::Ge>>()); break;
+        case opNot: {
+            auto node = std::make_unique<NotNode>();
+            node->operand = make(n->left);
+            result = std::move(node);
+            break;
+        }
+        case opUnMinus: {
+            auto node = std::make_unique<NegNode>();
+            node->operand = make(n->left);
+            result = std::move(node);
+            break;
+        }
+        case opIn: {
+            TfsExprPtr right = make(n->right);
+            if (auto* set = dynamic_cast<SetNode*>(right.get())) {
+                auto node = std::make_unique<InSetNode>();
+                node->l = make(n->left);
+                right.release();
+                node->set.reset(set);
+                result = std::move(node);
+            } else {
+                auto node = std::make_unique<InArrayNode>();
+                node->l = make(n->left);
+                node->r = std::move(right);
+                result = std::move(node);
+            }
+            break;
+        }
+        case opIs: {
+            auto node = std::make_unique<IsNode>();
+            node->l = make(n->left);
+            node->prog = prog_;
+            node->className = n->right ? n->right->typeName : QString();
+            result = std::move(node);
+            break;
+        }
+        default: result = std::make_unique<TfsConstNode>(Variant::null()); break;
+        }
+        result->Typ = n->typ;
+        result->TypeName = n->typeName;
+        result->Pos = n->pos;
+        return result;
+    };
+    return make(top);
+}
+
+bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
+    auto* bin = dynamic_cast<BinNode*>(expr.get());
+    if (!bin)
+        return false;
+    if (dynamic_cast<AddNode*>(bin)) op = '+';
+    else if (dynamic_cast<SubNode*>(bin)) op = '-';
+    else if (dynamic_cast<MulNode*>(bin)) op = '*';
+    else if (dynamic_cast<DivNode*>(bin)) op = '/';
+    else return false;
+    if (bin->l && bin->l->PlainVariable() == var) {
+        TfsExprPtr right = std::move(bin->r);
+        expr = std::move(right);
+        return true;
+    }
+    if ((op == '+' || op == '*') && bin->r && bin->r->PlainVariable() == var && var->Typ != fvtString &&
+        var->Typ != fvtVariant && var->Typ != fvtChar) {
+        TfsExprPtr left = std::move(bin->l);
+        expr = std::move(left);
+        return true;
+    }
+    return false;
+}
+
+TfsExprPtr fsMakeSetNode(std::vector<TfsSetItem> items) {
+    auto node = std::make_unique<SetNode>();
+    node->items = std::move(items);
+    node->Typ = fvtVariant;
+    return node;
+}
+
+} // namespace ormivex

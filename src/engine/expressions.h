@@ -1,0 +1,44 @@
+// Building expressions: the flat sequence of operands and operators of an `expr` element becomes a tree
+// by the one priority table of all four languages, a type pass checks the operand types and marks boolean
+// and/or for short-circuit evaluation, and the tree is turned into executable nodes with fast paths.
+#pragma once
+
+#include "engine/exec.h"
+
+namespace ormivex {
+
+// Whether a value of type (valueTyp, valueName) may be assigned to a target of type (targetTyp,
+// targetName). `operand` allows an Extended value for an Integer target (inside expressions).
+bool fsAssignCompatible(TfsScript* prog, TfsVarType targetTyp, const QString& targetName, TfsVarType valueTyp,
+                        const QString& valueName, bool operand = false);
+
+// A set constructor as an operand.
+TfsExprPtr fsMakeSetNode(std::vector<TfsSetItem> items);
+
+// `x := x op y` (op + - * /), or `x := y op x` for + and * when x is neither String nor Variant: replaces
+// `expr` by y and gives op, for the compound assignment. False (nothing changed) otherwise.
+bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op);
+
+class TfsExpressionBuilder {
+public:
+    explicit TfsExpressionBuilder(TfsScript* prog);
+    ~TfsExpressionBuilder();
+
+    void AddOperand(TfsExprPtr operand, const QString& pos);
+    // Operator texts as the syntax tree has them (lower-cased): + - * / div mod and or xor shl shr not
+    // unminus in is strcat = <> < > <= >= ( ).
+    void AddOperator(const QString& text, const QString& pos);
+    // Builds the tree and runs the type pass. Returns the node, or null with errorPos set when the
+    // operand types do not fit ("Incompatible types").
+    TfsExprPtr Finish(QString& errorPos);
+
+private:
+    struct Node;
+    Node* attach(Node* node);
+    TfsScript* prog_;
+    std::vector<std::unique_ptr<Node>> all_;
+    Node* root_;
+    Node* current_;
+};
+
+} // namespace ormivex

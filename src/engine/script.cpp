@@ -1,0 +1,755 @@
+// The program model: items, the item table with its lookup rules, the registration operations, the
+// declaration strings of host functions, and the shared global program.
+#include "engine/script.h"
+
+#include <algorithm>
+
+#include "engine/exec.h"
+#include "engine/lexer.h"
+#include "platform/sysutils_format.h"
+
+namespace ormivex {
+
+bool fsLineNotify = false;
+
+namespace {
+
+// Marks items added while a library module registers, so that Clear keeps them.
+TfsRTTIModule g_moduleMarker(nullptr);
+
+} // namespace
+
+QString fsTypeToString(TfsVarType typ, const QString& typeName) {
+    switch (typ) {
+    case fvtInt: return QStringLiteral("Integer");
+    case fvtBool: return QStringLiteral("Boolean");
+    case fvtFloat: return QStringLiteral("Extended");
+    case fvtChar: return QStringLiteral("Char");
+    case fvtString: return QStringLiteral("String");
+    case fvtClass:
+    case fvtEnum: return typeName;
+    case fvtArray: return QStringLiteral("Array");
+    case fvtVariant: return QStringLiteral("Variant");
+    case fvtConstructor: return QStringLiteral("Constructor");
+    }
+    return QString();
+}
+
+// ---- items -------------------------------------------------------------------------------------------
+
+TfsCustomVariable::TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName)
+    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(name.toUpper()) {}
+
+TfsCustomVariable::~TfsCustomVariable() = default;
+
+void TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
+    params_.push_back(std::move(param));
+}
+
+int TfsCustomVariable::RequiredCount() const {
+    int n = 0;
+    for (const auto& p : params_)
+        if (!p->IsOptional)
+            ++n;
+    return n;
+}
+
+Variant TfsCustomVariable::GetValue() {
+    return Value;
+}
+
+void TfsCustomVariable::SetValue(const Variant& value) {
+    if (!IsReadOnly)
+        Value = value;
+}
+
+TfsVariable::TfsVariable(const QString& name, TfsVarType typ, const QString& typeName)
+    : TfsCustomVariable(name, typ, typeName) {
+    kind_ = TfsItemKind::Variable;
+}
+
+Variant TfsVariable::GetValue() {
+    if (OnGetVarValue) {
+        Variant r = OnGetVarValue(Name(), Typ, Value);
+        if (!r.isNull())
+            return r;
+    }
+    return Value;
+}
+
+void TfsVariable::Store(const Variant& value) {
+    switch (Typ) {
+    case fvtInt:
+        if (value.kind() == VarKind::Integer) Value = value;
+        else Value.setInt(value.toInt());
+        break;
+    case fvtBool: Value.setBool(value.toBool()); break;
+    case fvtFloat: Value.setDouble(value.toDouble()); break;
+    case fvtString:
+    case fvtChar:
+        if (value.isString()) Value = value;
+        else Value = Variant(value.toString());
+        break;
+    default: Value = value; break;
+    }
+}
+
+void TfsVariable::SetValue(const Variant& value) {
+    if (!IsReadOnly)
+        Store(value);
+}
+
+TfsStringVariable::TfsStringVariable(const QString& name, TfsVarType typ, const QString& typeName)
+    : TfsVariable(name, typ, typeName) {
+    kind_ = TfsItemKind::StringVariable;
+}
+
+void TfsStringVariable::SetValue(const Variant& value) {
+    if (IsReadOnly)
+        return;
+    if (value.isString()) Value = value;
+    else Value = Variant(value.toString());
+}
+
+TfsTypeVariable::TfsTypeVariable(const QString& name, TfsVarType typ, const QString& typeName)
+    : TfsCustomVariable(name, typ, typeName) {
+    kind_ = TfsItemKind::Type;
+}
+
+TfsParamItem::TfsParamItem(const QString& name, TfsVarType typ, const QString& typeName, bool isOptional,
+                           bool isVarParam)
+    : TfsCustomVariable(name, typ, typeName), IsOptional(isOptional), IsVarParam(isVarParam),
+      DefValue(Variant::null()) {
+    kind_ = TfsItemKind::Param;
+}
+
+TfsCustomHelper::TfsCustomHelper(const QString& name, TfsVarType typ, const QString& typeName)
+    : TfsCustomVariable(name, typ, typeName) {}
+
+// ---- declaration strings -------------------------------------------------------------------------------
+
+namespace {
+
+Variant literalValue(const QString& text) {
+    if (text.size() >= 2 && text.startsWith(u'\'') && text.endsWith(u'\''))
+        return Variant(text.mid(1, text.size() - 2));
+    qint64 i;
+    if (parseIntText(text, i)) {
+        if (i >= INT32_MIN && i <= INT32_MAX)
+            return Variant(int(i));
+        return Variant(i);
+    }
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    if (ok)
+        return Variant(d);
+    throw ScriptError(QStringLiteral("'%1' is not a valid floating point value").arg(text), QStringLiteral("EConvertError"));
+}
+
+} // namespace
+
+// A punctuation character after white space (the scanner's ReadChar does not skip it).
+static QString readChar(TfsParser& p) {
+    p.SkipSpaces();
+    return p.ReadChar();
+}
+
+Variant fsLiteralValue(const QString& text) {
+    return literalValue(text);
+}
+
+TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
+    : TfsCustomHelper(QString(), fvtVariant, QString()) {
+    kind_ = TfsItemKind::Method;
+    Program = script;
+    TfsParser p;
+    p.SetText(syntax);
+    QString kindWord = p.ReadIdent();
+    if (kindWord.startsWith(QLatin1String("macro"), Qt::CaseInsensitive)) {
+        IsMacro = true;
+        kindWord = kindWord.mid(5);
+    }
+    const bool isFunc = kindWord.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0;
+    SetName(p.ReadIdent());
+    if (isFunc) {
+        const int colon = syntax.lastIndexOf(u':');
+        if (colon >= 0) {
+            TfsParser t;
+            t.SetText(syntax.mid(colon + 1));
+            TypeName = t.ReadIdent();
+            Typ = script ? script->TypeOf(TypeName) : fvtVariant;
+        }
+    } else {
+        Typ = fvtVariant;
+        TypeName.clear();
+    }
+    const int save = p.Position();
+    if (readChar(p) != QLatin1String("(")) {
+        p.SetPosition(save);
+        return;
+    }
+    for (;;) {
+        const int groupStart = p.Position();
+        QString word = p.ReadIdent();
+        if (word.isEmpty()) {
+            p.SetPosition(groupStart);
+            break;
+        }
+        bool byRef = false;
+        if (word.compare(QLatin1String("var"), Qt::CaseInsensitive) == 0) {
+            byRef = true;
+            word = p.ReadIdent();
+        } else if (word.compare(QLatin1String("const"), Qt::CaseInsensitive) == 0) {
+            word = p.ReadIdent();
+        }
+        QStringList names{word};
+        QString c = readChar(p);
+        while (c == QLatin1String(",")) {
+            names << p.ReadIdent();
+            c = readChar(p);
+        }
+        QString typeName = QStringLiteral("Variant");
+        if (c == QLatin1String(":")) {
+            typeName = p.ReadIdent();
+            c = readChar(p);
+        }
+        Variant def = Variant::null();
+        if (c == QLatin1String("=")) {
+            const int at = p.Position();
+            QString s = p.ReadString();
+            if (!s.isEmpty()) {
+                def = literalValue(s);
+            } else {
+                p.SetPosition(at);
+                bool neg = false;
+                const int beforeSign = p.Position();
+                if (readChar(p) == QLatin1String("-")) neg = true;
+                else p.SetPosition(beforeSign);
+                const QString num = p.ReadNumber();
+                if (!num.isEmpty()) {
+                    def = literalValue((neg ? QStringLiteral("-") : QString()) + num);
+                } else {
+                    p.SetPosition(at);
+                    const QString ident = p.ReadIdent();
+                    TfsCustomVariable* item = script ? script->FindInChain(ident) : nullptr;
+                    def = item ? item->Value : Variant::null();
+                }
+            }
+            c = readChar(p);
+        }
+        const TfsVarType typ = script ? script->TypeOf(typeName) : fvtVariant;
+        for (int i = 0; i < names.size(); ++i) {
+            const bool last = i == names.size() - 1;
+            const Variant d = last ? def : Variant::null();
+            auto param = std::make_unique<TfsParamItem>(names[i], typ, typeName, !d.isNull(), byRef);
+            param->DefValue = d;
+            AddParam(std::move(param));
+        }
+        if (c != QLatin1String(";"))
+            break;
+    }
+}
+
+Variant TfsMethodHelper::Call(TObject* instance, std::span<Variant> args, bool set) {
+    QString name = UpperName();
+    if (IndexProperty)
+        name += set ? QStringLiteral(".SET") : QStringLiteral(".GET");
+    if (OnCall)
+        return OnCall(instance, ParentRef, name, args);
+    if (OnCallEx) {
+        const int n = std::min<int>(Count(), int(args.size()));
+        for (int i = 0; i < n; ++i)
+            Params(i)->Value = args[size_t(i)];
+        Variant r = OnCallEx(instance, ParentRef, name, *this);
+        for (int i = 0; i < n; ++i)
+            if (Params(i)->IsVarParam)
+                args[size_t(i)] = Params(i)->Value;
+        return r;
+    }
+    return Variant(0);
+}
+
+TfsPropertyHelper::TfsPropertyHelper(const QString& name, TfsVarType typ, const QString& typeName)
+    : TfsCustomHelper(name, typ, typeName) {
+    kind_ = TfsItemKind::Property;
+}
+
+Variant TfsPropertyHelper::Read(TObject* instance) {
+    Variant v = PublishedGet ? PublishedGet(instance)
+              : OnGetValue  ? OnGetValue(instance, ParentRef, UpperName())
+                            : Variant::null();
+    if (Typ == fvtBool && !v.isBool())
+        return Variant(v.toInt64() != 0);
+    return v;
+}
+
+void TfsPropertyHelper::Write(TObject* instance, const Variant& value) {
+    if (PublishedSet) {
+        if (Typ == fvtBool)
+            PublishedSet(instance, Variant(value.isBool() ? (value.rawBool() ? 1 : 0) : (varEquals(value, Variant(true)) ? 1 : 0)));
+        else
+            PublishedSet(instance, value);
+        return;
+    }
+    if (OnSetValue)
+        OnSetValue(instance, ParentRef, UpperName(), value);
+}
+
+TfsEventHelper::TfsEventHelper(const QString& name, TfsEventBinder binder)
+    : TfsCustomHelper(name, fvtVariant, QString()), Binder(std::move(binder)) {
+    kind_ = TfsItemKind::Event;
+}
+
+TfsComponentHelper::TfsComponentHelper(TComponent* component, const QString& className)
+    : TfsCustomHelper(component->name(), fvtClass, className), Component(component) {
+    kind_ = TfsItemKind::Component;
+    IsReadOnly = true;
+}
+
+// ---- classes -------------------------------------------------------------------------------------------
+
+TfsClassVariable::TfsClassVariable(const QString& className, const QString& ancestor, TfsScript* program)
+    : TfsCustomVariable(className, fvtClass, className), ancestor_(ancestor), program_(program) {
+    kind_ = TfsItemKind::Class;
+    IsReadOnly = true;
+    AddParam(std::make_unique<TfsParamItem>(QString(), fvtVariant, QString(), true, false));
+}
+
+TfsClassVariable::~TfsClassVariable() = default;
+
+TfsClassVariable* TfsClassVariable::Ancestor() const {
+    if (ancestor_.isEmpty() || !program_)
+        return nullptr;
+    TfsClassVariable* a = program_->FindClass(ancestor_);
+    return a == this ? nullptr : a;
+}
+
+bool TfsClassVariable::InheritsFrom(const QString& className) const {
+    int guard = 0;
+    for (const TfsClassVariable* c = this; c && guard < 100; c = c->Ancestor(), ++guard)
+        if (c->Name().compare(className, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TfsCustomHelper* TfsClassVariable::FindMember(const QString& name) const {
+    const QString upper = name.toUpper();
+    int guard = 0;
+    for (const TfsClassVariable* c = this; c && guard < 100; c = c->Ancestor(), ++guard)
+        for (const auto& m : c->members_)
+            if (m->UpperName() == upper)
+                return m.get();
+    return nullptr;
+}
+
+TfsMethodHelper* TfsClassVariable::AddMethod(const QString& syntax, TfsCallMethod handler) {
+    auto m = std::make_unique<TfsMethodHelper>(syntax, program_);
+    m->OnCall = std::move(handler);
+    m->ParentRef = this;
+    TfsMethodHelper* r = m.get();
+    members_.push_back(std::move(m));
+    return r;
+}
+
+TfsMethodHelper* TfsClassVariable::AddMethodEx(const QString& syntax, TfsCallMethodEx handler) {
+    auto m = std::make_unique<TfsMethodHelper>(syntax, program_);
+    m->OnCallEx = std::move(handler);
+    m->ParentRef = this;
+    TfsMethodHelper* r = m.get();
+    members_.push_back(std::move(m));
+    return r;
+}
+
+TfsMethodHelper* TfsClassVariable::AddConstructor(const QString& syntax, TfsCallMethod handler) {
+    // "constructor Create(...)" reads as "function Create(...): Constructor".
+    QString s = syntax.trimmed();
+    int i = 0;
+    while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == u'_'))
+        ++i;
+    QString rest = s.mid(i).trimmed();
+    if (rest.endsWith(u';'))
+        rest.chop(1);
+    TfsMethodHelper* m = AddMethod(QStringLiteral("function ") + rest + QStringLiteral(": Constructor"), std::move(handler));
+    m->IsConstructor = true;
+    m->Typ = fvtClass;
+    m->TypeName = Name();
+    return m;
+}
+
+TfsPropertyHelper* TfsClassVariable::AddProperty(const QString& name, const QString& typeName, TfsGetValueEvent getter,
+                                                 TfsSetValueEvent setter) {
+    const TfsVarType typ = program_ ? program_->TypeOf(typeName) : fvtVariant;
+    auto p = std::make_unique<TfsPropertyHelper>(name, typ, typeName);
+    p->OnGetValue = std::move(getter);
+    p->OnSetValue = std::move(setter);
+    p->IsReadOnly = !p->OnSetValue;
+    p->ParentRef = this;
+    TfsPropertyHelper* r = p.get();
+    members_.push_back(std::move(p));
+    return r;
+}
+
+TfsMethodHelper* TfsClassVariable::AddIndexProperty(const QString& name, const QString& paramTypes,
+                                                    const QString& typeName, TfsCallMethod handler, bool readOnly) {
+    QStringList params;
+    const QStringList types = paramTypes.split(u',', Qt::SkipEmptyParts);
+    for (int i = 0; i < types.size(); ++i)
+        params << QStringLiteral("p%1: %2").arg(i).arg(types[i].trimmed());
+    TfsMethodHelper* m =
+        AddMethod(QStringLiteral("function ") + name + u'(' + params.join(QStringLiteral("; ")) + QStringLiteral("): ") + typeName,
+                  std::move(handler));
+    m->IndexProperty = true;
+    m->IsReadOnly = readOnly;
+    return m;
+}
+
+TfsMethodHelper* TfsClassVariable::AddDefaultProperty(const QString& name, const QString& paramTypes,
+                                                      const QString& typeName, TfsCallMethod handler, bool readOnly) {
+    TfsMethodHelper* m = AddIndexProperty(name, paramTypes, typeName, std::move(handler), readOnly);
+    DefProperty = m;
+    return m;
+}
+
+TfsEventHelper* TfsClassVariable::AddEvent(const QString& name, TfsEventBinder binder) {
+    auto e = std::make_unique<TfsEventHelper>(name, std::move(binder));
+    e->ParentRef = this;
+    TfsEventHelper* r = e.get();
+    members_.push_back(std::move(e));
+    return r;
+}
+
+void TfsClassVariable::AddPublished(const std::vector<TfsPublishedProperty>& properties) {
+    for (const TfsPublishedProperty& pp : properties) {
+        auto p = std::make_unique<TfsPropertyHelper>(pp.name, pp.type, pp.typeName);
+        p->PublishedGet = pp.get;
+        p->PublishedSet = pp.set;
+        p->IsReadOnly = !pp.set;
+        p->ParentRef = this;
+        members_.push_back(std::move(p));
+    }
+}
+
+TfsComponentHelper* TfsClassVariable::AddComponentMember(TComponent* component) {
+    auto c = std::make_unique<TfsComponentHelper>(component, component->className());
+    c->ParentRef = this;
+    TfsComponentHelper* r = c.get();
+    members_.push_back(std::move(c));
+    return r;
+}
+
+// ---- the program ---------------------------------------------------------------------------------------
+
+TfsScript::TfsScript(TComponent* owner) : TComponent(owner), statements_(std::make_unique<TfsStatement>(this, QString(), QString())) {}
+
+TfsScript::~TfsScript() {
+    statements_.reset();
+    bridges_.clear();
+    items_.clear();
+    modules_.clear();
+}
+
+static void insertSorted(std::vector<TfsCustomVariable*>& sorted, TfsCustomVariable* item) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), item,
+                               [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); });
+    sorted.insert(it, item);
+}
+
+void TfsScript::rebuildIndex() {
+    byName_.clear();
+    sorted_.clear();
+    aliases_.clear();
+    for (const auto& item : items_) {
+        byName_.insert(item->UpperName(), item.get());
+        insertSorted(sorted_, item.get());
+    }
+}
+
+void TfsScript::Add(TfsCustomVariable* item) {
+    item->AddedBy = AddingModule;
+    items_.emplace_back(item);
+    byName_.insert(item->UpperName(), item);
+    insertSorted(sorted_, item);
+}
+
+void TfsScript::AddAlias(TfsCustomVariable* item) {
+    aliases_.push_back(item);
+    byName_.insert(item->UpperName(), item);
+    insertSorted(sorted_, item);
+}
+
+TfsCustomVariable* TfsScript::Find(const QString& name) const {
+    return byName_.value(name.toUpper(), nullptr);
+}
+
+TfsCustomVariable* TfsScript::FindInChain(const QString& name) const {
+    const QString upper = name.toUpper();
+    for (const TfsScript* p = this; p; p = p->parent_)
+        if (TfsCustomVariable* v = p->byName_.value(upper, nullptr))
+            return v;
+    return nullptr;
+}
+
+TfsClassVariable* TfsScript::FindClass(const QString& name) const {
+    TfsCustomVariable* v = FindInChain(name);
+    return v && v->Kind() == TfsItemKind::Class ? static_cast<TfsClassVariable*>(v) : nullptr;
+}
+
+Variant TfsScript::variable(const QString& name) const {
+    TfsCustomVariable* v = FindInChain(name);
+    return v ? v->GetValue() : Variant::null();
+}
+
+void TfsScript::setVariable(const QString& name, const Variant& value) {
+    if (TfsCustomVariable* v = FindInChain(name))
+        v->SetValue(value);
+    else
+        AddVariable(name, QStringLiteral("Variant"), value);
+}
+
+TfsVarType TfsScript::TypeOf(const QString& typeName) const {
+    if (TfsCustomVariable* v = FindInChain(typeName))
+        return v->Typ;
+    // The standard names, for programs whose chain lacks the built-in module (engine tests).
+    static const QHash<QString, TfsVarType> standard{
+        {QStringLiteral("INTEGER"), fvtInt},   {QStringLiteral("BOOLEAN"), fvtBool},
+        {QStringLiteral("EXTENDED"), fvtFloat}, {QStringLiteral("DOUBLE"), fvtFloat},
+        {QStringLiteral("CHAR"), fvtChar},     {QStringLiteral("STRING"), fvtString},
+        {QStringLiteral("VARIANT"), fvtVariant}, {QStringLiteral("ARRAY"), fvtArray},
+        {QStringLiteral("CONSTRUCTOR"), fvtConstructor}};
+    return standard.value(typeName.toUpper(), fvtClass);
+}
+
+void TfsScript::AddType(const QString& typeName, TfsVarType typ) {
+    if (FindInChain(typeName))
+        return;
+    Add(new TfsTypeVariable(typeName, typ, typeName));
+}
+
+TfsClassVariable* TfsScript::AddClass(const QString& className, const QString& ancestorName,
+                                      const std::vector<TfsPublishedProperty>& published) {
+    if (FindInChain(className))
+        return nullptr;
+    auto* c = new TfsClassVariable(className, ancestorName, this);
+    Add(c);
+    if (TfsClassVariable* a = c->Ancestor())
+        c->DefProperty = a->DefProperty;
+    c->AddPublished(published);
+    return c;
+}
+
+void TfsScript::AddConst(const QString& name, const QString& typeName, const Variant& value) {
+    if (FindInChain(name))
+        return;
+    const TfsVarType typ = TypeOf(typeName);
+    auto* v = new TfsVariable(name, typ, typeName);
+    v->Store(value);
+    v->IsReadOnly = true;
+    Add(v);
+}
+
+void TfsScript::AddVariable(const QString& name, const QString& typeName, const Variant& value) {
+    if (FindInChain(name))
+        return;
+    const TfsVarType typ = TypeOf(typeName);
+    auto* v = new TfsVariable(name, typ, typeName);
+    v->Store(value);
+    v->OnGetVarValue = OnGetVarValue;
+    Add(v);
+}
+
+void TfsScript::AddObject(const QString& name, TObject* object) {
+    AddVariable(name, object ? object->className() : QStringLiteral("TObject"), Variant(object));
+}
+
+static void addEnumItems(TfsScript* s, const QString& typeName, const QString& names, bool set) {
+    s->Add(new TfsVariable(typeName, fvtEnum, typeName));
+    const QStringList list = names.split(u',');
+    qint64 value = set ? 1 : 0;
+    for (const QString& n : list) {
+        auto* v = new TfsVariable(n.trimmed(), fvtEnum, typeName);
+        v->Value = value <= INT32_MAX ? Variant(int(value)) : Variant(value);
+        v->IsReadOnly = true;
+        s->Add(v);
+        value = set ? value * 2 : value + 1;
+    }
+}
+
+void TfsScript::AddEnum(const QString& typeName, const QString& names) {
+    addEnumItems(this, typeName, names, false);
+}
+
+void TfsScript::AddEnumSet(const QString& typeName, const QString& names) {
+    addEnumItems(this, typeName, names, true);
+}
+
+TfsMethodHelper* TfsScript::AddMethod(const QString& syntax, TfsCallMethod handler, const QString& category,
+                                      const QString& description) {
+    auto* m = new TfsMethodHelper(syntax, this);
+    m->OnCall = std::move(handler);
+    m->Category = category;
+    m->Description = description.isEmpty() ? m->Name() : description;
+    Add(m);
+    return m;
+}
+
+TfsMethodHelper* TfsScript::AddMethodEx(const QString& syntax, TfsCallMethodEx handler, const QString& category,
+                                        const QString& description) {
+    auto* m = new TfsMethodHelper(syntax, this);
+    m->OnCallEx = std::move(handler);
+    m->Category = category;
+    m->Description = description.isEmpty() ? m->Name() : description;
+    Add(m);
+    return m;
+}
+
+void TfsScript::AddComponent(TComponent* component) {
+    if (!component)
+        return;
+    TfsClassVariable* cls = FindClass(component->className());
+    if (!cls) {
+        const QString ancestor = component->registrationAncestor();
+        if (ancestor.isEmpty())
+            return;
+        cls = AddClass(component->className(), ancestor);
+        if (!cls)
+            return;
+    }
+    for (TComponent* c : component->components())
+        if (!c->name().isEmpty())
+            cls->AddComponentMember(c);
+    AddObject(component->name(), component);
+}
+
+void TfsScript::RunLine(const QString& unitName, const QString& sourcePos) {
+    for (TfsScript* p = this; p; p = p->parent_)
+        if (p->OnRunLine) {
+            p->OnRunLine(this, unitName, sourcePos);
+            return;
+        }
+}
+
+void TfsScript::KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge) {
+    bridges_.push_back(std::move(bridge));
+}
+
+void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module) {
+    modules_.push_back(std::move(module));
+}
+
+void TfsScript::Clear() {
+    statements_ = std::make_unique<TfsStatement>(this, QString(), QString());
+    bridges_.clear();
+    std::vector<std::unique_ptr<TfsCustomVariable>> keep;
+    for (auto& item : items_)
+        if (item->AddedBy)
+            keep.push_back(std::move(item));
+    items_ = std::move(keep);
+    rebuildIndex();
+    ExecutableLines.clear();
+    ErrorMsg.clear();
+    ErrorPos.clear();
+    ErrorUnit.clear();
+    Flags = 0;
+}
+
+ScriptError fsCurrentExceptionAsScriptError() {
+    try {
+        throw;
+    } catch (const ScriptError& e) {
+        return e;
+    } catch (const ConvertError& e) {
+        return ScriptError(e.message(), QStringLiteral("EConvertError"));
+    } catch (const std::bad_alloc&) {
+        return ScriptError(QStringLiteral("Out of memory"), QStringLiteral("EOutOfMemory"));
+    } catch (const std::exception& e) {
+        return ScriptError(QString::fromUtf8(e.what()), QStringLiteral("Exception"));
+    }
+}
+
+void TfsScript::Execute() {
+    bool notify = false;
+    for (TfsScript* p = this; p; p = p->parent_)
+        if (p->OnRunLine)
+            notify = true;
+    const bool oldNotify = fsLineNotify;
+    fsLineNotify = notify;
+    Flags = 0;
+    IsRunning = true;
+    IsMainProgram = true;
+    struct Restore {
+        TfsScript* s;
+        bool old;
+        ~Restore() {
+            s->IsRunning = false;
+            s->Flags = 0;
+            fsLineNotify = old;
+        }
+    } restore{this, oldNotify};
+    try {
+        statements_->Run();
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception&) {
+        throw fsCurrentExceptionAsScriptError();
+    }
+}
+
+bool TfsScript::Run() {
+    if (!Compile())
+        return false;
+    Execute();
+    return true;
+}
+
+// ---- the global program --------------------------------------------------------------------------------
+
+namespace {
+
+struct ModuleEntry {
+    QString name;
+    TfsModuleFactory factory;
+};
+
+std::vector<ModuleEntry>& moduleList() {
+    static std::vector<ModuleEntry> list;
+    return list;
+}
+
+TfsScript*& globalUnit() {
+    static TfsScript* unit = nullptr;
+    return unit;
+}
+
+void instantiate(TfsScript* unit, const TfsModuleFactory& factory) {
+    unit->AddingModule = &g_moduleMarker;
+    try {
+        unit->AddModule(factory(unit));
+    } catch (...) {
+        unit->AddingModule = nullptr;
+        throw;
+    }
+    unit->AddingModule = nullptr;
+}
+
+} // namespace
+
+void fsRegisterModule(const QString& name, TfsModuleFactory factory) {
+    for (const ModuleEntry& e : moduleList())
+        if (e.name == name)
+            return;
+    moduleList().push_back({name, factory});
+    if (TfsScript* unit = globalUnit())
+        instantiate(unit, factory);
+}
+
+TfsScript* fsGlobalUnit() {
+    TfsScript*& unit = globalUnit();
+    if (!unit) {
+        unit = new TfsScript;   // lives until the process ends
+        for (const ModuleEntry& e : moduleList())
+            instantiate(unit, e.factory);
+    }
+    return unit;
+}
+
+} // namespace ormivex

@@ -1,0 +1,337 @@
+// Running statements and calling script procedures. Loops test the program's request flags after the
+// body; a `try` turns any exception into the script's ExceptionClassName/ExceptionMessage.
+#include "engine/statements.h"
+
+namespace ormivex {
+
+namespace {
+
+constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequested;
+
+int g_callDepth = 0;
+std::vector<Variant> g_saved;   // locals of procedures that run recursively, saved per call level
+
+// Stores a value into a plain variable as its SetValue would, without the virtual call for the common
+// kinds.
+inline void storeVar(TfsCustomVariable* var, Variant&& v) {
+    if (var->Kind() == TfsItemKind::Variable) {
+        switch (var->Typ) {
+        case fvtInt:
+            if (v.kind() == VarKind::Integer) { var->Value = std::move(v); return; }
+            var->Value.setInt(v.toInt());
+            return;
+        case fvtFloat:
+            var->Value.setDouble(v.toDouble());
+            return;
+        case fvtVariant:
+        case fvtClass:
+        case fvtArray:
+        case fvtEnum:
+            var->Value = std::move(v);
+            return;
+        default: break;
+        }
+    } else if (var->Kind() == TfsItemKind::Param) {
+        var->Value = std::move(v);
+        return;
+    }
+    var->SetValue(v);
+}
+
+} // namespace
+
+void TfsAssignmentStmt::Run() {
+    Notify();
+    if (targetVar)
+        storeVar(targetVar, value->Eval());
+    else
+        target->Write(value->Eval());
+}
+
+void TfsCompoundAssignStmt::Run() {
+    Notify();
+    Variant r = value->Eval();
+    if (targetVar) {
+        Variant& cur = targetVar->Value;
+        const bool intTarget = targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant ||
+                               targetVar->Kind() == TfsItemKind::Param;
+        if (intTarget && cur.kind() == VarKind::Integer && r.kind() == VarKind::Integer && op != '/') {
+            const qint64 x = cur.rawInt(), y = r.rawInt();
+            const qint64 s = op == '+' ? x + y : op == '-' ? x - y : x * y;
+            if (s >= INT32_MIN && s <= INT32_MAX) {
+                cur.setInt(int(s));
+                return;
+            }
+        } else if (op == '+' && cur.isString() && r.isString() && targetVar->Typ != fvtInt &&
+                   targetVar->Typ != fvtFloat && targetVar->Typ != fvtBool) {
+            cur.appendString(r.rawString());
+            return;
+        } else if (cur.kind() == VarKind::Double && (r.kind() == VarKind::Double || r.kind() == VarKind::Integer) &&
+                   op != '/') {
+            const double y = r.toDouble();
+            cur.setDouble(op == '+' ? cur.rawDouble() + y : op == '-' ? cur.rawDouble() - y : cur.rawDouble() * y);
+            return;
+        }
+        Variant res = op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r);
+        storeVar(targetVar, std::move(res));
+        return;
+    }
+    const Variant cur = target->Eval();
+    target->Write(op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r));
+}
+
+void TfsCallStmt::Run() {
+    Notify();
+    if (!modificator) {
+        designator->Eval();
+        return;
+    }
+    const Variant cur = designator->Eval();
+    designator->Write(modificator == '+' ? varAdd(cur, Variant(1)) : varSub(cur, Variant(1)));
+}
+
+void TfsIfStmt::Run() {
+    Notify();
+    if (condition->EvalBool())
+        RunItems();
+    else if (elseList)
+        elseList->Run();
+}
+
+void TfsCaseStmt::Run() {
+    const Variant v = selector->Eval();
+    Notify();
+    for (auto& s : selectors)
+        if (fsSetContains(s->set, v)) {
+            s->RunItems();
+            return;
+        }
+    if (elseList)
+        elseList->Run();
+}
+
+void TfsRepeatStmt::Run() {
+    Notify();
+    for (;;) {
+        RunItems();
+        if (Prog->Flags & kBreakOrExit)
+            break;
+        Prog->Flags &= ~TfsScript::ContinueRequested;
+        const bool c = condition->EvalBool();
+        if (inverse ? !c : c)
+            break;
+    }
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+void TfsWhileStmt::Run() {
+    Notify();
+    while (condition->EvalBool()) {
+        RunItems();
+        if (Prog->Flags & kBreakOrExit)
+            break;
+        Prog->Flags &= ~TfsScript::ContinueRequested;
+    }
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+void TfsForStmt::Run() {
+    const qint64 s = start->Eval().toInt();
+    const qint64 e = end->Eval().toInt();
+    Notify();
+    Variant& v = var->Value;
+    if (!down) {
+        for (qint64 i = s; i <= e; ++i) {
+            v.setInt(int(i));
+            RunItems();
+            if (Prog->Flags) {
+                if (Prog->Flags & kBreakOrExit)
+                    break;
+                Prog->Flags &= ~TfsScript::ContinueRequested;
+            }
+        }
+    } else {
+        for (qint64 i = s; i >= e; --i) {
+            v.setInt(int(i));
+            RunItems();
+            if (Prog->Flags) {
+                if (Prog->Flags & kBreakOrExit)
+                    break;
+                Prog->Flags &= ~TfsScript::ContinueRequested;
+            }
+        }
+    }
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+void TfsVbForStmt::Run() {
+    Variant cur = start->Eval();
+    const Variant e = end->Eval();
+    const Variant st = step ? step->Eval() : Variant(1);
+    Notify();
+    if (cur.kind() == VarKind::Integer && e.kind() == VarKind::Integer && st.kind() == VarKind::Integer) {
+        const qint64 stp = st.rawInt(), last = e.rawInt();
+        for (qint64 i = cur.rawInt(); stp < 0 ? i >= last : i <= last; i += stp) {
+            if (i > INT32_MAX || i < INT32_MIN)
+                break;
+            var->Value.setInt(int(i));
+            RunItems();
+            if (Prog->Flags) {
+                if (Prog->Flags & kBreakOrExit)
+                    break;
+                Prog->Flags &= ~TfsScript::ContinueRequested;
+            }
+        }
+    } else {
+        const bool negative = varLess(st, Variant(0));
+        for (;;) {
+            if (negative ? !varGreaterEq(cur, e) : !varLessEq(cur, e))
+                break;
+            var->Value = cur;
+            RunItems();
+            if (Prog->Flags & kBreakOrExit)
+                break;
+            Prog->Flags &= ~TfsScript::ContinueRequested;
+            cur = varAdd(cur, st);
+        }
+    }
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+void TfsCppForStmt::Run() {
+    Notify();
+    if (init)
+        init->Run();
+    while (condition->EvalBool()) {
+        RunItems();
+        if (Prog->Flags & kBreakOrExit)
+            break;
+        Prog->Flags &= ~TfsScript::ContinueRequested;
+        if (stepList)
+            stepList->Run();
+    }
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+void TfsTryStmt::Run() {
+    Notify();
+    if (isExcept) {
+        try {
+            RunItems();
+        } catch (const std::exception&) {
+            const ScriptError e = fsCurrentExceptionAsScriptError();
+            Prog->setVariable(QStringLiteral("ExceptionClassName"), e.className());
+            Prog->setVariable(QStringLiteral("ExceptionMessage"), e.message());
+            if (handler)
+                handler->Run();
+        }
+        return;
+    }
+    auto runFinally = [this] {
+        const int exitSaved = Prog->Flags & TfsScript::ExitRequested;
+        Prog->Flags &= ~TfsScript::ExitRequested;
+        if (handler)
+            handler->Run();
+        Prog->Flags = (Prog->Flags & ~TfsScript::ExitRequested) | exitSaved;
+    };
+    try {
+        RunItems();
+    } catch (...) {
+        runFinally();
+        throw;
+    }
+    runFinally();
+}
+
+void TfsWithStmt::Run() {
+    hidden->Value = designator->Eval();
+}
+
+// ---- procedures ----------------------------------------------------------------------------------------
+
+TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent,
+                                 bool isFunc)
+    : TfsCustomVariable(name, typ, typeName), isFunc_(isFunc), program_(std::make_unique<TfsScript>()) {
+    kind_ = TfsItemKind::Proc;
+    IsReadOnly = true;
+    program_->SetParent(parent);
+}
+
+TfsProcVariable::~TfsProcVariable() = default;
+
+static Variant resultOf(TfsCustomVariable* result) {
+    const Variant& v = result->Value;
+    if (!v.isEmpty())
+        return v;
+    switch (result->Typ) {
+    case fvtInt: return Variant(0);
+    case fvtBool: return Variant(false);
+    case fvtFloat: return Variant(0.0);
+    case fvtString:
+    case fvtChar: return Variant(QString());
+    default: return v;
+    }
+}
+
+Variant TfsProcVariable::Call(std::span<Variant> args) {
+    const int n = std::min<int>(Count(), int(args.size()));
+    if (g_callDepth >= fsMaxCallDepth)
+        throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+    const bool recursive = Executing;
+    const size_t savedAt = g_saved.size();
+    if (recursive)
+        for (TfsCustomVariable* v : Locals)
+            g_saved.push_back(v->Value);
+    for (int i = 0; i < n; ++i)
+        Params(i)->Value = args[size_t(i)];
+    for (int i = n; i < Count(); ++i)
+        Params(i)->Value = Params(i)->DefValue;
+
+    TfsScript* main = program_.get();
+    while (main && !main->IsMainProgram)
+        main = main->Parent();
+    struct Guard {
+        TfsProcVariable* proc;
+        TfsScript* main;
+        TfsScript* oldRunning;
+        bool oldExecuting;
+        bool recursive;
+        size_t savedAt;
+        ~Guard() {
+            TfsScript* local = proc->Program();
+            local->Flags &= ~TfsScript::ExitRequested;
+            local->IsRunning = false;
+            if (main)
+                main->ProgRunning = oldRunning;
+            proc->Executing = oldExecuting;
+            --g_callDepth;
+            if (recursive) {
+                size_t k = savedAt;
+                for (TfsCustomVariable* v : proc->Locals)
+                    v->Value = std::move(g_saved[k++]);
+                g_saved.resize(savedAt);
+            }
+        }
+    } guard{this, main, main ? main->ProgRunning : nullptr, Executing, recursive, savedAt};
+    ++g_callDepth;
+    Executing = true;
+    if (main)
+        main->ProgRunning = program_.get();
+    if (isFunc_ && RefItem)
+        RefItem->Value = Variant();
+    program_->Flags &= ~TfsScript::ExitRequested;
+    program_->IsRunning = true;
+    program_->Statements()->Run();
+    // Break and continue outside a loop stop the procedure's lists only.
+    program_->Flags = 0;
+    for (int i = 0; i < n; ++i)
+        if (Params(i)->IsVarParam)
+            args[size_t(i)] = Params(i)->Value;
+    return isFunc_ && RefItem ? resultOf(RefItem) : Variant::null();
+}
+
+Variant TfsProcVariable::Invoke() {
+    return Call({});
+}
+
+} // namespace ormivex

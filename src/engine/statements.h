@@ -1,0 +1,142 @@
+// The statements of a compiled program. Each notifies OnRunLine where the language model says so, runs,
+// and leaves break/continue/exit requests as flags on its program.
+#pragma once
+
+#include "engine/exec.h"
+
+namespace ormivex {
+
+// target := value, with typed fast paths when the target is a plain variable.
+class TfsAssignmentStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr target;   // a writable designator
+    TfsExprPtr value;
+    TfsCustomVariable* targetVar = nullptr;   // plain variable target (no hook on writes)
+};
+
+// target op= value: + - * / with variant rules; in place for integers, floats and string appends.
+class TfsCompoundAssignStmt : public TfsStatement {
+public:
+    TfsCompoundAssignStmt(TfsScript* prog, const QString& pos, const QString& unit, char op)
+        : TfsStatement(prog, pos, unit), op(op) {}
+    void Run() override;
+    char op;
+    TfsExprPtr target;
+    TfsExprPtr value;
+    TfsCustomVariable* targetVar = nullptr;
+};
+
+class TfsCallStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr designator;
+    char modificator = 0;   // 0, '+' or '-'
+};
+
+class TfsIfStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr condition;
+    std::unique_ptr<TfsStatement> elseList;
+};
+
+class TfsCaseSelector : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    std::vector<TfsSetItem> set;
+};
+
+class TfsCaseStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr selector;
+    std::vector<std::unique_ptr<TfsCaseSelector>> selectors;
+    std::unique_ptr<TfsStatement> elseList;
+};
+
+class TfsRepeatStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr condition;
+    bool inverse = false;
+};
+
+class TfsWhileStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr condition;
+};
+
+class TfsForStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsCustomVariable* var = nullptr;
+    TfsExprPtr start, end;
+    bool down = false;
+};
+
+class TfsVbForStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsCustomVariable* var = nullptr;
+    TfsExprPtr start, end, step;
+};
+
+class TfsCppForStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    std::unique_ptr<TfsStatement> init, stepList;
+    TfsExprPtr condition;
+};
+
+class TfsTryStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    std::unique_ptr<TfsStatement> handler;
+    bool isExcept = true;
+};
+
+class TfsBreakStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override { Prog->Flags |= TfsScript::BreakRequested; }
+};
+
+class TfsContinueStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override { Prog->Flags |= TfsScript::ContinueRequested; }
+};
+
+class TfsExitStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override {
+        Notify();
+        Prog->Flags |= TfsScript::ExitRequested;
+    }
+};
+
+class TfsWithStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr designator;
+    TfsCustomVariable* hidden = nullptr;
+};
+
+// The run-time error of an exception that is not a ScriptError (conversion, memory, std).
+ScriptError fsCurrentExceptionAsScriptError();
+
+} // namespace ormivex

@@ -1,0 +1,193 @@
+// Runs one script fixture through the engine and checks the expectations written in its comments.
+//
+//   ormivex_script_runner FILE
+//
+// The language comes from the file's extension (.pas PascalScript, .cpp C++Script, .js JScript,
+// .vb BasicScript) unless its first line is "#language ...". Expectations are comments in the language's
+// own syntax (`//`, `{ }`, `'`), anywhere in the file:
+//
+//   // expect: TEXT                   the next line the script prints is TEXT (one per printed line, in order)
+//   // expect error: LINE:COL MESSAGE  compiling fails with MESSAGE at LINE:COL (nothing runs)
+//   // expect runtime error: MESSAGE   running ends with an unhandled run-time error with MESSAGE
+//
+// A fixture without "expect error" must compile; without "expect runtime error" it must run to the end;
+// the printed lines must be exactly the expected ones. Files whose name begins with "_" are units that
+// fixtures include; they are not run.
+//
+// Besides the global program (the built-in library), the runner registers test-only names:
+//   procedure Print(v: Variant)                     prints the value as text (null prints "")
+//   procedure TestSwap(var a, b: Variant)           swaps its two by-reference arguments
+//   function TestDefault(a: Integer; b: Integer = 7): Integer     returns a * 100 + b
+//   function TestTwice: Integer                     registered twice: the first returns 1, the second 2
+//   procedure TestRaise(msg: String)                throws a host error with that message
+//   function TestCount: Integer                     how often TestCount was called so far (from 1)
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <cstdio>
+
+#include "engine/script.h"
+#include "platform/format_settings.h"
+#if __has_include("engine/sys_functions.h") && !defined(ORMIVEX_NO_BUILTINS)
+#include "engine/sys_functions.h"
+#define ORMIVEX_HAVE_BUILTINS 1
+#endif
+
+using namespace ormivex;
+
+namespace {
+
+struct Expectations {
+    QStringList output;
+    QString compileError;
+    QString runtimeError;
+    bool hasCompileError = false;
+    bool hasRuntimeError = false;
+};
+
+Expectations readExpectations(const QStringList& lines) {
+    static const QRegularExpression re(
+        QStringLiteral(R"((?://|'|\{|\(\*)\s*expect( runtime error| error)?:[ ]?(.*?)\s*(?:\}|\*\))?\s*$)"));
+    Expectations e;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = re.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString kind = m.captured(1);
+        const QString value = m.captured(2);
+        if (kind == QLatin1String(" error")) {
+            e.hasCompileError = true;
+            e.compileError = value;
+        } else if (kind == QLatin1String(" runtime error")) {
+            e.hasRuntimeError = true;
+            e.runtimeError = value;
+        } else {
+            e.output << value;
+        }
+    }
+    return e;
+}
+
+QString languageOf(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("cpp")) return QStringLiteral("C++Script");
+    if (ext == QLatin1String("js")) return QStringLiteral("JScript");
+    if (ext == QLatin1String("vb")) return QStringLiteral("BasicScript");
+    return QStringLiteral("PascalScript");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ormivex_script_runner FILE\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    QString text = QString::fromUtf8(f.readAll());
+    text.remove(QLatin1Char('\r'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const Expectations expected = readExpectations(lines);
+
+    setFormatSettings(defaultFormatSettings());
+#ifdef ORMIVEX_HAVE_BUILTINS
+    fsRegisterBuiltinModules();
+#else
+    fsRegisterModule(QStringLiteral("minimal"), [](TfsScript* p) {
+        p->AddConst(QStringLiteral("True"), QStringLiteral("Boolean"), Variant(true));
+        p->AddConst(QStringLiteral("False"), QStringLiteral("Boolean"), Variant(false));
+        p->AddConst(QStringLiteral("nil"), QStringLiteral("Variant"), Variant(0));
+        p->AddVariable(QStringLiteral("ExceptionClassName"), QStringLiteral("String"), Variant(QString()));
+        p->AddVariable(QStringLiteral("ExceptionMessage"), QStringLiteral("String"), Variant(QString()));
+        return std::make_unique<TfsRTTIModule>(p);
+    });
+#endif
+
+    QStringList printed;
+    int counter = 0;
+    TfsScript script;
+    script.SetParent(fsGlobalUnit());
+    script.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
+                     [&](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                         printed << args[0].toText();
+                         return Variant();
+                     });
+    script.AddMethod(QStringLiteral("procedure TestSwap(var a, b: Variant)"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                         std::swap(args[0], args[1]);
+                         return Variant();
+                     });
+    script.AddMethod(QStringLiteral("function TestDefault(a: Integer; b: Integer = 7): Integer"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                         return Variant(args[0].toInt() * 100 + args[1].toInt());
+                     });
+    script.AddMethod(QStringLiteral("function TestTwice: Integer"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(1); });
+    script.AddMethod(QStringLiteral("function TestTwice: Integer"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(2); });
+    script.AddMethod(QStringLiteral("procedure TestRaise(msg: String)"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) -> Variant {
+                         throw ScriptError(args[0].toString());
+                     });
+    script.AddMethod(QStringLiteral("function TestCount: Integer"),
+                     [&](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(++counter); });
+    script.SyntaxType = languageOf(path);
+    script.Lines = lines;
+
+    QStringList problems;
+    bool compiled = false;
+    try {
+        compiled = script.Compile();
+    } catch (const ScriptError& e) {
+        script.ErrorMsg = e.message();
+    }
+    if (!compiled) {
+        const QString got = script.ErrorPos + QLatin1Char(' ') + script.ErrorMsg;
+        if (!expected.hasCompileError)
+            problems << QStringLiteral("unexpected compile error: ") + got;
+        else if (got.trimmed() != expected.compileError)
+            problems << QStringLiteral("compile error: expected [%1], got [%2]").arg(expected.compileError, got.trimmed());
+    } else if (expected.hasCompileError) {
+        problems << QStringLiteral("expected compile error [%1], but it compiled").arg(expected.compileError);
+    } else {
+        QString runtimeError;
+        bool failed = false;
+        try {
+            script.Execute();
+        } catch (const ScriptError& e) {
+            failed = true;
+            runtimeError = e.message();
+        }
+        if (failed && !expected.hasRuntimeError)
+            problems << QStringLiteral("unexpected runtime error: ") + runtimeError;
+        else if (failed && runtimeError != expected.runtimeError)
+            problems << QStringLiteral("runtime error: expected [%1], got [%2]").arg(expected.runtimeError, runtimeError);
+        else if (!failed && expected.hasRuntimeError)
+            problems << QStringLiteral("expected runtime error [%1], but the script ended").arg(expected.runtimeError);
+    }
+    if (printed != expected.output) {
+        problems << QStringLiteral("output differs");
+        const qsizetype n = std::max(printed.size(), expected.output.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString e = i < expected.output.size() ? expected.output[i] : QStringLiteral("<none>");
+            const QString g = i < printed.size() ? printed[i] : QStringLiteral("<none>");
+            problems << QStringLiteral("  %1 %2: expected [%3] got [%4]").arg(e == g ? QStringLiteral(" ") : QStringLiteral("*")).arg(i + 1).arg(e, g);
+        }
+    }
+    QTextStream err(stderr);
+    for (const QString& p : problems)
+        err << p << '\n';
+    if (problems.isEmpty())
+        QTextStream(stdout) << "ok " << path << '\n';
+    return problems.isEmpty() ? 0 : 1;
+}
