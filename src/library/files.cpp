@@ -54,15 +54,22 @@ bool modeIsReadOnly(mode_t mode)
 
 enum class EntryKind { File, Folder };
 
+// The device and inode of a folder, to notice a folder reached twice.
+using FolderId = QPair<quint64, quint64>;
+
 // Calls f(name, kind, dirFd) for every entry of the folder except "." and "..". A link is judged by
 // what it points to; a dangling link is a file entry. False when the folder cannot be opened.
 template <class F>
-bool forEachEntry(const QString& folder, F&& f)
+bool forEachEntry(const QString& folder, F&& f, FolderId* id = nullptr)
 {
     DIR* d = ::opendir(nativePath(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
     if (!d)
         return false;
     const int fd = ::dirfd(d);
+    if (id) {
+        struct stat st;
+        *id = ::fstat(fd, &st) == 0 ? FolderId(st.st_dev, st.st_ino) : FolderId(0, 0);
+    }
     while (dirent* e = ::readdir(d)) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
@@ -364,6 +371,25 @@ QStringList filesListGet(const QString& dir, const QString& mask, bool fileNames
     return result;
 }
 
+namespace {
+
+// The sub-folders of an existing folder (ending in "/") whose name does not begin with ".".
+bool listFolders(const QString& folder, bool fullName, const PumpMessages& pump, QStringList& out,
+                 FolderId* id = nullptr)
+{
+    return forEachEntry(
+        folder,
+        [&](const QString& name, EntryKind kind, int) {
+            if (kind == EntryKind::Folder && !name.startsWith(u'.'))
+                out.append(fullName ? folder + name : name);
+            if (pump)
+                pump();
+        },
+        id);
+}
+
+} // namespace
+
 QStringList dirsListGet(const QString& dir, bool fullName, bool sort, const PumpMessages& pump, bool* ok)
 {
     QStringList result;
@@ -375,12 +401,7 @@ QStringList dirsListGet(const QString& dir, bool fullName, bool sort, const Pump
     folder = withSlash(folder);
     if (!isFolder(folder))
         return result;
-    const bool listed = forEachEntry(folder, [&](const QString& name, EntryKind kind, int) {
-        if (kind == EntryKind::Folder && !name.startsWith(u'.'))
-            result.append(fullName ? folder + name : name);
-        if (pump)
-            pump();
-    });
+    const bool listed = listFolders(folder, fullName, pump, result);
     if (ok)
         *ok = listed;
     if (sort)
@@ -407,14 +428,16 @@ QStringList dirsTreeGet(const QString& dir, bool withoutStartDir, bool levels, b
     };
     std::vector<Line> lines{{start, 0}};
     QHash<QString, size_t> indexOf;
-    QSet<QPair<quint64, quint64>> seen;
+    QSet<FolderId> seen;
+    QStringList subs;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QString folder = lines[i].path;
+        const QString folder = withSlash(lines[i].path);
         const int level = lines[i].level;
-        struct stat st;
-        if (statPath(folder, st) && !seen.contains({quint64(st.st_dev), quint64(st.st_ino)})) {
-            seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
-            for (const QString& sub : dirsListGet(folder, true, false, pump)) {
+        subs.clear();
+        FolderId id;
+        if (listFolders(folder, true, pump, subs, &id) && !seen.contains(id)) {
+            seen.insert(id);
+            for (const QString& sub : std::as_const(subs)) {
                 if (levels) {
                     const auto found = indexOf.constFind(sub);
                     if (found != indexOf.constEnd()) {
