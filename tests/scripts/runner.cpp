@@ -94,8 +94,6 @@ int main(int argc, char** argv) {
     }
     QString text = QString::fromUtf8(f.readAll());
     text.remove(QLatin1Char('\r'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
     const QStringList lines = text.split(QLatin1Char('\n'));
     const Expectations expected = readExpectations(lines);
 

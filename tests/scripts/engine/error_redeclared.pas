@@ -1,0 +1,6 @@
+var
+  x: Integer;
+  x: String;
+begin
+end.
+// expect error: 3:4 Identifier redeclared: 'x'

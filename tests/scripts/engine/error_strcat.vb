@@ -1,0 +1,2 @@
+Print("a" & 1)
+' expect error: 1:12 Incompatible types

@@ -1,0 +1,4 @@
+begin
+  Print(TestDefault(1, 2, 3));
+end.
+// expect error: 2:20 Too many actual parameters

@@ -1,0 +1,5 @@
+var
+  x: TNoSuchClass;
+begin
+end.
+// expect error: 2:18 Unknown type: 'TNoSuchClass'
