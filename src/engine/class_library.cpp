@@ -265,10 +265,10 @@ TFileStream::TFileStream(const QString& fileName, int mode) : file_(fileName)
                               QStringLiteral("EFCreateError"));
         return;
     }
+    // Opening for writing alone would empty the file; it is opened read-write and reads are refused.
     QIODevice::OpenMode open = QIODevice::ReadOnly;
-    if ((mode & 3) == fmOpenWrite)
-        open = QIODevice::WriteOnly | QIODevice::ExistingOnly;
-    else if ((mode & 3) == fmOpenReadWrite)
+    writeOnly_ = (mode & 3) == fmOpenWrite;
+    if ((mode & 3) == fmOpenWrite || (mode & 3) == fmOpenReadWrite)
         open = QIODevice::ReadWrite | QIODevice::ExistingOnly;
     if (!file_.open(open))
         throw ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, file_.errorString()),
@@ -277,6 +277,8 @@ TFileStream::TFileStream(const QString& fileName, int mode) : file_(fileName)
 
 qint64 TFileStream::Read(char* buffer, qint64 count)
 {
+    if (writeOnly_)
+        return 0;
     return count > 0 ? std::max<qint64>(file_.read(buffer, count), 0) : 0;
 }
 

@@ -117,6 +117,7 @@ public:
 
 private:
     QFile file_;
+    bool writeOnly_ = false;
 };
 
 class TfsClassesFunctions : public TfsRTTIModule {

@@ -1,0 +1,128 @@
+// The C++ side of the class library: file stream modes, memory streams, lists of values, and members that
+// refuse an object of another class instead of touching it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "engine/class_library.h"
+#include "engine/string_list.h"
+#include "engine/sys_functions.h"
+
+namespace ormivex {
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(ClassLibrary, FileStreamModes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.bin"));
+    {
+        TFileStream create(path, fmCreate);
+        create.WriteBytes("hello");
+        EXPECT_EQ(create.Seek(-2, 2), 3);
+        EXPECT_EQ(create.ReadRest(), QByteArray("lo"));
+    }
+    {
+        TFileStream write(path, fmOpenWrite | 32);   // share flags do not change the access
+        write.WriteBytes("J");
+        char c;
+        EXPECT_EQ(write.Read(&c, 1), 0);
+    }
+    EXPECT_EQ(fileBytes(path), QByteArray("Jello"));
+    {
+        TFileStream read(path, fmOpenRead);
+        EXPECT_EQ(read.Write("x", 1), 0);
+        EXPECT_EQ(read.Size(), 5);
+    }
+    {
+        TFileStream again(path, fmCreate);   // fmCreate empties an existing file
+    }
+    EXPECT_EQ(fileBytes(path), QByteArray());
+    const struct {
+        int mode;
+        const char* className;
+    } failures[] = {{fmOpenRead, "EFOpenError"}, {fmOpenWrite, "EFOpenError"}, {fmCreate, "EFCreateError"}};
+    for (const auto& f : failures) {
+        try {
+            TFileStream missing(dir.filePath(QStringLiteral("no/such.bin")), f.mode);
+            ADD_FAILURE() << f.mode;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.className(), QString::fromLatin1(f.className));
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Unable to"))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(ClassLibrary, MemoryStreamsCopyAndLoad)
+{
+    TMemoryStream a;
+    a.WriteBytes("0123456789");
+    a.SetPosition(4);
+    TMemoryStream b;
+    EXPECT_EQ(b.CopyFrom(a, 3), 3);
+    EXPECT_EQ(b.Data(), QByteArray("456"));
+    EXPECT_EQ(b.CopyFrom(a, 0), 10);   // 0: the whole source from its beginning
+    EXPECT_EQ(b.Data(), QByteArray("4560123456789"));
+    EXPECT_THROW(b.CopyFrom(a, 1), ScriptError);   // nothing left to read
+    b.SetPosition(1);
+    b.WriteBytes("xy");
+    EXPECT_EQ(b.Data().left(4), QByteArray("4xy0"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.bin"));
+    b.SaveToFile(path);
+    TMemoryStream c;
+    c.LoadFromFile(path);
+    EXPECT_EQ(c.Data(), b.Data());
+    EXPECT_EQ(c.Position(), 0);
+}
+
+TEST(ClassLibrary, ListsHoldValuesAndFreedObjectsNeverMatch)
+{
+    TList list;
+    auto* kept = new TStringList;
+    auto* freed = new TStringList;
+    list.Add(Variant(static_cast<TObject*>(kept)));
+    list.Add(Variant(static_cast<TObject*>(freed)));
+    list.Add(Variant(5));
+    EXPECT_EQ(list.IndexOf(Variant(5.0)), 2);
+    EXPECT_EQ(list.IndexOf(Variant(static_cast<TObject*>(freed))), 1);
+    delete freed;
+    EXPECT_EQ(list.IndexOf(Variant(0)), -1);
+    EXPECT_THROW(list.Items(1).toObject(), ScriptError);
+    EXPECT_EQ(list.Remove(Variant(static_cast<TObject*>(kept))), 0);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_THROW(list.Insert(3, Variant(1)), ScriptError);
+    EXPECT_THROW(list.Delete(2), ScriptError);
+    delete kept;
+}
+
+TEST(ClassLibrary, MembersRefuseObjectsOfAnotherClass)
+{
+    fsRegisterBuiltinModules();
+    TfsScript* g = fsGlobalUnit();
+    TfsClassVariable* strings = g->FindClass(QStringLiteral("TStringList"));
+    ASSERT_NE(strings, nullptr);
+    auto* add = static_cast<TfsMethodHelper*>(strings->FindMember(QStringLiteral("Add")));
+    ASSERT_NE(add, nullptr);
+    TList notAList;
+    Variant args[1] = {Variant(QStringLiteral("x"))};
+    try {
+        add->Call(&notAList, args);
+        ADD_FAILURE();
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.className(), QStringLiteral("EInvalidCast"));
+    }
+    TStringList list;
+    EXPECT_EQ(add->Call(&list, args).toInt(), 0);
+    EXPECT_EQ(list.strings(0), QStringLiteral("x"));
+}
+
+} // namespace
+} // namespace ormivex
