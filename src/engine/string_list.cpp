@@ -1,6 +1,8 @@
 // String lists: TStrings behaviour over the owner's primitives, and TStringList's own storage.
 #include "engine/string_list.h"
 
+#include "platform/text_codec.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -28,15 +30,9 @@ QString decodeBytes(const QByteArray& bytes, ListEncoding& encoding)
         else if (be)
             encoding = ListEncoding::Utf16BE;
         else {
-            QStringDecoder utf8(QStringConverter::Utf8, QStringDecoder::Flag::Stateless);
-            QString text = utf8(bytes);
+            // The system's ANSI rule: UTF-8 when the bytes are valid UTF-8, else Windows-1251.
             encoding = ListEncoding::Utf8;
-            if (!utf8.hasError())
-                return text;
-            QStringDecoder cp1251("windows-1251");
-            if (cp1251.isValid())
-                return cp1251(bytes);
-            return QString::fromLatin1(bytes);
+            return isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeText(bytes, TextEncoding::Windows1251);
         }
     }
     switch (encoding) {
