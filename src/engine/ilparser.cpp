@@ -189,9 +189,15 @@ void configureLexer(TfsParser& lexer, const CompiledGrammar& g)
     }
 }
 
-QString posAttr(const QString& pos)
+// pos="line:column" of a lexer position, built in one allocation.
+QString posAttr(const TfsParser& lex, int position)
 {
-    return QStringLiteral("pos=\"") + pos + u'"';
+    QString s;
+    s.reserve(24);
+    s += QLatin1String("pos=\"");
+    lex.AppendPositionText(position, s);
+    s += u'"';
+    return s;
 }
 
 // The trimming rule of the system: blanks and control characters at both ends.
@@ -211,25 +217,40 @@ QString trimmed(const QString& s)
 // One parse: the output lines, the recorded error and the interpreter.
 
 struct TfsILParser::Impl {
-    // The syntax tree is collected as a list of tag lines (start tag, end tag, empty leaf element);
-    // the document is built from them when parsing ends.
-    struct Line {
-        enum Kind : std::uint8_t { Open, Close, Leaf };
-        Kind kind;
-        QString name;
-        QString attrs;
-    };
-
+    // The syntax tree grows as a list of finished elements: an item read adds a leaf, a `node` wraps
+    // the elements after a mark into a new element, and a failing rule drops the elements after its mark.
     TfsILParser& p;
     TfsParser& lex;
     const CompiledGrammar& g;
-    std::vector<Line> out;
+    std::vector<TfsXMLItem*> out;
     bool errorSet = false, errorTerm = false, aborted = false;
     QString errorMsg, errorPos;
     int depth;
+    const QString dsgnName = QStringLiteral("dsgn"), exprName = QStringLiteral("expr"),
+                  nodeName = QStringLiteral("node"), stringName = QStringLiteral("string"),
+                  getText = QStringLiteral("Get");
 
     Impl(TfsILParser& parser, const CompiledGrammar& grammar)
-        : p(parser), lex(parser.lexer_), g(grammar), depth(parser.baseDepth_) {}
+        : p(parser), lex(parser.lexer_), g(grammar), depth(parser.baseDepth_)
+    {
+        out.reserve(1024);
+    }
+    ~Impl() { dropFrom(0); }
+
+    void dropFrom(std::size_t mark)
+    {
+        for (std::size_t i = mark; i < out.size(); ++i)
+            delete out[i];
+        out.resize(mark);
+    }
+
+    static TfsXMLItem* newItem(const QString& name, QString text)
+    {
+        auto* item = new TfsXMLItem;
+        item->Name = name;
+        item->Text = std::move(text);
+        return item;
+    }
 
     void recordError(const GElem& e, int start)
     {
@@ -263,10 +284,21 @@ struct TfsILParser::Impl {
         return lex.CaseSensitive ? read == e.text : read.compare(e.text, Qt::CaseInsensitive) == 0;
     }
 
-    void leaf(const QString& name, const QString& text, const QString& pos)
+    QString leafText(const QString& text, int position) const
     {
-        out.push_back({Line::Leaf, name,
-                       QStringLiteral("text=\"") + AttributeEscape(text) + QStringLiteral("\" ") + posAttr(pos)});
+        QString attrs;
+        attrs.reserve(text.size() + 32);
+        attrs += QLatin1String("text=\"");
+        attrs += AttributeEscape(text);
+        attrs += QLatin1String("\" pos=\"");
+        lex.AppendPositionText(position, attrs);
+        attrs += u'"';
+        return attrs;
+    }
+
+    void leaf(const QString& name, const QString& text)
+    {
+        out.push_back(newItem(name, leafText(text, lex.Position())));
     }
 
     bool match(const GElem& e)
@@ -290,12 +322,16 @@ struct TfsILParser::Impl {
             ok = true;
         } else {
             switch (e.kind) {
-            case GElem::Char:
+            case GElem::Char: {
                 if (!e.skip0)
                     lex.SkipSpaces();
-                read = lex.ReadChar();
-                ok = itemMatches(e, read);
+                const QChar c = lex.ReadCharCode();
+                ok = !c.isNull() && (!e.hasText || (e.text.size() == 1 && (e.text[0] == c
+                                     || (!lex.CaseSensitive && e.text[0] == c.toLower()))));
+                if (ok && e.hasAdd && !e.hasAddText)
+                    read = QString(c);
                 break;
+            }
             case GElem::Keyword:
                 read = lex.ReadWord();
                 ok = itemMatches(e, read);
@@ -315,14 +351,18 @@ struct TfsILParser::Impl {
             case GElem::FrString: {
                 // <abc> in an expression is a call of Get('abc').
                 read = lex.ReadBracketText();
-                const QString pos = posAttr(lex.PositionText());
-                const QString dsgn = QStringLiteral("dsgn"), expr = QStringLiteral("expr");
-                out.push_back({Line::Open, dsgn, pos});
-                leaf(QStringLiteral("node"), QStringLiteral("Get"), lex.PositionText());
-                out.push_back({Line::Open, expr, pos});
-                leaf(QStringLiteral("string"), u'\'' + read + u'\'', lex.PositionText());
-                out.push_back({Line::Close, expr, QString()});
-                out.push_back({Line::Close, dsgn, QString()});
+                const int pos = lex.Position();
+                TfsXMLItem* dsgn = newItem(dsgnName, posAttr(lex, pos));
+                TfsXMLItem* node = dsgn->Add();
+                node->Name = nodeName;
+                node->Text = leafText(getText, pos);
+                TfsXMLItem* expr = dsgn->Add();
+                expr->Name = exprName;
+                expr->Text = posAttr(lex, pos);
+                TfsXMLItem* str = expr->Add();
+                str->Name = stringName;
+                str->Text = leafText(u'\'' + read + u'\'', pos);
+                out.push_back(dsgn);
                 ok = itemMatches(e, read);
                 break;
             }
@@ -369,7 +409,7 @@ struct TfsILParser::Impl {
             if (!e.isRule && e.hasNode)
                 wrap(e, start, mark, true);
             if (e.hasAdd)
-                leaf(e.add, e.hasAddText ? e.addText : read, lex.PositionText());
+                leaf(e.add, e.hasAddText ? e.addText : read);
             for (const GElem& c : e.children) {
                 if (!match(c)) {
                     ok = false;
@@ -405,7 +445,8 @@ struct TfsILParser::Impl {
             after = lex.Position();
             if (e.hasText) {
                 lex.SkipSpaces();
-                if (lex.ReadChar() != e.text) {
+                const QChar c = lex.ReadCharCode();
+                if (c.isNull() || e.text.size() != 1 || e.text[0] != c) {
                     lex.SetPosition(after);
                     break;
                 }
@@ -436,18 +477,23 @@ struct TfsILParser::Impl {
             return;
         }
         if (!success) {
-            out.erase(out.begin() + std::ptrdiff_t(mark), out.end());
+            dropFrom(mark);
             return;
         }
         const int current = lex.Position();
         lex.SetPosition(start);
         lex.SkipSpaces();
-        QString attrs = posAttr(lex.PositionText());
-        if (e.nodeExpr)
-            attrs += QStringLiteral(" pos1=\"") + lex.PositionText(current) + u'"';
+        QString attrs = posAttr(lex, lex.Position());
+        if (e.nodeExpr) {
+            attrs += QLatin1String(" pos1=\"");
+            lex.AppendPositionText(current, attrs);
+            attrs += u'"';
+        }
         lex.SetPosition(current);
-        out.insert(out.begin() + std::ptrdiff_t(mark), Line{Line::Open, e.node, attrs});
-        out.push_back({Line::Close, e.node, QString()});
+        TfsXMLItem* node = newItem(e.node, std::move(attrs));
+        node->AppendDetached(out.data() + mark, out.size() - mark);
+        out.resize(mark);
+        out.push_back(node);
     }
 
     // The lines after `mark` are the `file` leaves of a uses clause: each is replaced by the included
@@ -456,14 +502,12 @@ struct TfsILParser::Impl {
     {
         QStringList names;
         for (std::size_t i = mark; i < out.size(); ++i) {
-            TfsXMLItem leafItem;
-            leafItem.Text = out[i].attrs;
-            QString name = leafItem.Prop(QStringLiteral("text"));
+            QString name = out[i]->Prop(QStringLiteral("text"));
             if (name.size() >= 2 && name.startsWith(u'\'') && name.endsWith(u'\''))
                 name = name.mid(1, name.size() - 2);
             names << name;
         }
-        out.erase(out.begin() + std::ptrdiff_t(mark), out.end());
+        dropFrom(mark);
         for (auto it = names.crbegin(); it != names.crend(); ++it)
             includeUnit(*it);
     }
@@ -504,10 +548,10 @@ struct TfsILParser::Impl {
         unit.baseDepth_ = depth;
         unit.SelectLanguage(p.language_);
         if (unit.ParseSource(text)) {
-            out.push_back({Line::Open, QStringLiteral("uses"),
-                           QStringLiteral("unit=\"") + AttributeEscape(name) + u'"'});
-            appendTree(*unit.SyntaxTree().Root());
-            out.push_back({Line::Close, QStringLiteral("uses"), QString()});
+            TfsXMLItem* uses = newItem(QStringLiteral("uses"),
+                                       QStringLiteral("unit=\"") + AttributeEscape(name) + u'"');
+            out.push_back(uses);
+            uses->Add()->Assign(*unit.SyntaxTree().Root());
             return;
         }
         if (!unit.ErrorMsg.isEmpty() && !errorSet) {
@@ -520,54 +564,11 @@ struct TfsILParser::Impl {
             p.ErrorUnit = unit.ErrorUnit.isEmpty() ? name : unit.ErrorUnit;
     }
 
-    // Appends a finished tree as lines, as if it had been written out and read back.
-    void appendTree(const TfsXMLItem& root)
-    {
-        struct Frame { const TfsXMLItem* item; std::size_t next; };
-        std::vector<Frame> stack{{&root, 0}};
-        out.push_back({root.Count() ? Line::Open : Line::Leaf, root.Name, root.Text});
-        if (!root.Count())
-            return;
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            if (f.next < f.item->Children().size()) {
-                const TfsXMLItem* c = f.item->Children()[f.next++];
-                out.push_back({c->Count() ? Line::Open : Line::Leaf, c->Name, c->Text});
-                if (c->Count())
-                    stack.push_back({c, 0});
-            } else {
-                out.push_back({Line::Close, f.item->Name, QString()});
-                stack.pop_back();
-            }
-        }
-    }
-
     void buildTree(TfsXMLDocument& doc)
     {
         TfsXMLItem* root = doc.Root();
         root->Name = QStringLiteral("program");
-        std::vector<TfsXMLItem*> open{root};
-        for (Line& line : out) {
-            switch (line.kind) {
-            case Line::Open: {
-                TfsXMLItem* item = open.back()->Add();
-                item->Name = std::move(line.name);
-                item->Text = std::move(line.attrs);
-                open.push_back(item);
-                break;
-            }
-            case Line::Close:
-                if (open.size() > 1)
-                    open.pop_back();
-                break;
-            case Line::Leaf: {
-                TfsXMLItem* item = open.back()->Add();
-                item->Name = std::move(line.name);
-                item->Text = std::move(line.attrs);
-                break;
-            }
-            }
-        }
+        root->AppendDetached(out.data(), out.size());
         out.clear();
         if (g.types)
             root->Add()->Assign(*g.types);

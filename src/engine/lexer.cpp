@@ -74,6 +74,7 @@ void TfsParser::Reset()
     keywords_.clear();
     lowerKeywords_.clear();
     skipFrom_ = -1;
+    wordFrom_ = -1;
 }
 
 void TfsParser::SetCommentBlock1(const QString& openCommaClose)
@@ -96,19 +97,27 @@ void TfsParser::SetIdentChars(const QString& chars)
             identChars_.set(c.unicode());
     }
     skipFrom_ = -1;
+    wordFrom_ = -1;
 }
 
 void TfsParser::AddKeyword(const QString& word)
 {
-    keywords_.insert(word);
-    lowerKeywords_.insert(word.toLower());
+    keywords_.insert(std::lower_bound(keywords_.begin(), keywords_.end(), word), word);
+    const QString lower = word.toLower();
+    auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    auto at = std::lower_bound(lowerKeywords_.begin(), lowerKeywords_.end(), lower, less);
+    if (at == lowerKeywords_.end() || at->compare(lower, Qt::CaseInsensitive) != 0)
+        lowerKeywords_.insert(at, lower);
+    wordFrom_ = -1;
 }
 
 bool TfsParser::IsKeyword(const QString& word) const
 {
     if (CaseSensitive)
-        return keywords_.contains(word);
-    return lowerKeywords_.contains(word.toLower());
+        return std::binary_search(keywords_.begin(), keywords_.end(), word);
+    // Binary search over the lower-cased list, comparing without regard to case (no allocation).
+    auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    return std::binary_search(lowerKeywords_.begin(), lowerKeywords_.end(), word, less);
 }
 
 void TfsParser::SetText(const QString& text)
@@ -124,6 +133,7 @@ void TfsParser::SetText(const QString& text)
     }
     pos_ = tokenStart_ = 1;
     skipFrom_ = -1;
+    wordFrom_ = -1;
 }
 
 void TfsParser::SetPosition(int pos)
@@ -221,17 +231,36 @@ QString TfsParser::ReadWord()
     if (!isIdentChar(c) || isDigit(c))
         return QString();
     const int start = pos_;
+    if (start == wordFrom_) {
+        pos_ = wordTo_;
+        return word_;
+    }
     while (pos_ <= len_ && isIdentChar(data_[pos_ - 1]))
         ++pos_;
-    return text_.mid(start - 1, pos_ - start);
+    word_ = text_.mid(start - 1, pos_ - start);
+    wordFrom_ = start;
+    wordTo_ = pos_;
+    wordKeyword_ = -1;
+    return word_;
 }
 
 QString TfsParser::ReadIdent()
 {
     QString word = ReadWord();
-    if (!word.isEmpty() && IsKeyword(word))
-        return QString();
-    return word;
+    if (word.isEmpty())
+        return word;
+    if (wordKeyword_ < 0 || CaseSensitive != wordKeywordCase_) {
+        wordKeyword_ = IsKeyword(word) ? 1 : 0;
+        wordKeywordCase_ = CaseSensitive;
+    }
+    return wordKeyword_ ? QString() : word;
+}
+
+QChar TfsParser::ReadCharCode()
+{
+    if (pos_ < 1 || pos_ > len_ || !isPunctuation(data_[pos_ - 1]))
+        return QChar();
+    return data_[pos_++ - 1];
 }
 
 QString TfsParser::ReadChar()
@@ -422,11 +451,33 @@ void TfsParser::LineColumn(int pos, int& line, int& column) const
     column = pos - entry;
 }
 
-QString TfsParser::PositionText(int pos) const
+void TfsParser::AppendPositionText(int pos, QString& out) const
 {
     int line, column;
     LineColumn(pos, line, column);
-    return QString::number(line) + u':' + QString::number(column);
+    char16_t buf[32];
+    int n = 32;
+    auto put = [&](int v) {
+        const bool neg = v < 0;
+        unsigned u = neg ? 0u - unsigned(v) : unsigned(v);
+        do {
+            buf[--n] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (neg)
+            buf[--n] = u'-';
+    };
+    put(column);
+    buf[--n] = u':';
+    put(line);
+    out.append(QStringView(buf + n, 32 - n));
+}
+
+QString TfsParser::PositionText(int pos) const
+{
+    QString s;
+    AppendPositionText(pos, s);
+    return s;
 }
 
 int TfsParser::GetPosition(int line, int column) const

@@ -9,7 +9,6 @@
 // Settings are made before SetText: the scanner remembers its last skip of white space per text.
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <bitset>
 #include <vector>
@@ -50,12 +49,15 @@ public:
     QString ReadWord();
     QString ReadIdent();
     QString ReadChar();
+    QChar ReadCharCode();        // as ReadChar, giving the character (null when none)
     QString ReadString();        // the value wrapped in single quotes, whatever the quote character
     QString ReadNumber();        // a hexadecimal prefix other than "$" is turned into "$"
     QString ReadBracketText();   // after a consumed '<': the raw text up to the matching '>'
 
     QString PositionText() const { return PositionText(pos_); }
     QString PositionText(int pos) const;
+    // Appends "line:column" of `pos` to `out` (the hot path of the syntax tree's positions).
+    void AppendPositionText(int pos, QString& out) const;
     void LineColumn(int pos, int& line, int& column) const;
     // The position of `column` on `line` (both 1-based); -1 when the line is outside the text.
     int GetPosition(int line, int column) const;
@@ -76,9 +78,14 @@ private:
     std::vector<int> lines_;  // 0, then for each line feed the 0-based index after it
     QString block1Open_, block1Close_, block2Open_, block2Close_;
     std::bitset<128> identChars_;
-    QSet<QString> keywords_, lowerKeywords_;
+    std::vector<QString> keywords_;  // sorted: exact forms, and lower-cased forms for case-blind lookup
+    std::vector<QString> lowerKeywords_;
     // The last skip of white space: from where, to where (the text does not change during a parse).
-    int skipFrom_ = -1, skipTo_ = -1, skipTokenStart_ = -1;
+    int skipFrom_ = -1, skipTo_ = -1;
+    // The last word read: grammar alternatives often read the same word at the same place.
+    int wordFrom_ = -1, wordTo_ = -1, wordKeyword_ = -1;
+    bool wordKeywordCase_ = false;
+    QString word_;
 };
 
 } // namespace ormivex

@@ -169,6 +169,15 @@ void TfsXMLItem::AddItem(TfsXMLItem* item)
     children_.push_back(item);
 }
 
+void TfsXMLItem::AppendDetached(TfsXMLItem* const* items, std::size_t count)
+{
+    children_.reserve(children_.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        items[i]->parent_ = this;
+        children_.push_back(items[i]);
+    }
+}
+
 void TfsXMLItem::InsertItem(int index, TfsXMLItem* item)
 {
     if (!item)

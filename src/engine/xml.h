@@ -56,6 +56,9 @@ public:
     // Clears this item, then copies name, text, data and copies of all children of `source`.
     void Assign(const TfsXMLItem& source);
 
+    // Appends `count` items that have no parent as the last children (used to build trees quickly).
+    void AppendDetached(TfsXMLItem* const* items, std::size_t count);
+
 private:
     void detach();
     TfsXMLItem* parent_ = nullptr;
