@@ -599,8 +599,13 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
         }));
     }
 
-    // TComponent
-    c = classOf("TComponent", "TPersistent");
+    // TComponent, with its published Name
+    c = s->AddClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"),
+                    {{QStringLiteral("Name"), fvtString, QString(),
+                      [](TObject* o) { return Variant(self<TComponent>(o).name()); },
+                      [](TObject* o, const Variant& v) { self<TComponent>(o).setName(v.toText()); }}});
+    if (!c)
+        c = s->FindClass(QStringLiteral("TComponent"));
     if (c) {
         c->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"),
                           [](TObject*, TfsClassVariable*, const QString&, Args a) {
