@@ -54,29 +54,6 @@ bool fbDB_Conf_RootDirectory_Set(const QString& folder)
     return writeFileAtomically(path, bom + encodeText(joinLines(lines), encoding));
 }
 
-bool Host_DbConnect(FbDatabase* db, bool connect, const QString& varsFolder, const QString& fileName)
-{
-    if (!db)
-        return false;
-    if (connect && !QFileInfo(varsFolder + fileName).isFile())
-        return false;
-    db->setConnected(connect);
-    if (db->connected() && db->hasDefaultTransaction())
-        db->startTransaction();
-    return db->connected();
-}
-
-bool Host_DbSwitch(FbDatabase* db, const QString& path, bool connect)
-{
-    const QString p = Trim(path);
-    if (p.isEmpty() || !QFileInfo(p).isFile() || !db)
-        return false;
-    db->disconnect();
-    db->setDatabaseName(p);
-    db->setConnected(connect);
-    return true;
-}
-
 bool fbDB_Connected(FbDatabase* db)
 {
     return db && db->connected();

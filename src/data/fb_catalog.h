@@ -15,11 +15,6 @@ class FbDatabase;
 // or inserts one as the first line. False when the file is missing or the folder is not writable.
 bool fbDB_Conf_RootDirectory_Set(const QString& folder);
 
-// The host's link operations: connect (only when file name exists in varsFolder) or disconnect, and
-// switch to another existing file.
-bool Host_DbConnect(FbDatabase* db, bool connect, const QString& varsFolder, const QString& fileName);
-bool Host_DbSwitch(FbDatabase* db, const QString& path, bool connect);
-
 bool fbDB_Connected(FbDatabase* db);
 bool fbDB_SQL_Exec(FbDatabase* db, const QString& sql);
 

@@ -68,19 +68,8 @@ QString readOneField(FbDatabase* db, const QString& table, const QString& field,
     return Trim(text);
 }
 
-} // namespace
-
-void fbRestoreConnection(FbDatabase& db)
-{
-    try {
-        if (!db.connected())
-            db.connect();
-        if (db.hasDefaultTransaction() && !db.transactionActive())
-            db.startTransaction();
-    } catch (const FbError&) {
-    }
-}
-
+// Name=value lists as the platform's string lists treat them: the name part is the text before the
+// first "=", names compare without regard to case, and assigning an empty value removes the line.
 QString listName(const QString& line)
 {
     const qsizetype eq = line.indexOf(u'=');
@@ -111,6 +100,19 @@ void listSetValue(QStringList& list, const QString& name, const QString& value)
     }
     if (!value.isEmpty())
         list << name + u'=' + value;
+}
+
+} // namespace
+
+void fbRestoreConnection(FbDatabase& db)
+{
+    try {
+        if (!db.connected())
+            db.connect();
+        if (db.hasDefaultTransaction() && !db.transactionActive())
+            db.startTransaction();
+    } catch (const FbError&) {
+    }
 }
 
 qint64 fbTable_Rows_Delete(FbDatabase* db, const QString& table, const QString& filter)

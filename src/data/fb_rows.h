@@ -40,14 +40,6 @@ bool fbTable_Field_Value_Set(FbDatabase* db, const QString& table, const QString
                              const QString& filter, const QString& quoteLeft, const QString& quoteRight,
                              bool prepareBefore);
 
-// The name part of a name=value line (before the first "=") and the value of the first line whose name
-// part equals name without regard to case, as name=value lists give them.
-QString listName(const QString& line);
-QString listValue(const QStringList& list, const QString& name);
-// Sets the value of name (replacing the first line with that name, else appending name=value); an empty
-// value removes the line.
-void listSetValue(QStringList& list, const QString& name, const QString& value);
-
 // Makes sure the database is connected and its default transaction active again (after a read, also a
 // failed one). Errors of this step are not reported.
 void fbRestoreConnection(FbDatabase& db);

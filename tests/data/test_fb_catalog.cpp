@@ -36,26 +36,6 @@ TEST_F(FbCatalogTest, NothingRunsUntilConnected)
     EXPECT_EQ(fbDB_TablesList_Get(nullptr, &list, true), 0);
 }
 
-TEST_F(FbCatalogTest, ConnectAndSwitchThroughTheLink)
-{
-    const QString folder = dir.path() + "/";
-    EXPECT_FALSE(Host_DbConnect(&db, true, folder, "MISSING.FDB"));
-    EXPECT_FALSE(db.connected()) << "a missing default file leaves the connection alone";
-    EXPECT_TRUE(Host_DbConnect(&db, true, folder, "TEST.FDB"));
-    EXPECT_TRUE(db.transactionActive());
-    EXPECT_FALSE(Host_DbConnect(&db, false, folder, "TEST.FDB")) << "the result is the connected state";
-    EXPECT_FALSE(db.connected());
-
-    FbSettings s;
-    s.databaseName = dir.filePath("OTHER.FDB");
-    FbDatabase::createDatabase(s);
-    EXPECT_FALSE(Host_DbSwitch(&db, dir.filePath("NONE.FDB"), true));
-    EXPECT_FALSE(Host_DbSwitch(nullptr, s.databaseName, true));
-    EXPECT_TRUE(Host_DbSwitch(&db, " " + s.databaseName + " ", true));
-    EXPECT_TRUE(db.connected());
-    EXPECT_EQ(db.databaseName(), s.databaseName);
-}
-
 TEST_F(FbCatalogTest, ExecRunsTextWithAColonInALiteral)
 {
     db.connect();
