@@ -3,6 +3,7 @@
 
 #include "data/fb_database.h"
 #include "engine/script.h"
+#include "engine/sys_functions.h"
 #include "engine/variant.h"
 #include "host/function_table.h"
 #include "host/variables_store.h"
@@ -126,6 +127,8 @@ Tfrm_Interp::Tfrm_Interp(const FunctionTable* table)
       table_(table ? table : &hostFunctionTable()),
       declared_(std::make_unique<DeclaredValues>())
 {
+    // The global program holds the built-in functions and the class library names.
+    fsRegisterBuiltinModules();
     fsScript1_->SyntaxType = QStringLiteral("PascalScript");
     programFolder = executableFolder();
     varsFolder = programFolder;

@@ -1,0 +1,356 @@
+// The script host through real runs: run protocol, variables files, library names, constants and result
+// variables, message functions and re-entry.
+#include "host/function_table.h"
+#include "host/script_host.h"
+#include "library/messages.h"
+#include "library/system_functions.h"
+#include "platform/headless_ui.h"
+#include "platform/ui_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace ormivex;
+
+namespace {
+
+const FunctionTable& testTable()
+{
+    static FunctionTable table = [] {
+        FunctionTable t;
+        registerMessageFunctions(t);
+        registerSystemFunctions(t);
+        return t;
+    }();
+    return table;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// A program folder with a scripts subfolder, a host pointed at it and the message lines of a run.
+class HostRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.path() + u'/';
+        scripts = program + QStringLiteral("Scripts/");
+        QDir().mkpath(scripts);
+        host.programFolder = program;
+        host.varsFolder = program;
+        host.showRunMessage = [this](const QString& text) { boxes << text; };
+        host.reportError = [this](const QString& text) { errors << text; };
+    }
+
+    QString script(const QString& name, const QString& text)
+    {
+        const QString path = scripts + name;
+        writeBytes(path, text.toUtf8());
+        return path;
+    }
+
+    bool run(const QString& name, const QString& text)
+    {
+        return host.Script_RunFile(script(name, text), &messages);
+    }
+
+    // The editor's protocol on a text, debug mode on.
+    bool runDebug(const QString& name, const QString& text, bool save = true)
+    {
+        const QString path = script(name, text);
+        QStringList lines = text.split(u'\n');
+        host.Host_SetScriptFile(path);
+        host.Host_SetScriptLines(&lines);
+        host.messageLines = &messages;
+        host.debugMode = true;
+        return host.Host_CompileAndExecute(save);
+    }
+
+    QTemporaryDir dir;
+    QString program, scripts;
+    Tfrm_Interp host{&testTable()};
+    MessageLines messages;
+    QStringList boxes, errors;
+};
+
+} // namespace
+
+TEST_F(HostRun, VariablesAreDeclaredAndWrittenBackAfterACompletedRun)
+{
+    writeBytes(program + QStringLiteral("qxFS_LVG.txt"),
+               "Counter=VAR\t|Integer\t|5\r\n"
+               "Limit=CONST\t|Integer\t|10\r\n"
+               "*Off=VAR|Integer|1\r\n"
+               "Shared=VAR|String|global\r\n"
+               "Flag=VAR|Boolean|ДА\r\n"
+               "Ratio=VAR|Extended|1,5\r\n"
+               "Odd=VAR|Int|3\r\n"
+               "Script_Result=VAR|Boolean|TRUE\r\n");
+    writeBytes(scripts + QStringLiteral("qxFS_LVGrp.txt"), "Shared=VAR|String|group\r\nLocal=VAR|Integer|1\r\n");
+    ASSERT_TRUE(run(QStringLiteral("vars.pas"),
+                    QStringLiteral("function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
+                                   "begin\n"
+                                   "  Counter := Counter + 1;\n"
+                                   "  Msg_Add(Shared);\n"
+                                   "  Shared := Shared + '!';\n"
+                                   "  Local := Local + Limit;\n"
+                                   "  Ratio := Ratio * 2;\n"
+                                   "  Msg_Add(B(Script_Result));\n"
+                                   "end.")))
+        << errors.join(u'\n').toStdString() << host.engineErrorMsg().toStdString();
+    // A global entry wins over a group entry; the result variables cannot be replaced by an entry.
+    EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("global"), QStringLiteral("False")}));
+    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")),
+              QByteArray("\xEF\xBB\xBF"
+                         "Counter=VAR\t|Integer\t|6\r\n"
+                         "Limit=CONST\t|Integer\t|10\r\n"
+                         "*Off=VAR|Integer|1\r\n"
+                         "Shared=VAR\t|String\t|global!\r\n"
+                         "Flag=VAR\t|Boolean\t|TRUE\r\n"
+                         "Ratio=VAR\t|Extended\t|3\r\n"
+                         "Odd=VAR|Int|3\r\n"
+                         "Script_Result=VAR\t|Boolean\t|FALSE\r\n"));
+    EXPECT_EQ(readBytes(scripts + QStringLiteral("qxFS_LVGrp.txt")),
+              QByteArray("\xEF\xBB\xBFShared=VAR\t|String\t|global!\r\nLocal=VAR\t|Integer\t|11\r\n"));
+}
+
+TEST_F(HostRun, FailedRunsLeaveTheVariablesFilesUntouched)
+{
+    const QByteArray global("Counter=VAR|Integer|5\r\n");
+    const QByteArray group("Other=VAR|Integer|1\r\n");
+    writeBytes(program + QStringLiteral("qxFS_LVG.txt"), global);
+    writeBytes(scripts + QStringLiteral("qxFS_LVGrp.txt"), group);
+
+    // An unhandled run-time error: reported, results still read back.
+    EXPECT_FALSE(run(QStringLiteral("raise.pas"),
+                     QStringLiteral("begin\n  Counter := 7;\n  Other := 2;\n  Script_Error_Code := 3;\n"
+                                    "  RaiseException('boom');\nend.")));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("boom")});
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(host.errorCode, 3);
+
+    // A compile error: only the compile box.
+    EXPECT_FALSE(run(QStringLiteral("broken.pas"), QStringLiteral("begin\n  Counter := 7\n  Counter := 8;\nend.")));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Ошибка компиляции Скрипта")});
+    EXPECT_FALSE(host.engineErrorPos().isEmpty());
+
+    // The editor's protocol without saving.
+    EXPECT_TRUE(runDebug(QStringLiteral("nosave.pas"), QStringLiteral("begin\n  Counter := 9;\nend."), false));
+
+    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")), global);
+    EXPECT_EQ(readBytes(scripts + QStringLiteral("qxFS_LVGrp.txt")), group);
+}
+
+TEST_F(HostRun, ResultVariablesAndPredefinedConstants)
+{
+    ASSERT_TRUE(run(QStringLiteral("idle.pas"), QStringLiteral("begin\nend.")));
+    EXPECT_FALSE(host.resultFlag);
+    EXPECT_EQ(host.errorCode, -9999);
+    EXPECT_EQ(host.errorMessage, QStringLiteral("Неизвестная ошибка (unknown error)"));
+    EXPECT_EQ(host.actionResult, QString());
+
+    const QString path = script(QStringLiteral("consts.pas"),
+                                QStringLiteral("function B(x: Boolean): String;\n"
+                                               "begin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
+                                               "begin\n"
+                                               "  Msg_Add(B(Script_Mode_ItsDebug));\n"
+                                               "  Msg_Add(Скрипт_ИмяФайла);\n"
+                                               "  Msg_Add(Script_DirName);\n"
+                                               "  Msg_Add(Program_Startup_Dir);\n"
+                                               "  Msg_Add(ИмяПапки_ГлобПеременных);\n"
+                                               "  Msg_Add(Program_Version);\n"
+                                               "  Msg_Add(IntToStr(Grids_Count));\n"
+                                               "  Msg_Add(String_EmptyValue);\n"
+                                               "  Msg_Add(IntToStr(Length(String_SpecChars)));\n"
+                                               "  Script_Result := True;\n"
+                                               "  Script_Error_Code := 0;\n"
+                                               "  Script_Error_Msg := '  none  ';\n"
+                                               "  Script_Action_Result := ' done ';\n"
+                                               "end."));
+    ASSERT_TRUE(host.Script_RunFile(path, &messages));
+    EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("False"), path, scripts, program, program,
+                                             QStringLiteral("0.18 [15.07.2015]"), QStringLiteral("100"),
+                                             QStringLiteral("!<~EMPTY~>!"), QStringLiteral("6")}));
+    EXPECT_TRUE(host.resultFlag);
+    EXPECT_EQ(host.errorCode, 0);
+    EXPECT_EQ(host.errorMessage, QStringLiteral("none"));
+    EXPECT_EQ(host.actionResult, QStringLiteral("done"));
+
+    messages.clear();
+    ASSERT_TRUE(runDebug(QStringLiteral("debug.pas"), QStringLiteral("begin\n  if Script_Mode_ItsDebug then Msg_Add('True');\nend.")));
+    EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("True")});
+}
+
+TEST_F(HostRun, LibraryNamesInAnyLetterCaseReachTheSameFunction)
+{
+    ASSERT_TRUE(run(QStringLiteral("names.pas"),
+                    QStringLiteral("var v: Variant;\n"
+                                   "function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
+                                   "begin\n"
+                                   "  Msg_Add('a');\n"
+                                   "  MSG_ADD('b');\n"
+                                   "  msg_add('c');\n"
+                                   "  Сообщ_Добавить('d');\n"
+                                   "  СООБЩ_ДОБАВИТЬ('e');\n"
+                                   "  сообщ_добавить('f');\n"
+                                   "  v := VarArray_Val_Get(1, 2);\n"
+                                   "  Msg_Add(v);\n"
+                                   "  Msg_Add(ВарМассив_Значение_Получить('x', 0) + 1);\n"
+                                   "  Msg_Add(B(VariantOk(UnAssigned)));\n"
+                                   "  Msg_Add(B(VariantOk(0)));\n"
+                                   "  Msg_Add(B(VariantOk('')));\n"
+                                   "  Application_ProcessMessages;\n"
+                                   "  Msg_Add(B(Application_Memory_Usage > 0));\n"
+                                   "end.")))
+        << host.engineErrorPos().toStdString() << " " << host.engineErrorMsg().toStdString();
+    EXPECT_EQ(messages.lines(),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                           QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("0"), QStringLiteral("1"),
+                           QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("True"),
+                           QStringLiteral("True")}));
+    EXPECT_GE(host.Host_FindItem(QStringLiteral("сообщ_ДОБАВИТЬ")), 0);
+    EXPECT_EQ(host.Host_FindItem(QStringLiteral("IntToStr")), -1);
+    EXPECT_EQ(host.Host_FindItem(QStringLiteral("  ")), -1);
+}
+
+TEST_F(HostRun, LanguageComesFromTheFirstLineNotTheExtension)
+{
+    ASSERT_TRUE(run(QStringLiteral("js.pas"),
+                    QStringLiteral("#language JScript\nvar i = 2;\nif (i == 2) { Msg_Add(\"js\"); }\n")))
+        << host.engineErrorMsg().toStdString();
+    ASSERT_TRUE(run(QStringLiteral("basic.txt"), QStringLiteral("#language BasicScript\nMsg_Add(\"vb\")\n\n")))
+        << host.engineErrorMsg().toStdString();
+    EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("js"), QStringLiteral("vb")}));
+}
+
+TEST_F(HostRun, MessageFunctionsFollowTheirSwitches)
+{
+    // Each line: the script's statements, then the message lines expected from the main window's run and
+    // from the editor's run (debug mode), both starting from the lines old0, old1, old2.
+    struct Case {
+        const char* code;
+        QStringList normal;
+        QStringList debug;
+    };
+    const QStringList start{QStringLiteral("old0"), QStringLiteral("old1"), QStringLiteral("old2")};
+    const Case cases[] = {
+        {"Msg_Add(IntToStr(Msg_Add('  text  ')))", {"old0", "old1", "old2", "text", "4"}, {"old0", "old1", "old2", "text", "4"}},
+        {"Msg_Add(IntToStr(Msg_Add('x', true, false)), true, true)", {"old0", "old1", "old2", "3"}, {"old0", "old1", "old2", "x", "4"}},
+        {"Msg_Add(IntToStr(Msg_Add_Debug('d')))", {"old0", "old1", "old2", "3"}, {"old0", "old1", "old2", "d", "4"}},
+        {"Msg_Add(Msg_Change(0, '  new  '))", {"  new", "old1", "old2", "old0"}, {"  new", "old1", "old2", "old0"}},
+        {"Msg_Add('[' + Msg_Change(-1, 'x') + Msg_Change(3, 'y') + ']')", {"old0", "old1", "old2", "[]"}, {"old0", "old1", "old2", "[]"}},
+        {"Msg_Add('[' + Msg_Change(1, 'y', true, false) + ']')", {"old0", "old1", "old2", "[]"}, {"old0", "y", "old2", "[old1]"}},
+        {"Msg_Add(Msg_Delete(0))", {"old1", "old2", "old0"}, {"old1", "old2", "old0"}},
+        {"Msg_Add('[' + Msg_Delete(0, true, false) + Msg_Delete(5) + ']')", {"old0", "old1", "old2", "[]"}, {"old1", "old2", "[old0]"}},
+        {"Msg_Clear(false)", {"old0", "old1", "old2"}, {}},
+        {"Msg_Clear", {}, {}},
+        {"Msg_Clear_Debug", {"old0", "old1", "old2"}, {}},
+        {"Msg_Add(IntToStr(Msg_Count))", {"old0", "old1", "old2", "3"}, {"old0", "old1", "old2", "3"}},
+    };
+    for (const Case& c : cases) {
+        const QString text = QStringLiteral("begin\n  ") + QString::fromUtf8(c.code) + QStringLiteral(";\nend.");
+        for (const QString& line : start)
+            messages.append(line);
+        ASSERT_TRUE(run(QStringLiteral("msg.pas"), text)) << c.code << " " << host.engineErrorMsg().toStdString();
+        EXPECT_EQ(messages.lines(), c.normal) << c.code;
+        messages.clear();
+        for (const QString& line : start)
+            messages.append(line);
+        ASSERT_TRUE(runDebug(QStringLiteral("msg.pas"), text)) << c.code << " " << host.errorText.toStdString();
+        EXPECT_EQ(messages.lines(), c.debug) << c.code << " (debug)";
+        messages.clear();
+        host.debugMode = false;
+    }
+}
+
+TEST_F(HostRun, MessageCallbackAndRunsWithoutMessageLines)
+{
+    QList<int> calls;
+    host.messageCallback = [&](int) { calls << -1; };
+    ASSERT_TRUE(host.Script_RunFile(script(QStringLiteral("cb.pas"),
+                                           QStringLiteral("begin\n  Msg_Add('a');\n  Msg_Add('b', false);\n"
+                                                          "  Msg_Change(0, 'c');\n  Msg_Delete(5);\nend.")),
+                                    &messages, [&](int value) { calls << value; }));
+    EXPECT_EQ(calls, QList<int>{999});
+    EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("c"), QStringLiteral("b")}));
+
+    // Without message lines: counts are -1 and nothing fails.
+    ASSERT_TRUE(host.Script_RunFile(script(QStringLiteral("none.pas"),
+                                           QStringLiteral("begin\n  Script_Error_Code := Msg_Count * 10 + Msg_Add('x');\n"
+                                                          "  Script_Error_Msg := '[' + Msg_Delete(0) + Msg_Change(0, 'y') + ']';\n"
+                                                          "  Msg_Clear;\nend."))));
+    EXPECT_EQ(host.errorCode, -11);
+    EXPECT_EQ(host.errorMessage, QStringLiteral("[]"));
+}
+
+namespace {
+
+// A user who presses a hot key while a script lets window messages be handled: the hot key asks the host
+// to run another script.
+class HotKeyDuringRun : public HeadlessUi {
+public:
+    explicit HotKeyDuringRun(Tfrm_Interp& host, QString other) : host_(host), other_(std::move(other)) {}
+    void processEvents() override
+    {
+        if (!other_.isEmpty())
+            answers << host_.Script_RunFile(other_) << host_.Host_CompileAndExecute(true) << host_.Host_Recompile();
+    }
+    QList<bool> answers;
+
+private:
+    Tfrm_Interp& host_;
+    QString other_;
+};
+
+} // namespace
+
+TEST_F(HostRun, ARunRequestDuringARunIsRefused)
+{
+    writeBytes(program + QStringLiteral("qxFS_LVG.txt"), "Counter=VAR|Integer|1\r\n");
+    const QString other = script(QStringLiteral("other.pas"), QStringLiteral("begin\n  Counter := 100;\nend."));
+    HotKeyDuringRun ui(host, other);
+    setUiServices(&ui);
+    const bool ok = run(QStringLiteral("first.pas"),
+                        QStringLiteral("begin\n  Msg_Add('before');\n  Application_ProcessMessages;\n"
+                                       "  Counter := Counter + 1;\n  Msg_Add('after');\nend."));
+    setUiServices(nullptr);
+    ASSERT_TRUE(ok) << errors.join(u'\n').toStdString();
+    EXPECT_FALSE(ui.answers.isEmpty());
+    EXPECT_FALSE(ui.answers.contains(true));
+    EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")), QByteArray("\xEF\xBB\xBF" "Counter=VAR\t|Integer\t|2\r\n"));
+    EXPECT_FALSE(host.running());
+    // After the run the host takes requests again.
+    EXPECT_TRUE(host.Script_RunFile(other, &messages));
+}
+
+TEST_F(HostRun, PreparationFailuresAndVariablesFolder)
+{
+    EXPECT_FALSE(host.Script_RunFile(QString()));
+    EXPECT_FALSE(host.Script_RunFile(scripts + QStringLiteral("missing.pas")));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(run(QStringLiteral("empty.pas"), QString()));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Ошибка инициализации Скрипта")});
+
+    host.varsFolder = program + QStringLiteral("gone/");
+    host.programFolder = program;
+    EXPECT_EQ(host.Host_VarsFolder(), program);
+    EXPECT_FALSE(host.Host_DbConnect(true));
+    EXPECT_FALSE(host.Host_SetDatabase(nullptr, false));
+    EXPECT_FALSE(host.Host_DbSwitch(QStringLiteral("/nonexistent.fdb"), true));
+    host.Host_FreeGrids();
+}
