@@ -1023,7 +1023,7 @@ private:
                     items.push_back(std::move(it));
                     continue;
                 } else {
-                    TObject* o = v.objectOrNull();
+                    TObject* o = v.isObject() ? v.toObject() : v.objectOrNull();   // a freed object raises
                     if (!o)
                         fail(QStringLiteral("Class type required"));
                     t = fvtClass;

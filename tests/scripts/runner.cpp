@@ -30,10 +30,7 @@
 
 #include "engine/script.h"
 #include "platform/format_settings.h"
-#if __has_include("engine/sys_functions.h") && !defined(ORMIVEX_NO_BUILTINS)
 #include "engine/sys_functions.h"
-#define ORMIVEX_HAVE_BUILTINS 1
-#endif
 
 using namespace ormivex;
 
@@ -98,18 +95,7 @@ int main(int argc, char** argv) {
     const Expectations expected = readExpectations(lines);
 
     setFormatSettings(defaultFormatSettings());
-#ifdef ORMIVEX_HAVE_BUILTINS
     fsRegisterBuiltinModules();
-#else
-    fsRegisterModule(QStringLiteral("minimal"), [](TfsScript* p) {
-        p->AddConst(QStringLiteral("True"), QStringLiteral("Boolean"), Variant(true));
-        p->AddConst(QStringLiteral("False"), QStringLiteral("Boolean"), Variant(false));
-        p->AddConst(QStringLiteral("nil"), QStringLiteral("Variant"), Variant(0));
-        p->AddVariable(QStringLiteral("ExceptionClassName"), QStringLiteral("String"), Variant(QString()));
-        p->AddVariable(QStringLiteral("ExceptionMessage"), QStringLiteral("String"), Variant(QString()));
-        return std::make_unique<TfsRTTIModule>(p);
-    });
-#endif
 
     QStringList printed;
     int counter = 0;

@@ -1,0 +1,272 @@
+// The program model and its registration interface, driven through real scripts: item lookup rules,
+// Variables, host methods, published and indexed properties, components, events through bridges,
+// automation objects, run-line notification, value hooks and Clear.
+#include <gtest/gtest.h>
+
+#include "engine/script.h"
+#include "engine/sys_functions.h"
+#include "platform/format_settings.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace ormivex;
+
+namespace {
+
+class TTestButton : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString className() const override { return QStringLiteral("TTestButton"); }
+    QString caption;
+    bool enabled = true;
+    std::function<void()> onClick;
+};
+
+class TTestForm : public TComponent {
+public:
+    using TComponent::TComponent;
+    QString className() const override { return QStringLiteral("TTestForm"); }
+    QString registrationAncestor() const override { return QStringLiteral("TForm"); }
+};
+
+// A small automation object: property Value, method Add(a, b), anything else fails.
+class TTestAuto : public TfsAutomationObject {
+public:
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override {
+        if (name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0) {
+            if (kind == TfsInvokeKind::PropertyPut)
+                value = args.back();
+            return value;
+        }
+        if (name.compare(QLatin1String("Add"), Qt::CaseInsensitive) == 0 && args.size() == 2)
+            return varAdd(args[0], args[1]);
+        throw oleError(0x80020006u, name, QStringLiteral("Unknown name."), QStringLiteral("TestAuto"));
+    }
+    Variant value;
+};
+
+class ScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setFormatSettings(defaultFormatSettings());
+        fsRegisterBuiltinModules();
+        script.SetParent(fsGlobalUnit());
+        script.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
+                         [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                             printed << args[0].toText();
+                             return Variant();
+                         });
+    }
+
+    // Compiles and runs; returns the compile error ("pos message") or the run-time error, else "".
+    QString run(const QString& language, const QString& text) {
+        script.SyntaxType = language;
+        script.Lines = text.split(QLatin1Char('\n'));
+        if (!script.Compile())
+            return script.ErrorPos + QLatin1Char(' ') + script.ErrorMsg;
+        try {
+            script.Execute();
+        } catch (const ScriptError& e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    TfsScript script;
+    QStringList printed;
+};
+
+} // namespace
+
+TEST_F(ScriptTest, ItemLookupRulesAndVariables) {
+    script.AddVariable(QStringLiteral("Limit"), QStringLiteral("Integer"), Variant(5));
+    script.AddVariable(QStringLiteral("Limit"), QStringLiteral("Integer"), Variant(9));
+    script.AddConst(QStringLiteral("Greeting"), QStringLiteral("String"), Variant(QStringLiteral("hi")));
+    script.AddEnum(QStringLiteral("TColorKind"), QStringLiteral("ckRed, ckGreen, ckBlue"));
+    script.AddEnumSet(QStringLiteral("TFlags"), QStringLiteral("fA, fB, fC"));
+    EXPECT_EQ(script.variable(QStringLiteral("limit")).toInt(), 5);
+    EXPECT_TRUE(script.variable(QStringLiteral("Nowhere")).isNull());
+
+    TfsScript child;
+    child.SetParent(&script);
+    child.setVariable(QStringLiteral("Fresh"), Variant(3));
+    EXPECT_NE(child.Find(QStringLiteral("Fresh")), nullptr);
+    EXPECT_EQ(script.Find(QStringLiteral("Fresh")), nullptr);
+    child.setVariable(QStringLiteral("Limit"), Variant(7));
+    EXPECT_EQ(script.variable(QStringLiteral("Limit")).toInt(), 7);
+
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QStringLiteral("begin Print(Limit); Print(Greeting); Print(ckBlue); Print(fC); Limit := 11; end.")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"7", "hi", "2", "4"}));
+    EXPECT_EQ(script.variable(QStringLiteral("Limit")).toInt(), 11);
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Greeting := 'x'; end.")),
+              QStringLiteral("1:15 Left side cannot be assigned to"));
+}
+
+TEST_F(ScriptTest, DeclarationStringsGiveParametersAndDefaults) {
+    TfsMethodHelper* m = script.AddMethod(
+        QStringLiteral("function Pick(var a, b: Integer = 3; const s: String = 'q'; f: Extended = -1.5; z: Boolean = True): String"),
+        [](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) { return Variant(name); });
+    ASSERT_EQ(m->Count(), 5);
+    EXPECT_EQ(m->Name(), QStringLiteral("Pick"));
+    EXPECT_EQ(m->Typ, fvtString);
+    EXPECT_TRUE(m->Params(0)->IsVarParam);
+    EXPECT_FALSE(m->Params(0)->IsOptional);
+    EXPECT_TRUE(m->Params(1)->IsVarParam);
+    EXPECT_TRUE(m->Params(1)->IsOptional);
+    EXPECT_EQ(m->Params(1)->DefValue.toInt(), 3);
+    EXPECT_EQ(m->Params(2)->DefValue.toString(), QStringLiteral("q"));
+    EXPECT_FALSE(m->Params(2)->IsVarParam);
+    EXPECT_DOUBLE_EQ(m->Params(3)->DefValue.toDouble(), -1.5);
+    EXPECT_TRUE(m->Params(4)->DefValue.toBool());
+    EXPECT_EQ(m->Params(3)->Typ, fvtFloat);
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var i: Integer; begin Print(Pick(i)); end.")), QString());
+    EXPECT_EQ(printed, QStringList({"PICK"}));
+}
+
+TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents) {
+    TfsClassVariable* cls = script.AddClass(
+        QStringLiteral("TTestButton"), QStringLiteral("TComponent"),
+        {{QStringLiteral("Caption"), fvtString, QString(),
+          [](TObject* o) { return Variant(static_cast<TTestButton*>(o)->caption); },
+          [](TObject* o, const Variant& v) { static_cast<TTestButton*>(o)->caption = v.toString(); }},
+         {QStringLiteral("Enabled"), fvtBool, QString(),
+          [](TObject* o) { return Variant(static_cast<TTestButton*>(o)->enabled ? 1 : 0); },
+          [](TObject* o, const Variant& v) { static_cast<TTestButton*>(o)->enabled = v.toInt() == 1; }}});
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(script.AddClass(QStringLiteral("TTestButton"), QString()), nullptr);
+    cls->AddDefaultProperty(QStringLiteral("Letters"), QStringLiteral("Integer"), QStringLiteral("String"),
+                            [](TObject* o, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
+                                auto* b = static_cast<TTestButton*>(o);
+                                const int i = args[0].toInt();
+                                if (name == QLatin1String("LETTERS.SET")) {
+                                    b->caption[i] = args[1].toString()[0];
+                                    return Variant();
+                                }
+                                return Variant(QString(b->caption[i]));
+                            });
+
+    TTestForm form;
+    form.setName(QStringLiteral("Form1"));
+    auto* button = new TTestButton(&form);
+    button->setName(QStringLiteral("Button1"));
+    script.AddForm(&form);
+    const QString err = run(QStringLiteral("PascalScript"), QStringLiteral(
+        "begin\n"
+        "  Form1.Button1.Caption := 'Ok';\n"
+        "  Print(Form1.Button1.Caption);\n"
+        "  Form1.Button1.Caption := Form1.Button1.Caption + '!';\n"
+        "  Form1.Button1.Enabled := False;\n"
+        "  Print(Form1.Button1.Enabled);\n"
+        "  Form1.Button1[0] := 'o';\n"
+        "  Print(Form1.Button1.Letters[2]);\n"
+        "end."));
+    EXPECT_EQ(err, QString());
+    EXPECT_EQ(printed, QStringList({"Ok", "False", "!"}));
+    EXPECT_EQ(button->caption, QStringLiteral("ok!"));
+    EXPECT_FALSE(button->enabled);
+}
+
+TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges) {
+    TfsClassVariable* cls = script.AddClass(QStringLiteral("TTestButton"), QStringLiteral("TComponent"));
+    cls->AddEvent(QStringLiteral("OnClick"), [](TObject* instance, TfsCustomEvent* bridge) {
+        auto* b = static_cast<TTestButton*>(instance);
+        if (!bridge) {
+            b->onClick = nullptr;
+            return;
+        }
+        b->onClick = [bridge] {
+            Variant args[] = {Variant(bridge->Instance)};
+            bridge->CallHandler(args);
+        };
+    });
+    TTestButton button;
+    script.AddObject(QStringLiteral("Button1"), &button);
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
+        "var clicks: Integer;\n"
+        "procedure Clicked(Sender: TObject);\n"
+        "begin\n"
+        "  clicks := clicks + 1;\n"
+        "  Print(Sender = Button1);\n"
+        "end;\n"
+        "begin\n"
+        "  Button1.OnClick := @Clicked;\n"
+        "end.")), QString());
+    ASSERT_TRUE(button.onClick);
+    button.onClick();
+    button.onClick();
+    EXPECT_EQ(script.variable(QStringLiteral("clicks")).toInt(), 2);
+    EXPECT_EQ(printed, QStringList({"True", "True"}));
+
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 0; end.")), QString());
+    EXPECT_FALSE(button.onClick);
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 'Print'; end.")),
+              QStringLiteral("Event handler must be a procedure"));
+}
+
+TEST_F(ScriptTest, AutomationObjectsAreBoundByName) {
+    script.AddMethod(QStringLiteral("function CreateAuto: Variant"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(new TTestAuto); });
+    const QString err = run(QStringLiteral("JScript"), QStringLiteral(
+        "var x = CreateAuto();\n"
+        "x.Value = 5;\n"
+        "Print(x.Value);\n"
+        "Print(x.Add(2, 3));\n"
+        "x.Nope(1);\n"));
+    EXPECT_EQ(printed, QStringList({"5", "5"}));
+    EXPECT_EQ(err, QStringLiteral("OLE error 80020006: Nope: Unknown name.\r\nSource        ::  TestAuto"));
+}
+
+TEST_F(ScriptTest, RunLineIsCalledBeforeEachStatementInOrder) {
+    QStringList lines;
+    script.OnRunLine = [&](TfsScript*, const QString& unit, const QString& pos) { lines << unit + pos; };
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
+        "var i: Integer;\n"
+        "begin\n"
+        "  for i := 1 to 2 do\n"
+        "    Print(i);\n"
+        "  if i = 2 then\n"
+        "    Print('done');\n"
+        "end.")), QString());
+    EXPECT_EQ(lines, QStringList({"3:3", "4:5", "4:5", "5:3", "6:5"}));
+    EXPECT_EQ(script.ExecutableLines.value(QString()), QStringList({"3", "4", "5", "6"}));
+}
+
+TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems) {
+    fsRegisterModule(QStringLiteral("test module"), [](TfsScript* p) {
+        p->AddConst(QStringLiteral("ModuleConst"), QStringLiteral("Integer"), Variant(77));
+        return std::make_unique<TfsRTTIModule>(p);
+    });
+    script.OnGetVarValue = [](const QString& name, TfsVarType, const Variant& old) {
+        return name == QLatin1String("Hooked") ? Variant(QStringLiteral("from hook")) : Variant::null();
+    };
+    script.AddVariable(QStringLiteral("Hooked"), QStringLiteral("String"), Variant(QStringLiteral("stored")));
+    script.AddVariable(QStringLiteral("Plain"), QStringLiteral("String"), Variant(QStringLiteral("stored")));
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Print(Hooked); Print(Plain); Print(ModuleConst); end.")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"from hook", "stored", "77"}));
+
+    script.Clear();
+    EXPECT_EQ(script.Find(QStringLiteral("Hooked")), nullptr);
+    EXPECT_EQ(script.Find(QStringLiteral("Print")), nullptr);
+    EXPECT_NE(fsGlobalUnit()->Find(QStringLiteral("ModuleConst")), nullptr);
+    fsGlobalUnit()->Clear();
+    EXPECT_NE(fsGlobalUnit()->Find(QStringLiteral("ModuleConst")), nullptr);
+    EXPECT_NE(fsGlobalUnit()->Find(QStringLiteral("IntToStr")), nullptr);
+}
+
+TEST_F(ScriptTest, CompilingAgainWithoutClearRedeclares) {
+    const QString text = QStringLiteral("var x: Integer;\nbegin\nend.");
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QString());
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QStringLiteral("1:6 Identifier redeclared: 'x'"));
+    script.Clear();
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QString());
+}
+
+TEST_F(ScriptTest, LanguageLineOverridesSyntaxType) {
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("#language BasicScript\nx = 2\nPrint(x * 3)\n")), QString());
+    EXPECT_EQ(printed, QStringList({"6"}));
+}
