@@ -1,8 +1,9 @@
-// Number texts of the platform. Digits follow the reference runtime: a double (FloatToStr, FloatToStrF,
-// FormatFloat) is first written with 17 significant digits and that decimal text is then rounded half up
-// to the digits asked for; Format receives its floats as extended values, which are rounded once, half up,
-// from the exact value (at most 18 significant digits). That is why FloatToStrF(1.005, ffFixed, 15, 2) is
-// "1.01" while Format('%.2f', [1.005]) is "1.00".
+// Number texts of the platform. Digits follow the reference runtime: a double is first written as a
+// decimal text of 15 significant digits (FloatToStr, FloatToStrF) or 17 (FormatFloat), and that text is
+// then rounded half up to the digits asked for; Format receives its floats as extended values, which are
+// rounded once, half up, from the exact value (at most 18 significant digits). That is why
+// FloatToStrF(1.005, ffFixed, 15, 2) is "1.01" while FormatFloat('0.00', 1.005) and Format('%.2f', [1.005])
+// are "1.00".
 #include "platform/sysutils_format.h"
 
 #include <cmath>
@@ -184,7 +185,8 @@ QString floatToStrF(double value, FloatFormat format, int precision, int digits,
     if (!std::isfinite(value))
         return nonFinite(value);
     precision = std::clamp(precision, 1, sourcePrecision == 17 ? 15 : 18);
-    const Digits d = makeDigits(value, sourcePrecision);
+    // A double is first written with 15 significant digits, the precision the reference gives it here.
+    const Digits d = makeDigits(value, sourcePrecision == 17 ? 15 : sourcePrecision);
     switch (format) {
     case FloatFormat::General:
         return generalText(d, precision, settings.decimalSeparator);
