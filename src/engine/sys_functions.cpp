@@ -242,6 +242,28 @@ int compareText(const QString& a, const QString& b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// The accessors through which designators index strings and arrays: items of the global program with
+// their index parameters (the executable nodes index values directly).
+class TfsStringHelper : public TfsCustomHelper {
+public:
+    TfsStringHelper() : TfsCustomHelper(QStringLiteral("__StringHelper"), fvtChar, QString())
+    {
+        kind_ = TfsItemKind::StringHelper;
+        AddParam(std::make_unique<TfsParamItem>(QStringLiteral("Index"), fvtInt, QString(), false, false));
+    }
+};
+
+class TfsArrayHelper : public TfsCustomHelper {
+public:
+    TfsArrayHelper() : TfsCustomHelper(QStringLiteral("__ArrayHelper"), fvtVariant, QString())
+    {
+        kind_ = TfsItemKind::ArrayHelper;
+        AddParam(std::make_unique<TfsParamItem>(QStringLiteral("Index1"), fvtInt, QString(), false, false));
+        AddParam(std::make_unique<TfsParamItem>(QStringLiteral("Index2"), fvtInt, QString(), true, false));
+        AddParam(std::make_unique<TfsParamItem>(QStringLiteral("Index3"), fvtInt, QString(), true, false));
+    }
+};
+
 using Args = TfsCallArgs;
 using H = TfsCallMethod;
 
@@ -297,6 +319,11 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
     };
     for (const auto& c : varCodes)
         s->AddConst(QString::fromLatin1(c.name), QStringLiteral("Integer"), Variant(c.code));
+
+    if (!s->FindInChain(QStringLiteral("__StringHelper")))
+        s->Add(new TfsStringHelper);
+    if (!s->FindInChain(QStringLiteral("__ArrayHelper")))
+        s->Add(new TfsArrayHelper);
 
     s->AddVariable(QStringLiteral("ExceptionClassName"), QStringLiteral("String"), Variant(QString()));
     s->AddVariable(QStringLiteral("ExceptionMessage"), QStringLiteral("String"), Variant(QString()));
