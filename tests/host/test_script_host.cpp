@@ -1,5 +1,6 @@
 // The script host through real runs: run protocol, variables files, library names, constants and result
 // variables, message functions and re-entry.
+#include "engine/variant.h"
 #include "host/function_table.h"
 #include "host/script_host.h"
 #include "library/messages.h"
@@ -353,4 +354,60 @@ TEST_F(HostRun, PreparationFailuresAndVariablesFolder)
     EXPECT_FALSE(host.Host_SetDatabase(nullptr, false));
     EXPECT_FALSE(host.Host_DbSwitch(QStringLiteral("/nonexistent.fdb"), true));
     host.Host_FreeGrids();
+}
+
+TEST_F(HostRun, SystemFunctionsThroughTheUiServicesAndObjects)
+{
+    HeadlessUi ui;
+    setUiServices(&ui);
+    struct Case {
+        const char* argument;
+        int cursor;
+    };
+    const Case cases[] = {{"'crhourglass'", UiServices::crHourGlass}, {"'  CRHANDPOINT '", UiServices::crHandPoint},
+                          {"'crSQLWait'", UiServices::crSQLWait}, {"'nonsense'", UiServices::crDefault},
+                          {"", UiServices::crDefault}};
+    for (const Case& c : cases) {
+        ui.setScreenCursor(UiServices::crNo);
+        const QString call = *c.argument ? QStringLiteral("Экран_Курсор(%1)").arg(QString::fromUtf8(c.argument))
+                                         : QStringLiteral("Screen_Cursor");
+        EXPECT_TRUE(run(QStringLiteral("cursor.pas"), QStringLiteral("begin\n  ") + call + QStringLiteral(";\nend.")))
+            << call.toStdString();
+        EXPECT_EQ(ui.screenCursor(), c.cursor) << call.toStdString();
+    }
+    setUiServices(nullptr);
+
+    // FreeAndNil frees the object; the variable still refers to it, and using it is a script error.
+    ASSERT_TRUE(run(QStringLiteral("free.pas"),
+                    QStringLiteral("var l: TStringList;\n"
+                                   "begin\n"
+                                   "  l := TStringList.Create;\n"
+                                   "  l.Add('x');\n"
+                                   "  FreeAndNil(l);\n"
+                                   "  try\n"
+                                   "    l.Add('y');\n"
+                                   "    Msg_Add('still alive');\n"
+                                   "  except\n"
+                                   "    Msg_Add('freed');\n"
+                                   "  end;\n"
+                                   "  FreeAndNil(nil);\n"
+                                   "end.")))
+        << host.engineErrorMsg().toStdString() << errors.join(u'\n').toStdString();
+    EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("freed")});
+}
+
+TEST_F(HostRun, DispatchByNameGivesTheSameFunctionAsTheBoundCall)
+{
+    ASSERT_TRUE(run(QStringLiteral("count.pas"), QStringLiteral("begin\n  Msg_Add('a');\nend.")));
+    host.messageLines = &messages;
+    Variant args[3] = {Variant(QStringLiteral("  b ")), Variant(true), Variant(true)};
+    EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("сООбщ_добавить"), args, 3).toInt(), 2);
+    EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("MSG_COUNT"), nullptr, 0).toInt(), 2);
+    EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    const Variant unknown = host.Lib_Dispatch(QStringLiteral("VarArray_Val_Get"), args, 2);
+    EXPECT_TRUE(unknown.isInteger());
+    EXPECT_EQ(unknown.toInt(), 0);
+    EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("No_Such_Function"), nullptr, 0).toInt(), 0);
+    host.messageLines = nullptr;
+    EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("Msg_Count"), nullptr, 0).toInt(), -1);
 }
