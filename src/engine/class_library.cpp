@@ -88,21 +88,25 @@ TCollectionItem* TCollection::Items(int index) const
 {
     if (index < 0 || index >= Count())
         throw listIndexError(index);
-    return items_[size_t(index)];
+    TCollectionItem* item = static_cast<TCollectionItem*>(items_[size_t(index)].get());
+    if (!item)
+        throw ScriptError(QStringLiteral("Access violation: the object has been freed"),
+                          QStringLiteral("EAccessViolation"));
+    return item;
 }
 
 TCollectionItem* TCollection::Add(std::unique_ptr<TCollectionItem> item)
 {
-    items_.push_back(item.release());
-    return items_.back();
+    items_.emplace_back(item.release());
+    return static_cast<TCollectionItem*>(items_.back().get());
 }
 
 void TCollection::Clear()
 {
-    std::vector<TCollectionItem*> items;
+    std::vector<ObjectRef> items;
     items.swap(items_);
-    for (TCollectionItem* item : items)
-        delete item;
+    for (const ObjectRef& item : items)
+        delete item.get();
 }
 
 void TList::check(int index) const

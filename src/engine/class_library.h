@@ -13,6 +13,7 @@
 
 #include "engine/object.h"
 #include "engine/script.h"
+#include "engine/string_list.h"
 #include "engine/variant.h"
 
 namespace ormivex {
@@ -27,7 +28,7 @@ public:
     QString className() const override { return QStringLiteral("TCollectionItem"); }
 };
 
-// Owns its items.
+// Owns its items; an item a script freed itself is skipped when the collection frees the rest.
 class TCollection : public TPersistent {
 public:
     ~TCollection() override { Clear(); }
@@ -38,7 +39,7 @@ public:
     void Clear();
 
 private:
-    std::vector<TCollectionItem*> items_;
+    std::vector<ObjectRef> items_;
 };
 
 // A list of values (objects or numbers); it owns none of them.

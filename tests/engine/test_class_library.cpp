@@ -103,6 +103,17 @@ TEST(ClassLibrary, ListsHoldValuesAndFreedObjectsNeverMatch)
     delete kept;
 }
 
+TEST(ClassLibrary, CollectionsSkipItemsFreedElsewhere)
+{
+    auto* collection = new TCollection;
+    TCollectionItem* first = collection->Add(std::make_unique<TCollectionItem>());
+    collection->Add(std::make_unique<TCollectionItem>());
+    delete first;   // a script freed the item itself
+    EXPECT_THROW(collection->Items(0), ScriptError);
+    EXPECT_NE(collection->Items(1), nullptr);
+    delete collection;   // frees the second item only
+}
+
 TEST(ClassLibrary, MembersRefuseObjectsOfAnotherClass)
 {
     fsRegisterBuiltinModules();
