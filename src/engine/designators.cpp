@@ -17,23 +17,44 @@ namespace {
 
 constexpr size_t kInlineArgs = 8;
 
-// Argument values for one call: on the stack for the usual few, on the heap beyond.
+// Argument values for one call: on the stack for the usual few, on the heap beyond. Only the used slots
+// are constructed.
 struct ArgBuffer {
     explicit ArgBuffer(size_t n) : n(n) {
-        if (n > kInlineArgs)
+        if (n > kInlineArgs) {
             heap.resize(n);
+            ptr = heap.data();
+        } else {
+            ptr = reinterpret_cast<Variant*>(raw);
+            for (size_t i = 0; i < n; ++i)
+                new (ptr + i) Variant();
+        }
     }
-    Variant* data() { return n > kInlineArgs ? heap.data() : inline_; }
-    std::span<Variant> span() { return {data(), n}; }
-    Variant& operator[](size_t i) { return data()[i]; }
+    ~ArgBuffer() {
+        if (n <= kInlineArgs)
+            for (size_t i = 0; i < n; ++i)
+                ptr[i].~Variant();
+    }
+    ArgBuffer(const ArgBuffer&) = delete;
+    ArgBuffer& operator=(const ArgBuffer&) = delete;
+    std::span<Variant> span() { return {ptr, n}; }
+    Variant& operator[](size_t i) { return ptr[i]; }
     size_t n;
-    Variant inline_[kInlineArgs];
+    Variant* ptr;
+    alignas(Variant) unsigned char raw[kInlineArgs * sizeof(Variant)];
     std::vector<Variant> heap;
 };
 
 void evalArgs(std::vector<TfsExprPtr>& args, ArgBuffer& buf, bool macro) {
     for (size_t i = 0; i < args.size(); ++i)
         buf[i] = macro ? Variant(args[i]->SourceText) : args[i]->Eval();
+}
+
+bool hasVarParams(TfsCustomVariable* target) {
+    for (int i = 0; i < target->Count(); ++i)
+        if (target->Params(i)->IsVarParam)
+            return true;
+    return false;
 }
 
 void writeBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuffer& buf) {
@@ -66,7 +87,10 @@ Variant TfsProcCallNode::Eval() {
     ArgBuffer buf(args.size());
     evalArgs(args, buf, false);
     Variant r = proc->Call(buf.span());
-    writeBack(proc, args, buf);
+    if (varParams_ < 0)
+        varParams_ = hasVarParams(proc) ? 1 : 0;
+    if (varParams_)
+        writeBack(proc, args, buf);
     return r;
 }
 
@@ -74,7 +98,10 @@ Variant TfsMethodCallNode::Eval() {
     ArgBuffer buf(args.size());
     evalArgs(args, buf, method->IsMacro);
     Variant r = method->Call(nullptr, buf.span());
-    writeBack(method, args, buf);
+    if (varParams_ < 0)
+        varParams_ = hasVarParams(method) ? 1 : 0;
+    if (varParams_)
+        writeBack(method, args, buf);
     return r;
 }
 

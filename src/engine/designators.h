@@ -72,6 +72,9 @@ public:
     Variant Eval() override;
     TfsProcVariable* proc = nullptr;
     std::vector<TfsExprPtr> args;
+
+private:
+    int varParams_ = -1;   // whether any parameter is by reference (known at the first call)
 };
 
 // A call of a host function (no instance).
@@ -80,6 +83,9 @@ public:
     Variant Eval() override;
     TfsMethodHelper* method = nullptr;
     std::vector<TfsExprPtr> args;
+
+private:
+    int varParams_ = -1;
 };
 
 // A character of a String variable: s[i].

@@ -167,7 +167,7 @@ public:
     TfsScript* Program() const { return program_.get(); }
 
     // Calls the procedure with argument values (events, hosts); by-reference parameters are copied back
-    // into `args`. Returns Result for a function, null for a procedure.
+    // into `args` (the other elements are consumed). Returns Result for a function, null for a procedure.
     Variant Call(std::span<Variant> args);
 
     // The executable part (engine internals).
@@ -177,6 +177,7 @@ public:
 private:
     bool isFunc_;
     std::unique_ptr<TfsScript> program_;
+    TfsScript* mainProgram_ = nullptr;   // the main program above, found at the first call
 };
 
 // Base of class members and special accessors: the program and, at evaluation time, the instance.

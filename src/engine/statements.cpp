@@ -283,13 +283,17 @@ Variant TfsProcVariable::Call(std::span<Variant> args) {
         for (TfsCustomVariable* v : Locals)
             g_saved.push_back(v->Value);
     for (int i = 0; i < n; ++i)
-        Params(i)->Value = args[size_t(i)];
+        Params(i)->Value = std::move(args[size_t(i)]);
     for (int i = n; i < Count(); ++i)
         Params(i)->Value = Params(i)->DefValue;
 
-    TfsScript* main = program_.get();
-    while (main && !main->IsMainProgram)
-        main = main->Parent();
+    TfsScript* main = mainProgram_;
+    if (!main || !main->IsMainProgram) {
+        main = program_.get();
+        while (main && !main->IsMainProgram)
+            main = main->Parent();
+        mainProgram_ = main;
+    }
     struct Guard {
         TfsProcVariable* proc;
         TfsScript* main;
