@@ -41,6 +41,31 @@ Variant objectValue(TObject* o)
     return o ? Variant(o) : Variant(0);
 }
 
+// Documents created by scripts, so that freeing a document's root item can be refused (the document
+// frees its root itself).
+std::vector<ObjectRef>& scriptDocuments()
+{
+    static std::vector<ObjectRef> documents;
+    return documents;
+}
+
+TfsXMLDocument* newDocument()
+{
+    auto& docs = scriptDocuments();
+    std::erase_if(docs, [](const ObjectRef& r) { return !r.get(); });
+    auto* doc = new TfsXMLDocument;
+    docs.emplace_back(doc);
+    return doc;
+}
+
+bool isDocumentRoot(const TObject* o)
+{
+    for (const ObjectRef& r : scriptDocuments())
+        if (auto* doc = static_cast<TfsXMLDocument*>(r.get()); doc && doc->Root() == o)
+            return true;
+    return false;
+}
+
 using Args = TfsCallArgs;
 
 template <typename F>
@@ -332,6 +357,9 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     if (c) {
         constructor(c, [] { return new TObject; });
         c->AddMethod(QStringLiteral("procedure Free"), method([](TObject* o, Args) {
+            if (isDocumentRoot(o))
+                throw ScriptError(QStringLiteral("The root item of a document cannot be freed"),
+                                  QStringLiteral("EInvalidOperation"));
             delete o;
             return Variant();
         }));
@@ -687,7 +715,7 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                        setter([](TObject* o, const Variant& v) { self<TfsXMLItem>(o).Text = v.toText(); }));
     }
     c = classOf("TfsXMLDocument", "TObject");
-    constructor(c, [] { return new TfsXMLDocument; });
+    constructor(c, [] { return newDocument(); });
     if (c) {
         c->AddMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"), method([](TObject* o, Args a) {
             argObject<TStream>(a[0]).WriteBytes(self<TfsXMLDocument>(o).SaveToBytes());
