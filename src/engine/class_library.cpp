@@ -66,6 +66,17 @@ bool isDocumentRoot(const TObject* o)
     return false;
 }
 
+// An item moved under another must not be one of its ancestors nor a document's root.
+void checkNewChild(TfsXMLItem& parent, TfsXMLItem& child)
+{
+    for (TfsXMLItem* p = &parent; p; p = p->Parent())
+        if (p == &child)
+            throw ScriptError(QStringLiteral("An item cannot become its own child"), QStringLiteral("EInvalidOperation"));
+    if (isDocumentRoot(&child))
+        throw ScriptError(QStringLiteral("The root item of a document cannot be moved"),
+                          QStringLiteral("EInvalidOperation"));
+}
+
 using Args = TfsCallArgs;
 
 template <typename F>
@@ -655,9 +666,7 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
         c->AddMethod(QStringLiteral("procedure AddItem(Item: TfsXMLItem)"), method([](TObject* o, Args a) {
             TfsXMLItem& item = self<TfsXMLItem>(o);
             TfsXMLItem& child = argObject<TfsXMLItem>(a[0]);
-            for (TfsXMLItem* p = &item; p; p = p->Parent())
-                if (p == &child)
-                    throw ScriptError(QStringLiteral("An item cannot become its own child"));
+            checkNewChild(item, child);
             item.AddItem(&child);
             return Variant();
         }));
@@ -669,9 +678,7 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                      method([](TObject* o, Args a) {
                          TfsXMLItem& item = self<TfsXMLItem>(o);
                          TfsXMLItem& child = argObject<TfsXMLItem>(a[1]);
-                         for (TfsXMLItem* p = &item; p; p = p->Parent())
-                             if (p == &child)
-                                 throw ScriptError(QStringLiteral("An item cannot become its own child"));
+                         checkNewChild(item, child);
                          const int index = a[0].toInt();
                          if (index < 0 || index > item.Count())
                              throw listIndexError(index);
