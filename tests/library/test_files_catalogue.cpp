@@ -107,3 +107,151 @@ TEST(FilesAndTimeCatalogue, EveryNameDeclaredExactlyInAnyLetterCase)
     EXPECT_EQ(table.nameCount(), names);
     EXPECT_EQ(table.rows().size(), std::size(catalogue));
 }
+namespace {
+
+// A host over a temporary program folder running PascalScript texts; dialogs answer from `answers`.
+class FamilyScripts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = dir.path() + u'/';
+        QDir().mkpath(program + "Scripts");
+        host.programFolder = program;
+        host.varsFolder = program;
+        host.reportError = [this](const QString& text) { errors << text; };
+        host.showRunMessage = [this](const QString& text) { errors << text; };
+    }
+
+    // Scripts get B(boolean) and N(integer) to print results as text.
+    QStringList run(QString body, const QByteArray& answers = QByteArray())
+    {
+        body.prepend(QStringLiteral(
+            "function B(v: Boolean): String; begin if v then Result := 'True' else Result := 'False'; end;\n"
+            "function N(v: Integer): String; begin Result := IntToStr(v); end;\n"));
+        const QString path = program + "Scripts/t.pas";
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(body.toUtf8());
+        f.close();
+        std::string input = answers.toStdString() + ' ';
+        FILE* in = fmemopen(input.data(), size_t(answers.size()), "r");
+        FILE* out = fopen("/dev/null", "w");
+        HeadlessUi ui(in, out);
+        setUiServices(&ui);
+        MessageLines lines;
+        const bool ok = host.Script_RunFile(path, &lines);
+        setUiServices(nullptr);
+        fclose(in);
+        fclose(out);
+        EXPECT_TRUE(ok) << errors.join(u'\n').toStdString() << host.engineErrorMsg().toStdString();
+        return lines.lines();
+    }
+
+    void write(const QString& rel, const QByteArray& bytes = "x")
+    {
+        QDir().mkpath(pathFolderPart(program + rel));
+        QFile f(program + rel);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    QString program;
+    Tfrm_Interp host{&scriptTable()};
+    QStringList errors;
+};
+
+} // namespace
+
+TEST_F(FamilyScripts, TimeFunctionsFromAScript)
+{
+    const QStringList out = run(QStringLiteral(
+        "var h, m, s: integer;\n"
+        "begin\n"
+        "  Msg_Add(Time_Plus_Minutes('23:50', 20) + '|');\n"
+        "  Msg_Add(B(Строка_ЭтоВремя('9ю05')));\n"
+        "  Msg_Add(TIME_NORMALIZE(' 9:5 ', '.'));\n"
+        "  Msg_Add(Time_HMS_to_String(7, 3, -1));\n"
+        "  h := 1; m := 2; s := 3;\n"
+        "  Msg_Add(B(Time_String_to_HMS('abc', h, m, s)));\n"
+        "  Msg_Add(IntToStr(h) + IntToStr(m) + IntToStr(s));\n"
+        "  Msg_Add(B(время_строку_в_hms('21.07.09', h, m, s)));\n"
+        "  Msg_Add(IntToStr(h) + ':' + IntToStr(m) + ':' + IntToStr(s));\n"
+        "  Msg_Add(N(Time2_Minus_Time1('09:30', '11:15')));\n"
+        "  Msg_Add(N(Time_Hour_Extract('24:10', -1)));\n"
+        "  Msg_Add(N(Time_ID_Get('09:05:30')));\n"
+        "end."));
+    EXPECT_EQ(out, (QStringList{"|", "True", "09.05.00", "07:03", "False", "123", "True", "21:7:9", "105",
+                                "-1", "90530"}));
+}
+
+TEST_F(FamilyScripts, FolderFunctionsFromAScript)
+{
+    QDir().mkpath(program + "T/A/X");
+    QDir().mkpath(program + "T/B");
+    QDir().mkpath(program + "T/.hidden");
+    write("T/A/one.txt");
+    write("T/A/.two.txt");
+    const QStringList out = run(QStringLiteral(
+        "var L: TStringList; i: integer;\n"
+        "begin\n"
+        "  L := TStringList.Create;\n"
+        "  L.Add('old line');\n"
+        "  Msg_Add(N(Dirs_Tree_Get(Program_Startup_Dir + 'T', L, true, true)));\n"
+        "  for i := 0 to L.Count - 1 do Msg_Add(L[i]);\n"
+        "  Msg_Add(N(Каталоги_Список_Получить(Program_Startup_Dir + 'T', L, false)));\n"
+        "  Msg_Add(L.CommaText);\n"
+        "  Msg_Add(N(Files_List_Get(Program_Startup_Dir + 'T/A', L, '*.TXT')));\n"
+        "  L.Sort;\n"
+        "  Msg_Add(L.CommaText);\n"
+        "  Msg_Add(N(Files_List_Get(Program_Startup_Dir + 'T/A', nil)));\n"
+        "  Msg_Add(B(Dir_Create(Program_Startup_Dir + 'New/Deeper')));\n"
+        "  Msg_Add(B(Dir_Exist(Program_Startup_Dir + 'New/Deeper/')));\n"
+        "  L.Free;\n"
+        "end."));
+    EXPECT_EQ(out, (QStringList{"3", "A=1", "A/X=2", "B=1", "2", "A,B", "2", ".two.txt,one.txt", "0", "True",
+                                "True"}));
+}
+
+TEST_F(FamilyScripts, FileFunctionsFromAScript)
+{
+    write("In/a.txt", "a");
+    write("In/b.txt", "b");
+    write("In/.c.txt", "c");
+    write("In/ro.bak", "r");
+    write("In/x.bak", "x");
+    QFile::setPermissions(program + "In/ro.bak", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QStringList out = run(QStringLiteral(
+        "var d: string;\n"
+        "begin\n"
+        "  d := Program_Startup_Dir;\n"
+        "  Msg_Add(N(Files_Copy(0, d + 'In/*.txt', d + 'Out/')));\n"
+        "  Dir_Create(d + 'Out');\n"
+        "  Msg_Add(N(Файлы_Копировать(0, d + 'In/*.txt', d + 'Out/')));\n"
+        "  Msg_Add(B(FileExists(d + 'Out/b.txt')));\n"
+        "  Msg_Add(B(File_Exist(d + 'Out/.c.txt')));\n"
+        "  Msg_Add(B(File_Copy(d + 'In/a.txt', d + 'In/a.txt')));\n"
+        "  Msg_Add(B(File_Copy(d + 'In/a.txt', d + 'In/A.TXT', false)));\n"
+        "  Msg_Add(N(Files_Delete(d + 'In/*.bak', 0)));\n"
+        "  Msg_Add(B(DeleteFile(d + 'In/ro.bak')));\n"
+        "  Msg_Add(B(File_Delete(d + 'In/A.TXT')));\n"
+        "  Msg_Add(B(File_Exist(d + 'In/A.TXT')));\n"
+        "end."));
+    EXPECT_EQ(out, (QStringList{"0", "2", "True", "False", "False", "True", "1", "False", "True", "False"}));
+}
+
+TEST_F(FamilyScripts, DialogsAnsweredOnInput)
+{
+    QDir().mkpath(program + "Chosen");
+    write("pick.txt");
+    const QByteArray answers = (program + "Chosen\n" + program + "pick.txt\n" + program + "none.txt\n").toUtf8();
+    const QStringList out = run(QStringLiteral(
+        "begin\n"
+        "  Msg_Add(Dir_Select('', 'Caption', 'Head'));\n"
+        "  Msg_Add(Файл_Выбрать);\n"
+        "  Msg_Add('[' + File_Select('', '', 'ofFileMustExist') + ']');\n"
+        "  Msg_Add('[' + Dir_Select + ']');\n"
+        "end."),
+                                answers);
+    EXPECT_EQ(out, (QStringList{program + "Chosen/", program + "pick.txt", "[]", "[]"}));
+}
