@@ -4,6 +4,7 @@
 #include "data/fb_database.h"
 #include "platform/atomic_file.h"
 #include "platform/file_helpers.h"
+#include "platform/ini_file.h"
 #include "platform/text_codec.h"
 #include "platform/text_helpers.h"
 
@@ -52,6 +53,20 @@ bool fbDB_Conf_RootDirectory_Set(const QString& folder)
     if (!replaced)
         lines.prepend(line);
     return writeFileAtomically(path, bom + encodeText(joinLines(lines), encoding));
+}
+
+void fbDB_Configure(FbDatabase& db, const QString& programFolder, const QString& settingsFile)
+{
+    const FbSettings defaults;
+    const QString section = QStringLiteral("FireBird");
+    FbSettings& s = db.settings();
+    s.databaseName = programFolder + QStringLiteral("ORMIVEX.FDB");
+    s.libraryName = defaults.libraryName;
+    s.user = Ini_ReadText(settingsFile, section, QStringLiteral("User"), defaults.user);
+    s.role = Ini_ReadText(settingsFile, section, QStringLiteral("Role"), defaults.role);
+    s.charset = Ini_ReadText(settingsFile, section, QStringLiteral("CharSet"), defaults.charset);
+    s.password = Ini_ReadText(settingsFile, section, QStringLiteral("Password"), defaults.password);
+    s.sqlDialect = 3;
 }
 
 bool fbDB_Connected(FbDatabase* db)

@@ -10,6 +10,13 @@
 namespace ormivex {
 
 class FbDatabase;
+struct FbSettings;
+
+// The start-up configuration of the program's database component: the file program folder +
+// "ORMIVEX.FDB", the system's client library, and user, role, character set and password from the
+// settings file's section FireBird (keys User, Role, CharSet, Password), each defaulting to the
+// built-in value when absent. Nothing is written back; the password is never written or shown.
+void fbDB_Configure(FbDatabase& db, const QString& programFolder, const QString& settingsFile);
 
 // Points the first RootDirectory line of folder + "firebird.conf" at the folder (its trailing "/" dropped),
 // or inserts one as the first line. False when the file is missing or the folder is not writable.

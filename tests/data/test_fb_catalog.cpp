@@ -86,6 +86,32 @@ TEST_F(FbCatalogTest, GeneratorsTablesAndFields)
     EXPECT_EQ(sent.back(), QStringList{fbFieldsListSql(false)});
 }
 
+TEST(FbConf, ConnectionSettingsFromTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    const QString ini = folder + "Ormivex.ini";
+    FbDatabase db;
+    fbDB_Configure(db, folder, ini);
+    EXPECT_EQ(db.settings().databaseName, folder + "ORMIVEX.FDB");
+    EXPECT_EQ(db.settings().user, "SYSDBA");
+    EXPECT_EQ(db.settings().role, "");
+    EXPECT_EQ(db.settings().charset, "WIN1251");
+    EXPECT_EQ(db.settings().password, FbSettings().password);
+    EXPECT_EQ(db.settings().sqlDialect, 3);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FireBird]\r\nUser=ALICE\r\nRole=READER\r\nCharSet=UTF8\r\nPassword= s3cret\r\n");
+    f.close();
+    fbDB_Configure(db, folder, ini);
+    EXPECT_EQ(db.settings().user, "ALICE");
+    EXPECT_EQ(db.settings().role, "READER");
+    EXPECT_EQ(db.settings().charset, "UTF8");
+    EXPECT_EQ(db.settings().password, "s3cret");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("vintrelap")) << "nothing is written back";
+}
+
 TEST(FbConf, RootDirectoryLine)
 {
     struct Case {
