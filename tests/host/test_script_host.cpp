@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 using namespace ormivex;
 
 namespace {
@@ -410,4 +412,45 @@ TEST_F(HostRun, DispatchByNameGivesTheSameFunctionAsTheBoundCall)
     EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("No_Such_Function"), nullptr, 0).toInt(), 0);
     host.messageLines = nullptr;
     EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("Msg_Count"), nullptr, 0).toInt(), -1);
+}
+
+namespace {
+
+// Another process (here a second host on the same program folder) completes a run while this one runs.
+class OtherProcessDuringRun : public HeadlessUi {
+public:
+    OtherProcessDuringRun(const QString& program, QString other) : other_(std::move(other))
+    {
+        host_.programFolder = program;
+        host_.varsFolder = program;
+    }
+    void processEvents() override
+    {
+        if (!other_.isEmpty())
+            ran = host_.Script_RunFile(std::exchange(other_, QString()));
+    }
+    bool ran = false;
+
+private:
+    Tfrm_Interp host_{&testTable()};
+    QString other_;
+};
+
+} // namespace
+
+TEST_F(HostRun, TwoRunsThatChangeDifferentVariablesBothKeepTheirChanges)
+{
+    writeBytes(program + QStringLiteral("qxFS_LVG.txt"),
+               "Mine=VAR|Integer|1\r\nTheirs=VAR|Integer|1\r\nBoth=VAR|String|start\r\n");
+    const QString other = script(QStringLiteral("other.pas"),
+                                 QStringLiteral("begin\n  Theirs := 50;\n  Both := 'theirs';\n  Mine := Mine;\nend."));
+    OtherProcessDuringRun ui(program, other);
+    setUiServices(&ui);
+    const bool ok = run(QStringLiteral("mine.pas"),
+                        QStringLiteral("begin\n  Application_ProcessMessages;\n  Mine := 7;\n  Both := 'mine';\nend."));
+    setUiServices(nullptr);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(ui.ran);
+    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")),
+              QByteArray("\xEF\xBB\xBFMine=VAR\t|Integer\t|7\r\nTheirs=VAR\t|Integer\t|50\r\nBoth=VAR\t|String\t|mine\r\n"));
 }
