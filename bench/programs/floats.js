@@ -5,15 +5,15 @@ for (var i = 0; i < 120; i++)
     a[i, j] = ((i * j) % 7) + 0.5;
     b[i, j] = ((i + j) % 5) - 1.25;
   }
-for (var i = 0; i < 120; i++)
-  for (var j = 0; j < 120; j++) {
+for (i = 0; i < 120; i++)
+  for (j = 0; j < 120; j++) {
     var acc = 0.0;
     for (var k = 0; k < 120; k++)
       acc = acc + a[i, k] * b[k, j];
     c[i, j] = acc;
   }
 var sum = 0.0;
-for (var i = 0; i < 120; i++)
-  for (var j = 0; j < 120; j++)
+for (i = 0; i < 120; i++)
+  for (j = 0; j < 120; j++)
     sum = sum + c[i, j];
 Msg_Add(IntToStr(Round(sum * 8)));
