@@ -525,16 +525,35 @@ QByteArray XMLItemToBytes(const TfsXMLItem& item, bool indent, int level)
 // ---------------------------------------------------------------------------------------------------
 // TfsXMLDocument
 
-TfsXMLDocument::TfsXMLDocument() : root_(new TfsXMLItem) {}
+TfsXMLDocument::TfsXMLDocument() : root_(new TfsXMLItem), rootLife_(root_->life())
+{
+    ++rootLife_->refs;
+}
 
 TfsXMLDocument::~TfsXMLDocument()
 {
-    delete root_;
+    --rootLife_->refs;
+    if (rootLife_->object)
+        delete root_;  // frees the life record too, now that nothing holds it
+    else if (rootLife_->refs == 0)
+        delete rootLife_;
+}
+
+TfsXMLItem* TfsXMLDocument::Root() const
+{
+    if (!rootLife_->object) {
+        if (--rootLife_->refs == 0)
+            delete rootLife_;
+        root_ = new TfsXMLItem;
+        rootLife_ = root_->life();
+        ++rootLife_->refs;
+    }
+    return root_;
 }
 
 void TfsXMLDocument::LoadFromStream(QIODevice& stream)
 {
-    root_->Clear();
+    Root()->Clear();
     XmlReader reader(stream);
     readDocument(reader, root_);
 }
@@ -543,7 +562,7 @@ void TfsXMLDocument::SaveToStream(QIODevice& stream) const
 {
     XmlWriter writer(&stream, IndentOutput);
     writer.header();
-    writer.item(*root_, 0);
+    writer.item(*Root(), 0);
     writer.finish();
 }
 
@@ -559,7 +578,7 @@ QByteArray TfsXMLDocument::SaveToBytes() const
 {
     XmlWriter writer(nullptr, IndentOutput);
     writer.header();
-    writer.item(*root_, 0);
+    writer.item(*Root(), 0);
     return writer.finish();
 }
 

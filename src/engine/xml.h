@@ -72,7 +72,8 @@ public:
 
     QString className() const override { return QStringLiteral("TfsXMLDocument"); }
 
-    TfsXMLItem* Root() const { return root_; }
+    // The root item. Should a script free it, the next call gives a new empty root.
+    TfsXMLItem* Root() const;
     bool IndentOutput = false;
 
     // Reading clears the root's children first; on a format error the items read so far stay.
@@ -86,7 +87,8 @@ public:
     QByteArray SaveToBytes() const;
 
 private:
-    TfsXMLItem* root_;
+    mutable TfsXMLItem* root_;
+    mutable TObjectLife* rootLife_;  // tells whether root_ still lives
 };
 
 // Writes `item` and its subtree in the document format, without the header (used to print subtrees).

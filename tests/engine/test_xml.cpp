@@ -191,6 +191,20 @@ TEST(Xml, TreeOperations)
     EXPECT_EQ(root.Count(), 0);
 }
 
+TEST(Xml, DocumentSurvivesItsRootBeingFreed)
+{
+    TfsXMLDocument doc;
+    doc.Root()->Add()->Name = "a";
+    delete doc.Root();
+    EXPECT_EQ(doc.Root()->Count(), 0);
+    doc.LoadFromBytes("<?xml?><b/>");
+    EXPECT_EQ(doc.Root()->Name, u"b");
+    TfsXMLItem other;
+    other.AddItem(doc.Root());  // the root moved into another tree, freed with it below
+    other.Clear();
+    EXPECT_EQ(doc.SaveToBytes(), "<?xml version=\"1.0\"?></>");
+}
+
 TEST(Xml, StreamPositionAndFiles)
 {
     QByteArray bytes = "<?xml?><a/>tail";
