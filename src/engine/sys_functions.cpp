@@ -91,8 +91,8 @@ bool readInteger(const QString& text, qint64 min, qint64 max, qint64& out)
         // Hexadecimal texts fill the whole width, sign bit included ($FFFFFFFF is -1).
         if (!wide && v > 0xFFFFFFFFu)
             return false;
-        const qint64 bits = wide ? qint64(v) : qint64(qint32(quint32(v)));
-        out = negative ? -bits : bits;
+        const quint64 bits = wide ? v : quint64(qint64(qint32(quint32(v))));
+        out = qint64(negative ? 0 - bits : bits);
         return true;
     }
     if (v > quint64(std::numeric_limits<qint64>::max()) + (negative ? 1u : 0u))
