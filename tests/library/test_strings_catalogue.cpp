@@ -110,6 +110,10 @@ TEST(TextCatalogue, EveryNameIsDeclaredExactlyAndFoundInAnyCase)
         EXPECT_EQ(QSet<QString>(row->names.begin(), row->names.end()),
                   QSet<QString>(expectedNames.begin(), expectedNames.end())) << e.english;
         EXPECT_TRUE(row->behaviour) << e.english;
+        // Every one of them lets pending window messages through after its work, except these.
+        static const QStringList quiet = {"IfThen", "String_IsNumber", "String_IsInteger", "Url_Encode",
+                                          "Url_Decode"};
+        EXPECT_EQ(row->pump, quiet.contains(english) ? Pump::No : Pump::Yes) << e.english;
         for (const QString& name : expectedNames)
             for (const QString& variant : caseVariants(name))
                 EXPECT_EQ(table.find(variant), row) << variant.toStdString();
