@@ -204,7 +204,7 @@ int Tfrm_Interp::Host_FindItem(const QString& nameIn)
     const QString key = name.toUpper();
     TfsScript& script = *fsScript1_;
     for (int i = 0; i < script.Count(); ++i) {
-        if (script.Items(i)->Name().toUpper() == key)
+        if (script.Items(i)->UpperName() == key)
             return i;
     }
     return -1;
