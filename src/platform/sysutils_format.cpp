@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <QStringList>
 
 namespace ormivex {
@@ -491,23 +490,26 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
             formatError(format);
         return args.at(index);
     };
-    // A number, '*' (taken from the arguments) or nothing.
-    auto readNumber = [&]() -> std::optional<int> {
+    // A number or '*' (taken from the arguments), kept within a sane size; false when there is neither.
+    constexpr qint64 limit = 1 << 20;
+    auto readNumber = [&](int& value) -> bool {
         if (i < n && format[i] == u'*') {
             ++i;
             const FormatArg& a = takeArg(next++);
             if (a.kind != FormatArg::Kind::Integer && a.kind != FormatArg::Kind::Int64)
                 formatError(format);
-            return int(a.integer);
+            value = int(std::clamp<qint64>(a.integer, -limit, limit));
+            return true;
         }
         if (i >= n || !format[i].isDigit())
-            return std::nullopt;
+            return false;
         qint64 v = 0;
         while (i < n && format[i].isDigit()) {
-            v = std::min<qint64>(v * 10 + format[i].digitValue(), 1 << 20);
+            v = std::min<qint64>(v * 10 + format[i].digitValue(), limit);
             ++i;
         }
-        return int(v);
+        value = int(v);
+        return true;
     };
     while (i < n) {
         const QChar c = format[i++];
@@ -521,20 +523,22 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
             continue;
         }
         // "%" [index ":"] ["-"] [width] ["." precision] type
-        std::optional<int> number = readNumber();
+        int number = 0;
+        bool hasNumber = readNumber(number);
         if (i < n && format[i] == u':') {
             ++i;
-            next = number.value_or(0);
-            number.reset();
+            next = hasNumber ? number : 0;
+            hasNumber = false;
+            number = 0;
         }
         bool left = false;
         if (i < n && format[i] == u'-') {
             left = true;
             ++i;
         }
-        if (!number)
-            number = readNumber();
-        int width = number.value_or(0);
+        if (!hasNumber)
+            readNumber(number);
+        int width = number;
         if (width < 0) {
             left = true;
             width = -width;
@@ -542,7 +546,9 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
         int precision = -1;
         if (i < n && format[i] == u'.') {
             ++i;
-            precision = std::max(readNumber().value_or(0), 0);
+            int p = 0;
+            readNumber(p);
+            precision = std::max(p, 0);
         }
         if (i >= n)
             break;

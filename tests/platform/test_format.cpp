@@ -109,6 +109,13 @@ TEST(Format, UnknownConversionWritesNothing)
               QStringLiteral("100000000000000000000.00|0.00 р."));
 }
 
+TEST(Format, HugeWidthsStayBounded)
+{
+    EXPECT_EQ(Format(QStringLiteral("%*d"), {I(2147483647), I(1)}, settings()).size(), 1 << 20);
+    EXPECT_EQ(Format(QStringLiteral("%*d|"), {I(-2147483648LL), I(1)}, settings()).size(), (1 << 20) + 1);
+    EXPECT_EQ(Format(QStringLiteral("%99999999999d"), {I(1)}, settings()).size(), 1 << 20);
+}
+
 } // namespace
 } // namespace ormivex
 
