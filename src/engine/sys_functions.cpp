@@ -264,6 +264,16 @@ public:
     }
 };
 
+// The most characters or elements SetLength and VarArrayCreate make: beyond it the platform ran out of
+// memory, and so do we, with a script error instead of ending the process.
+constexpr qint64 maxChars = qint64(1) << 27;
+constexpr qint64 maxElements = qint64(1) << 24;
+
+ScriptError outOfMemory()
+{
+    return ScriptError(QStringLiteral("Out of memory"), QStringLiteral("EOutOfMemory"));
+}
+
 using Args = TfsCallArgs;
 using H = TfsCallMethod;
 
@@ -466,6 +476,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
         }), str);
     add("procedure SetLength(var S: Variant; L: Integer)", fn([](Args a) {
             const int n = std::max(a[1].toInt(), 0);
+            if (n > (a[0].isArray() ? maxElements : maxChars))
+                throw outOfMemory();
             if (a[0].isArray()) {
                 a[0].resizeArray(n);
             } else {
@@ -565,12 +577,16 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             if (list.empty() || list.size() % 2 != 0)
                 throw ScriptError(QStringLiteral("Variant array bounds error"), QStringLiteral("EVariantBoundsError"));
             std::vector<std::pair<int, int>> bounds;
+            qint64 total = 1;
             for (size_t i = 0; i < list.size(); i += 2) {
                 const int lo = list[i].toInt();
                 const int hi = list[i + 1].toInt();
-                if (hi < lo - 1 || qint64(hi) - lo > 100'000'000)
+                if (hi < lo - 1)
                     throw ScriptError(QStringLiteral("Variant array bounds error"),
                                       QStringLiteral("EVariantBoundsError"));
+                total *= qint64(hi) - lo + 1;
+                if (total > maxElements)
+                    throw outOfMemory();
                 bounds.emplace_back(lo, hi);
             }
             Variant r = Variant::createArray(bounds);

@@ -106,6 +106,18 @@ begin
     Print(ExceptionMessage);
   end;
   // expect: Invalid class string
+  try
+    SetLength(t, 2147483647);
+  except
+    Print(ExceptionClassName);
+  end;
+  // expect: EOutOfMemory
+  try
+    a := VarArrayCreate([0, 99999, 0, 99999], varInteger);
+  except
+    Print(ExceptionClassName);
+  end;
+  // expect: EOutOfMemory
   StrToDate('31.02.2024');
   // expect runtime error: Invalid date
 end.
