@@ -1024,6 +1024,8 @@ private:
                     continue;
                 } else {
                     TObject* o = v.isObject() ? v.toObject() : v.objectOrNull();   // a freed object raises
+                    if (!o && late_ && v.isInteger() && v.toInt64() == 0)
+                        throw fsNilObjectError();
                     if (!o)
                         fail(QStringLiteral("Class type required"));
                     t = fvtClass;

@@ -270,3 +270,65 @@ TEST_F(ScriptTest, LanguageLineOverridesSyntaxType) {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("#language BasicScript\nx = 2\nPrint(x * 3)\n")), QString());
     EXPECT_EQ(printed, QStringList({"6"}));
 }
+
+TEST_F(ScriptTest, UnitsAreIncludedOnceAndReportTheirErrors) {
+    int requests = 0;
+    QString unitText = QStringLiteral("function Twice(x: Integer): Integer;\nbegin\n  Result := x * 2;\nend;\nbegin\n  Print('unit');\nend.");
+    script.OnGetUnit = [&](TfsScript*, const QString& name, QString& text) {
+        ++requests;
+        text = unitText;
+    };
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QStringLiteral("uses 'lib.pas', 'LIB.pas';\nbegin\n  Print(Twice(4));\nend.")),
+              QString());
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(printed, QStringList({"unit", "8"}));
+    EXPECT_EQ(script.ExecutableLines.keys(), QStringList({"", "LIB.pas"}));
+    EXPECT_EQ(script.ExecutableLines.value(QStringLiteral("LIB.pas")), QStringList({"3", "6"}));
+
+    script.Clear();
+    unitText = QStringLiteral("begin\n  Undefined := 1;\nend.");
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("uses 'bad.pas';\nbegin\nend.")),
+              QStringLiteral("2:12 Undeclared identifier: 'Undefined'"));
+    EXPECT_EQ(script.ErrorUnit, QStringLiteral("bad.pas"));
+}
+
+TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables) {
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
+        "var a, b: TStringList;\n"
+        "begin\n"
+        "  a := TStringList.Create;\n"
+        "  b := TStringList.Create;\n"
+        "  a.Add('in a');\n"
+        "  with a, b do\n"
+        "    Add('in b');\n"
+        "  with a do\n"
+        "    Print(Count);\n"
+        "  Print(b.Count);\n"
+        "end.")), QString());
+    EXPECT_EQ(printed, QStringList({"1", "1"}));
+    EXPECT_NE(script.Find(QStringLiteral("_WithList_0")), nullptr);
+    EXPECT_NE(script.Find(QStringLiteral("_WithList_1")), nullptr);
+    EXPECT_NE(script.Find(QStringLiteral("_WithList_2")), nullptr);
+    EXPECT_EQ(script.Find(QStringLiteral("_WithList_3")), nullptr);
+}
+
+TEST_F(ScriptTest, RunTimeErrorsReachTheCallerAsScriptErrors) {
+    struct Case {
+        const char* language;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PascalScript", "var i: Integer; begin i := 0; i := 5 div i; end.", "Division by zero"},
+        {"PascalScript", "var v: Variant; begin v := 'abc'; v := v * 2; end.", "Invalid variant type cast"},
+        {"JScript", "function f(n) { return f(n + 1); }\nf(0);", "Stack overflow"},
+        {"BasicScript", "Dim o\no = nil\no.Free\n", "Access violation: the object is nil"},
+        {"PascalScript", "begin RaiseException('custom'); end.", "custom"},
+    };
+    for (const Case& c : cases) {
+        script.Clear();
+        SetUp();
+        EXPECT_EQ(run(QString::fromLatin1(c.language), QString::fromLatin1(c.text)), QString::fromUtf8(c.message)) << c.text;
+    }
+}

@@ -43,3 +43,8 @@ try {
 } except {
   Print(ExceptionMessage);        // expect: Floating point division by zero
 }
+for (r = 0; r < 3; r++) {
+  var fresh = 10;
+  fresh = fresh + r;
+}
+Print(fresh);                     // expect: 12
