@@ -622,7 +622,13 @@ bool Tfrm_Interp::saveVars(const QString& path, const QStringList& loaded)
             return false;
         if (type == VarType::Unknown)
             return true;
-        text = textFromValue(type, script.variable(entry.name));
+        try {
+            text = textFromValue(type, script.variable(entry.name));
+        } catch (const ScriptError&) {
+            // The item of that name holds no value of the entry's type (a host function, say): the line
+            // stays as it is.
+            return false;
+        }
         const auto before = declared_->texts.constFind(entry.name.toUpper());
         changed = before == declared_->texts.constEnd() || *before != text;
         return true;

@@ -102,7 +102,8 @@ TEST_F(HostRun, VariablesAreDeclaredAndWrittenBackAfterACompletedRun)
                "Flag=VAR|Boolean|ДА\r\n"
                "Ratio=VAR|Extended|1,5\r\n"
                "Odd=VAR|Int|3\r\n"
-               "Script_Result=VAR|Boolean|TRUE\r\n");
+               "Script_Result=VAR|Boolean|TRUE\r\n"
+               "Msg_Count=VAR|Integer|3\r\n");
     writeBytes(scripts + QStringLiteral("qxFS_LVGrp.txt"), "Shared=VAR|String|group\r\nLocal=VAR|Integer|1\r\n");
     ASSERT_TRUE(run(QStringLiteral("vars.pas"),
                     QStringLiteral("function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
@@ -126,7 +127,8 @@ TEST_F(HostRun, VariablesAreDeclaredAndWrittenBackAfterACompletedRun)
                          "Flag=VAR\t|Boolean\t|TRUE\r\n"
                          "Ratio=VAR\t|Extended\t|3\r\n"
                          "Odd=VAR|Int|3\r\n"
-                         "Script_Result=VAR\t|Boolean\t|FALSE\r\n"));
+                         "Script_Result=VAR\t|Boolean\t|FALSE\r\n"
+                         "Msg_Count=VAR|Integer|3\r\n"));
     EXPECT_EQ(readBytes(scripts + QStringLiteral("qxFS_LVGrp.txt")),
               QByteArray("\xEF\xBB\xBFShared=VAR\t|String\t|global!\r\nLocal=VAR\t|Integer\t|11\r\n"));
 }
