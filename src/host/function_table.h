@@ -36,6 +36,9 @@
 //   arg(i)         the raw Variant
 //   setArg(i, v)   write back a Var parameter
 //   setResult(v)   the function's value (default: the integer 0)
+// c.host() is the Tfrm_Interp (host/script_host.h) running the script: messageLines and messageCallback,
+// debugMode, database (the FbDatabase link, may be null), grids (the 100 slots), Host_VarsFolder(),
+// programFolder, scriptFileName, Host_DbConnect/Host_DbSwitch.
 // Errors raised by a behaviour (ScriptError, or any exception the engine turns into one) end the call as a
 // run-time error of the script; behaviours catch nothing they do not mean to handle.
 //
@@ -43,8 +46,8 @@
 // UI services), as most library functions do; the default is Pump::No.
 //
 // Each declared name is bound straight to its row's behaviour when the host registers the library into the
-// engine program, so a call costs no name lookup. dispatch() offers the same mapping by name (any letter
-// case, full Unicode upper-casing) for callers that only have a name.
+// engine program, so a call costs no name lookup. FunctionTable::find() and Tfrm_Interp::Lib_Dispatch() offer
+// the same mapping by name (any letter case, full Unicode upper-casing) for callers that only have a name.
 #pragma once
 
 #include <QHash>
