@@ -258,6 +258,9 @@ qint64 TMemoryStream::Write(const char* buffer, qint64 count)
 {
     if (count <= 0)
         return 0;
+    // A memory stream stays well below what the process can hold.
+    if (pos_ + count > (qint64(1) << 30))
+        throw ScriptError(QStringLiteral("Out of memory while expanding memory stream"), QStringLiteral("EStreamError"));
     if (pos_ + count > data_.size())
         data_.resize(pos_ + count, '\0');
     std::memcpy(data_.data() + pos_, buffer, size_t(count));

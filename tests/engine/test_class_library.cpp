@@ -73,6 +73,9 @@ TEST(ClassLibrary, MemoryStreamsCopyAndLoad)
     b.SetPosition(1);
     b.WriteBytes("xy");
     EXPECT_EQ(b.Data().left(4), QByteArray("4xy0"));
+    b.SetPosition(qint64(1) << 40);   // a position far beyond the end fails on writing, allocating nothing
+    EXPECT_THROW(b.WriteBytes("z"), ScriptError);
+    EXPECT_EQ(b.Size(), 13);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.bin"));
