@@ -357,6 +357,13 @@ bool Variant::same(const Variant& o) const {
 
 // ---- arrays ----------------------------------------------------------------------------------------
 
+// Arrays are limited so that a script cannot make the process allocate gigabytes by one call.
+constexpr qint64 kMaxArrayItems = 100000000;
+
+static ScriptError outOfMemoryError() {
+    return ScriptError(QStringLiteral("Out of memory"), QStringLiteral("EOutOfMemory"));
+}
+
 Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds) {
     auto* data = new VarArrayData;
     data->bounds = bounds;
@@ -365,9 +372,9 @@ Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds) {
         const qint64 len = qint64(b.second) - b.first + 1;
         total *= len > 0 ? len : 0;
     }
-    if (total > 100000000) {
+    if (total > kMaxArrayItems) {
         delete data;
-        throw ScriptError(QStringLiteral("Out of memory"), QStringLiteral("EOutOfMemory"));
+        throw outOfMemoryError();
     }
     data->items.resize(size_t(total));
     Variant v;
@@ -435,6 +442,8 @@ void Variant::resizeArray(int n) {
     if (kind_ != VarKind::Array || u_.a->bounds.size() != 1)
         throw varCastError();
     if (n < 0) n = 0;
+    if (n > kMaxArrayItems)
+        throw outOfMemoryError();
     if (u_.a->refs > 1) {
         auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items};
         u_.a->refs--;
