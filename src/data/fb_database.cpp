@@ -77,23 +77,52 @@ QByteArray codecName(const QString& charset)
 
 } // namespace
 
-// Text conversion between the connection's character set and UTF-16.
+// Text conversion between the connection's character set and UTF-16. Single-byte character sets decode
+// through a table built once; UTF-8 through Qt's own conversion.
 struct FbCodec {
-    QByteArray name;
+    FbCodec() = default;
+    explicit FbCodec(const QByteArray& codecName) { setName(codecName); }
+
+    void setName(const QByteArray& codecName)
+    {
+        name = codecName;
+        utf8 = name == "UTF-8";
+        table.clear();
+        if (utf8)
+            return;
+        QStringDecoder decoder(name.constData());
+        if (!decoder.isValid()) {
+            utf8 = true;
+            return;
+        }
+        table.resize(256);
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            const QString one = decoder.decode(QByteArrayView(&c, 1));
+            table[size_t(b)] = one.size() == 1 ? one[0] : QChar(b);
+        }
+    }
     QString decode(const char* data, qsizetype size) const
     {
-        QStringDecoder decoder(name.constData());
-        if (!decoder.isValid())
+        if (utf8)
             return QString::fromUtf8(data, size);
-        return decoder.decode(QByteArrayView(data, size));
+        QString text(size, Qt::Uninitialized);
+        QChar* out = text.data();
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = table[size_t(static_cast<unsigned char>(data[i]))];
+        return text;
     }
     QByteArray encode(const QString& text) const
     {
-        QStringEncoder encoder(name.constData());
-        if (!encoder.isValid())
+        if (utf8)
             return text.toUtf8();
+        QStringEncoder encoder(name.constData());
         return encoder.encode(text);
     }
+
+    QByteArray name = "UTF-8";
+    bool utf8 = true;
+    std::vector<QChar> table;
 };
 
 namespace {
@@ -330,9 +359,15 @@ private:
         case SQL_TYPE_DATE: {
             ISC_DATE d;
             std::memcpy(&d, p, sizeof d);
+            // Dates repeat in a result; each distinct one is written once per statement.
+            auto it = dateTexts_.constFind(d);
+            if (it != dateTexts_.constEnd())
+                return *it;
             unsigned y, m, day;
             client_.util->decodeDate(d, &y, &m, &day);
-            return fbDateTimeText(QDate(int(y), int(m), int(day)), QTime(), FbTemporal::Date);
+            const QString text = fbDateTimeText(QDate(int(y), int(m), int(day)), QTime(), FbTemporal::Date);
+            dateTexts_.insert(d, text);
+            return text;
         }
         case SQL_TYPE_TIME: {
             ISC_TIME t;
@@ -401,6 +436,7 @@ private:
     std::vector<unsigned char> buffer_;
     std::vector<unsigned char> inBuffer_;
     bool singleton_ = false;
+    QHash<ISC_DATE, QString> dateTexts_;
 };
 
 // The connection parameters, as a database parameter block.
@@ -490,7 +526,7 @@ void FbDatabase::connect()
         return;
     Client& client = loadClient(settings_.libraryName);
     d_->client = &client;
-    d_->codec.name = codecName(settings_.charset);
+    d_->codec.setName(codecName(settings_.charset));
     const std::vector<unsigned char> dpb = buildDpb(client, settings_, d_->codec, false);
     Status status(client, d_->codec);
     const QByteArray file = QFile::encodeName(settings_.databaseName);
@@ -651,7 +687,7 @@ QStringList FbDatabase::catalogue(const QString& sql, const QString* parameter)
 void FbDatabase::createDatabase(const FbSettings& settings)
 {
     Client& client = loadClient(settings.libraryName);
-    FbCodec codec{codecName(settings.charset)};
+    const FbCodec codec(codecName(settings.charset));
     const std::vector<unsigned char> dpb = buildDpb(client, settings, codec, true);
     Status status(client, codec);
     const QByteArray file = QFile::encodeName(settings.databaseName);
