@@ -274,6 +274,13 @@ ScriptError outOfMemory()
     return ScriptError(QStringLiteral("Out of memory"), QStringLiteral("EOutOfMemory"));
 }
 
+// The scripts' own generator: Randomize seeds it (the process-wide generators cannot be reseeded).
+QRandomGenerator& randomGenerator()
+{
+    static QRandomGenerator generator(1u);
+    return generator;
+}
+
 using Args = TfsCallArgs;
 using H = TfsCallMethod;
 
@@ -539,10 +546,10 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             return Variant();
         }), other);
     add("procedure Randomize", fn([](Args) {
-            QRandomGenerator::global()->seed(quint32(QTime::currentTime().msecsSinceStartOfDay()));
+            randomGenerator().seed(quint32(QTime::currentTime().msecsSinceStartOfDay()));
             return Variant();
         }), other);
-    add("function Random: Extended", fn([](Args) { return Variant(QRandomGenerator::global()->generateDouble()); }), other);
+    add("function Random: Extended", fn([](Args) { return Variant(randomGenerator().generateDouble()); }), other);
     add("function ValidInt(cInt: String): Boolean", fn([](Args a) {
             qint64 v = 0;
             return Variant(readInteger(a[0].toString(), std::numeric_limits<qint32>::min(),

@@ -10,7 +10,11 @@ var
   buf: String;
   i: Integer;
   v: Variant;
+  base: String;
 begin
+  // Files of this run: a name of its own, so that runs side by side do not meet.
+  Randomize;
+  base := '/tmp/ormivex_fixture_' + IntToStr(Trunc(Random * 1000000000)) + '_';
   sl := TStringList.Create;
   sl.Add('b');
   sl.Add('a');
@@ -43,9 +47,9 @@ begin
   sl.Move(1, 0);
   Print(sl.CommaText);
   // expect: three,two,inserted
-  sl.SaveToFile('/tmp/ormivex_fixture_classes_test_list.txt');
+  sl.SaveToFile(base + 'list.txt');
   sl2 := TStringList.Create;
-  sl2.LoadFromFile('/tmp/ormivex_fixture_classes_test_list.txt');
+  sl2.LoadFromFile(base + 'list.txt');
   Print(IntToStr(sl2.Count) + ' ' + sl2[2]);
   // expect: 3 inserted
   sl2.AddObject('with object', sl);
@@ -77,11 +81,11 @@ begin
   i := i + ms.Read(buf, 4);
   Print(IntToStr(i) + ' ' + buf + ' ' + IntToStr(ms.Seek(-2, soFromEnd)));
   // expect: 8 ab 2
-  fs := TFileStream.Create('/tmp/ormivex_fixture_classes_test_stream.bin', fmCreate);
+  fs := TFileStream.Create(base + 'stream.bin', fmCreate);
   Print(fs.CopyFrom(ms, 0));
   // expect: 4
   fs.Free;
-  ms.LoadFromFile('/tmp/ormivex_fixture_classes_test_stream.bin');
+  ms.LoadFromFile(base + 'stream.bin');
   Print(ms.Size);
   // expect: 4
   ms.Free;
@@ -92,9 +96,9 @@ begin
   item.Name := 'child';
   item.Prop['id'] := '7';
   doc.Root.FindItem('other').Text := 'x="1"';
-  doc.SaveToFile('/tmp/ormivex_fixture_classes_test.xml');
+  doc.SaveToFile(base + 'doc.xml');
   doc2 := TfsXMLDocument.Create;
-  doc2.LoadFromFile('/tmp/ormivex_fixture_classes_test.xml');
+  doc2.LoadFromFile(base + 'doc.xml');
   Print(doc2.Root.Name + ' ' + IntToStr(doc2.Root.Count) + ' ' + doc2.Root[0].Prop['id'] + ' ' + IntToStr(doc2.Root.Find('OTHER')) + ' ' + doc2.Root[1].Prop['x']);
   // expect: root 2 7 1 1
   Print(doc2.Root[0].Parent.Name + ' ' + doc2.Root[0].Root.Name);
