@@ -82,6 +82,17 @@ begin
   // expect: 3 256 5 11 7
   Print(FormatFloat('0.000', Pi));
   // expect: 3.142
+  Print(FormatFloat('0.000000', Sin(1) + Cos(1) + ArcTan(1) + Tan(1) + Exp(1) + Ln(2)));
+  // expect: 7.136008
+  Randomize;
+  Print(BoolToStr((Random >= 0) and (Random < 1) and (Date <= Now) and (Time < 1)));
+  // expect: -1
+  try
+    Ln(0);
+  except
+    Print(ExceptionMessage);
+  end;
+  // expect: Invalid floating point operation
   try
     RaiseException('custom failure');
   except
