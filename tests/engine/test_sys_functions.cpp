@@ -131,6 +131,7 @@ TEST(SysFunctions, DialogsGoThroughTheUiServices)
         const QStringList printed = run(QStringLiteral(
             "var s: String; ok: Boolean;\n"
             "begin\n"
+            "  ShowMessage(42);\n"
             "  Print(MessageDlg('Text', mtConfirmation, mbYes + mbNo, 0));\n"
             "  s := 'start';\n"
             "  ok := InputQuery('Caption', 'Prompt', s);\n"
@@ -140,7 +141,7 @@ TEST(SysFunctions, DialogsGoThroughTheUiServices)
         std::fclose(in);
         std::fclose(out);
         EXPECT_EQ(printed.join(u'|'), QString::fromLatin1(c.output));
-        EXPECT_TRUE(QString::fromUtf8(outBuf).startsWith(QStringLiteral("Text")));
+        EXPECT_TRUE(QString::fromUtf8(outBuf).startsWith(QStringLiteral("42\nText"))) << outBuf;
     }
 }
 
