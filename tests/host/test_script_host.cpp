@@ -456,3 +456,28 @@ TEST_F(HostRun, TwoRunsThatChangeDifferentVariablesBothKeepTheirChanges)
     EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")),
               QByteArray("\xEF\xBB\xBFMine=VAR\t|Integer\t|7\r\nTheirs=VAR\t|Integer\t|50\r\nBoth=VAR\t|String\t|mine\r\n"));
 }
+
+TEST_F(HostRun, TheEditorsCheckGivesTheErrorPosition)
+{
+    QStringList lines{QStringLiteral("var i: Integer;"), QStringLiteral("begin"), QStringLiteral("     x := 1;"),
+                      QStringLiteral("end.")};
+    host.Host_SetScriptLines(&lines);
+    EXPECT_FALSE(host.Host_Recompile());
+    EXPECT_FALSE(host.compiled);
+    EXPECT_EQ(host.errorText, QStringLiteral("3:7 -> Undeclared identifier: 'x'"));
+    EXPECT_EQ(host.errorLine, 3);
+    EXPECT_EQ(host.errorColumn, 7);
+
+    lines[2] = QStringLiteral("  i := 1;");
+    host.Host_SetScriptLines(&lines);
+    EXPECT_TRUE(host.Host_Recompile());
+    EXPECT_TRUE(host.compiled);
+    EXPECT_EQ(host.errorText, QString());
+    EXPECT_EQ(host.errorLine, 0);
+
+    // A language the engine does not know is reported without a position.
+    QStringList unknown{QStringLiteral("#language Cobol"), QStringLiteral("x")};
+    host.Host_SetScriptLines(&unknown);
+    EXPECT_FALSE(host.Host_Recompile());
+    EXPECT_TRUE(host.errorText.contains(QStringLiteral("Cobol"))) << host.errorText.toStdString();
+}
