@@ -59,6 +59,21 @@ protected:
         return ok ? host->actionResult : "ERROR: " + reported;
     }
 
+    // Runs a body with a variant E declared.
+    QString runOle(const QString& body)
+    {
+        const QString path = folder + "o.pas";
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(("var E: Variant;\nbegin\n" + body + "\nend.\n").toUtf8());
+        f.close();
+        reported.clear();
+        const bool ok = host->Script_RunFile(path);
+        if (!host->compiled)
+            return "COMPILE: " + host->engineErrorPos() + " " + host->engineErrorMsg();
+        return ok ? host->actionResult : "ERROR: " + reported;
+    }
+
     QTemporaryDir dir;
     QString folder;
     FunctionTable table;
@@ -155,6 +170,34 @@ TEST_F(DataFunctionsTest, GridCountErrorStopsTheScript)
     const QString r = run("Grid_Create(1);\nGrid_LoadFromFile(1, '" + f.fileName() + "');\nScript_Action_Result := 'went on';");
     EXPECT_EQ(r, "ERROR: Fixed column count must be less than column count");
     EXPECT_EQ(run("Grid_Create(1);\nGrid_Row_Delete(1, -1);"), "ERROR: Grid index out of range");
+}
+
+TEST_F(DataFunctionsTest, ClipboardAndWindowsWithoutADisplay)
+{
+    EXPECT_EQ(run("Grid_Create(1); Grid_Rows_Count_Set(1, 3); Grid_Cell_Set(1, 1, 2, 'Привет');\n"
+                  "Grid_Create(2);\n"
+                  "Script_Action_Result := B(Grid_SaveToClipboard(1)) + B(Grid_LoadFromClipboard(2)) +\n"
+                  "  IntToStr(Grid_Rows_Count_Get(2)) + Grid_Cell_Get(2, 1, 2) +\n"
+                  "  B(Grid_View(1)) + B(Grid_Edit(2, 'c', 'h', True)) + B(Grid_View(7)) +\n"
+                  "  B(fbDB_Connect(True)) + B(fbDB_SQL_Open('select 1 from rdb$database'));"),
+              "TrueTrue3ПриветFalseFalseFalseTrueFalse");
+}
+
+TEST_F(DataFunctionsTest, ScriptsDriveTheSpreadsheetObjects)
+{
+    const QString path = folder + "out.xlsx";
+    EXPECT_EQ(runOle("E := CreateOleObject('Excel.Application');\n"
+                     "E.Workbooks.Add;\n"
+                     "E.ActiveWorkbook.WorkSheets(1).Cells(2, 3).Value := '''0042';\n"
+                     "E.ActiveWorkbook.WorkSheets(1).Cells(2, 3).Font.Bold := 1;\n"
+                     "Script_Action_Result := E.ActiveWorkbook.WorkSheets(1).Cells(2, 3).Value + ' ' +\n"
+                     "  IntToStr(E.Workbooks.Count);\n"
+                     "E.ActiveWorkbook.SaveAs('" + path + "');"),
+              "0042 1");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(runOle("E := CreateOleObject('Word.Application');"), "ERROR: Invalid class string");
+    EXPECT_EQ(runOle("E := CreateOleObject('Excel.Application');\nE.Nothing := 1;").left(25),
+              "ERROR: OLE error 80020006");
 }
 
 } // namespace
