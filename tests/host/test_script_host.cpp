@@ -237,7 +237,7 @@ TEST_F(HostRun, LanguageComesFromTheFirstLineNotTheExtension)
     ASSERT_TRUE(run(QStringLiteral("js.pas"),
                     QStringLiteral("#language JScript\nvar i = 2;\nif (i == 2) { Msg_Add(\"js\"); }\n")))
         << host.engineErrorMsg().toStdString();
-    ASSERT_TRUE(run(QStringLiteral("basic.txt"), QStringLiteral("#language BasicScript\nMsg_Add(\"vb\")\n\n")))
+    ASSERT_TRUE(run(QStringLiteral("basic.txt"), QStringLiteral("#language BasicScript\nMsg_Add(\"vb\")")))
         << host.engineErrorMsg().toStdString();
     EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("js"), QStringLiteral("vb")}));
 }
