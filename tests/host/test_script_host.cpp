@@ -475,6 +475,15 @@ TEST_F(HostRun, TheEditorsCheckGivesTheErrorPosition)
     EXPECT_EQ(host.errorText, QString());
     EXPECT_EQ(host.errorLine, 0);
 
+    // Without a script file name the script sees empty names.
+    QStringList names{QStringLiteral("begin"),
+                      QStringLiteral("  Msg_Add('[' + Script_FileName + Скрипт_ИмяПапки + ']');"),
+                      QStringLiteral("end.")};
+    host.Host_SetScriptLines(&names);
+    host.messageLines = &messages;
+    EXPECT_TRUE(host.Host_CompileAndExecute(false));
+    EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("[]")});
+
     // A language the engine does not know is reported without a position.
     QStringList unknown{QStringLiteral("#language Cobol"), QStringLiteral("x")};
     host.Host_SetScriptLines(&unknown);
