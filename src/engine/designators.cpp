@@ -17,18 +17,30 @@ namespace {
 
 constexpr size_t kInlineArgs = 8;
 
-// Argument values for one call: on the stack for the usual few, on the heap beyond. Only the used slots
-// are constructed.
+// Argument values for one call, evaluated straight into their slots: on the stack for the usual few, on
+// the heap beyond. `extra` empty slots follow the arguments (the value of a property write).
 struct ArgBuffer {
-    explicit ArgBuffer(size_t n) : n(n) {
+    ArgBuffer(std::vector<TfsExprPtr>& args, bool macro, size_t extra = 0) : n(args.size() + extra) {
         if (n > kInlineArgs) {
+            heap.reserve(n);
+            for (auto& a : args)
+                heap.push_back(macro ? Variant(a->SourceText) : a->Eval());
             heap.resize(n);
             ptr = heap.data();
-        } else {
-            ptr = reinterpret_cast<Variant*>(raw);
-            for (size_t i = 0; i < n; ++i)
-                new (ptr + i) Variant();
+            return;
         }
+        ptr = reinterpret_cast<Variant*>(raw);
+        size_t i = 0;
+        try {
+            for (; i < args.size(); ++i)
+                new (ptr + i) Variant(macro ? Variant(args[i]->SourceText) : args[i]->Eval());
+        } catch (...) {
+            while (i > 0)
+                ptr[--i].~Variant();
+            throw;
+        }
+        for (; i < n; ++i)
+            new (ptr + i) Variant();
     }
     ~ArgBuffer() {
         if (n <= kInlineArgs)
@@ -44,11 +56,6 @@ struct ArgBuffer {
     alignas(Variant) unsigned char raw[kInlineArgs * sizeof(Variant)];
     std::vector<Variant> heap;
 };
-
-void evalArgs(std::vector<TfsExprPtr>& args, ArgBuffer& buf, bool macro) {
-    for (size_t i = 0; i < args.size(); ++i)
-        buf[i] = macro ? Variant(args[i]->SourceText) : args[i]->Eval();
-}
 
 bool hasVarParams(TfsCustomVariable* target) {
     for (int i = 0; i < target->Count(); ++i)
@@ -84,8 +91,7 @@ Variant charAt(const QString& s, int i) {
 } // namespace
 
 Variant TfsProcCallNode::Eval() {
-    ArgBuffer buf(args.size());
-    evalArgs(args, buf, false);
+    ArgBuffer buf(args, false);
     Variant r = proc->Call(buf.span());
     if (varParams_ < 0)
         varParams_ = hasVarParams(proc) ? 1 : 0;
@@ -95,8 +101,7 @@ Variant TfsProcCallNode::Eval() {
 }
 
 Variant TfsMethodCallNode::Eval() {
-    ArgBuffer buf(args.size());
-    evalArgs(args, buf, method->IsMacro);
+    ArgBuffer buf(args, method->IsMacro);
     Variant r = method->Call(nullptr, buf.span());
     if (varParams_ < 0)
         varParams_ = hasVarParams(method) ? 1 : 0;
@@ -157,8 +162,7 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
         return s.args.empty() ? Variant::null() : s.args[0]->Eval();
     case TfsDsgnStep::Proc: {
         auto* proc = static_cast<TfsProcVariable*>(s.item);
-        ArgBuffer buf(s.args.size());
-        evalArgs(s.args, buf, false);
+        ArgBuffer buf(s.args, false);
         Variant r = proc->Call(buf.span());
         writeBack(proc, s.args, buf);
         return r;
@@ -170,8 +174,7 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
             instance = requireObject(cur);
         else if (k > 0 && steps[k - 1].kind == TfsDsgnStep::ClassRef && !m->IsConstructor && !cur.isNull())
             instance = requireObject(cur);
-        ArgBuffer buf(s.args.size());
-        evalArgs(s.args, buf, m->IsMacro);
+        ArgBuffer buf(s.args, m->IsMacro);
         Variant r = m->Call(instance, buf.span());
         writeBack(m, s.args, buf);
         return r;
@@ -181,8 +184,7 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
     case TfsDsgnStep::IndexProp: {
         auto* m = static_cast<TfsMethodHelper*>(s.item);
         TObject* instance = requireObject(cur);
-        ArgBuffer buf(s.args.size());
-        evalArgs(s.args, buf, false);
+        ArgBuffer buf(s.args, false);
         return m->Call(instance, buf.span(), false);
     }
     case TfsDsgnStep::Component:
@@ -205,8 +207,7 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
         TfsAutomationObject* d = cur.dispatch();
         if (!d)
             throw fsNilObjectError();
-        ArgBuffer buf(s.args.size());
-        evalArgs(s.args, buf, false);
+        ArgBuffer buf(s.args, false);
         return d->invoke(s.name, buf.span(), last && !resultNeeded ? TfsInvokeKind::Method : TfsInvokeKind::MethodOrGet);
     }
     case TfsDsgnStep::ConstValue:
@@ -259,8 +260,7 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
     case TfsDsgnStep::IndexProp: {
         auto* m = static_cast<TfsMethodHelper*>(s.item);
         TObject* instance = requireObject(prev);
-        ArgBuffer buf(s.args.size() + 1);
-        evalArgs(s.args, buf, false);
+        ArgBuffer buf(s.args, false, 1);
         buf[s.args.size()] = value;
         m->Call(instance, buf.span(), true);
         return;
@@ -317,8 +317,7 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
         TfsAutomationObject* d = prev.dispatch();
         if (!d)
             throw fsNilObjectError();
-        ArgBuffer buf(s.args.size() + 1);
-        evalArgs(s.args, buf, false);
+        ArgBuffer buf(s.args, false, 1);
         buf[s.args.size()] = value;
         d->invoke(s.name, buf.span(), TfsInvokeKind::PropertyPut);
         return;

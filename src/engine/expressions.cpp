@@ -48,6 +48,16 @@ public:
 
 // ---- operator nodes ----------------------------------------------------------------------------------
 
+// Both values are 32-bit integers or doubles (and not both integers): the float fast path.
+inline bool floatPair(const Variant& a, const Variant& b) {
+    const VarKind ka = a.kind(), kb = b.kind();
+    return (ka == VarKind::Double || ka == VarKind::Integer) && (kb == VarKind::Double || kb == VarKind::Integer);
+}
+
+inline double num(const Variant& v) {
+    return v.kind() == VarKind::Double ? v.rawDouble() : double(v.rawInt());
+}
+
 class BinNode : public TfsExprNode {
 public:
     TfsExprPtr l, r;
@@ -64,8 +74,8 @@ public:
                 return Variant(int(s));
             return Variant(s);
         }
-        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
-            return Variant(a.rawDouble() + b.rawDouble());
+        if (floatPair(a, b))
+            return Variant(num(a) + num(b));
         if (a.isString() && b.isString()) {
             a.appendString(b.rawString());
             return a;
@@ -85,8 +95,8 @@ public:
                 return Variant(int(s));
             return Variant(s);
         }
-        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
-            return Variant(a.rawDouble() - b.rawDouble());
+        if (floatPair(a, b))
+            return Variant(num(a) - num(b));
         return varSub(a, b);
     }
 };
@@ -102,8 +112,8 @@ public:
                 return Variant(int(s));
             return Variant(s);
         }
-        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
-            return Variant(a.rawDouble() * b.rawDouble());
+        if (floatPair(a, b))
+            return Variant(num(a) * num(b));
         return varMul(a, b);
     }
 };
@@ -113,11 +123,10 @@ public:
     Variant Eval() override {
         const Variant a = l->Eval();
         const Variant b = r->Eval();
-        if ((a.kind() == VarKind::Double || a.kind() == VarKind::Integer) &&
-            (b.kind() == VarKind::Double || b.kind() == VarKind::Integer)) {
-            const double y = b.toDouble();
+        if (floatPair(a, b)) {
+            const double y = num(b);
             if (y != 0)
-                return Variant(a.toDouble() / y);
+                return Variant(num(a) / y);
         }
         return varDiv(a, b);
     }
@@ -189,8 +198,8 @@ public:
         const Variant b = r->Eval();
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());
-        if (a.kind() == VarKind::Double && b.kind() == VarKind::Double)
-            return test(a.rawDouble(), b.rawDouble());
+        if (floatPair(a, b))
+            return test(num(a), num(b));
         if (a.isString() && b.isString()) {
             if constexpr (C == Cmp::Eq)
                 return a.rawString() == b.rawString();
