@@ -147,6 +147,11 @@ TEST(FbEmbedded, WorksForAnUnprivilegedUser)
     }
     if (::getuid() != 0)
         GTEST_SKIP() << "runs the unprivileged part when started as root";
+    const QString self = QFileInfo("/proc/self/exe").symLinkTarget();
+    // The unprivileged user must be able to reach this program.
+    for (QFileInfo f(self); !f.isRoot(); f = QFileInfo(f.absolutePath()))
+        if (!(f.permissions() & QFileDevice::ExeOther))
+            GTEST_SKIP() << f.filePath().toStdString() << " is out of reach of other users";
     // Make sure root's shared lock folder exists first.
     {
         QTemporaryDir d;
@@ -164,7 +169,7 @@ TEST(FbEmbedded, WorksForAnUnprivilegedUser)
     env.remove("XDG_RUNTIME_DIR");
     p.setProcessEnvironment(env);
     p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                        QFileInfo("/proc/self/exe").symLinkTarget(), "--gtest_filter=FbEmbedded.*"});
+                        self, "--gtest_filter=FbEmbedded.*"});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("USER.FDB")));
