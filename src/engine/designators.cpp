@@ -278,8 +278,10 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
         if (!handler || handler->Kind() != TfsItemKind::Proc)
             throw ScriptError(QStringLiteral("Event handler must be a procedure"));
         auto bridge = std::make_unique<TfsCustomEvent>(instance, static_cast<TfsProcVariable*>(handler));
-        if (e->Binder)
+        if (e->Binder) {
             e->Binder(instance, bridge.get());
+            bridge->Unbind = e->Binder;
+        }
         prog->KeepEventBridge(std::move(bridge));
         return;
     }

@@ -227,15 +227,26 @@ public:
 };
 
 // Bridge between an object's event and a script procedure (the test classes and the GUI class library
-// derive from it or use it as it is). The program that assigned the handler owns the bridge.
+// derive from it or use it as it is). The program that assigned the handler owns the bridge; when the
+// bridge is freed (the program is cleared) it clears the event again if the object still lives, so an
+// object that outlives the program never calls into freed code.
 class TfsCustomEvent {
 public:
-    TfsCustomEvent(TObject* instance, TfsProcVariable* handler) : Instance(instance), Handler(handler) {}
-    virtual ~TfsCustomEvent() = default;
+    TfsCustomEvent(TObject* instance, TfsProcVariable* handler)
+        : Instance(instance), Handler(handler), instanceRef_(instance) {}
+    virtual ~TfsCustomEvent() {
+        if (Unbind)
+            if (TObject* o = instanceRef_.objectOrNull())
+                Unbind(o, nullptr);
+    }
     // Runs the script procedure with these arguments; by-reference parameters are copied back.
     void CallHandler(std::span<Variant> args) { Handler->Call(args); }
     TObject* Instance;
     TfsProcVariable* Handler;
+    TfsEventBinder Unbind;   // set by the engine: clears the event when the bridge goes
+
+private:
+    Variant instanceRef_;   // tells whether the object still lives
 };
 
 // One published property of an exposed C++ class: turned into a member when the class is registered.

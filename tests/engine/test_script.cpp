@@ -7,10 +7,6 @@
 #include "engine/sys_functions.h"
 #include "platform/format_settings.h"
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 using namespace ormivex;
 
 namespace {
@@ -203,8 +199,13 @@ TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges) {
 
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 0; end.")), QString());
     EXPECT_FALSE(button.onClick);
+    // Clearing the program takes its handlers off objects that outlive it.
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 'Clicked'; end.")), QString());
+    EXPECT_TRUE(button.onClick);
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 'Print'; end.")),
               QStringLiteral("Event handler must be a procedure"));
+    script.Clear();
+    EXPECT_FALSE(button.onClick);
 }
 
 TEST_F(ScriptTest, AutomationObjectsAreBoundByName) {
