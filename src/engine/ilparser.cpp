@@ -658,8 +658,12 @@ bool SyntaxTreeText(const QString& text, const QString& language, QString& outpu
             parser.IncludePath = QStringList{QString(), includeDir};
         parser.SelectLanguage(language);
         if (!parser.ParseSource(text)) {
-            output = QStringLiteral("Error in ") + parser.ErrorPos + QStringLiteral(" -> ") + parser.ErrorMsg;
-            return false;
+            if (!parser.ErrorMsg.isEmpty()) {
+                output = QStringLiteral("Error in ") + parser.ErrorPos + QStringLiteral(" -> ") + parser.ErrorMsg;
+                return false;
+            }
+            // No rule with an error code failed: the text compiles as an empty program.
+            parser.SyntaxTree().Root()->Name = QStringLiteral("program");
         }
         parser.SyntaxTree().IndentOutput = true;
         output = QString::fromUtf8(parser.SyntaxTree().SaveToBytes());

@@ -91,7 +91,8 @@ private:
 };
 
 // Parses `text` (language from its "#language" line, else `language`) and gives the syntax tree written
-// as indented XML, or "Error in " + position + " -> " + message. Returns whether parsing succeeded.
+// as indented XML, or "Error in " + position + " -> " + message. Returns whether parsing succeeded (a text
+// that fails without an error message gives an empty `program`, as it compiles to an empty program).
 // Errors the parser throws (unknown language, unit file not found) come back the same way without a
 // position.
 bool SyntaxTreeText(const QString& text, const QString& language, QString& output,

@@ -251,6 +251,26 @@ TEST(Parser, Units)
     }
 }
 
+TEST(Parser, SyntaxTreeText)
+{
+    struct Case { const char* language; const char* text; bool ok; const char* output; } cases[] = {
+        {"PascalScript", "begin a := 1 b := 2 end.", false, "Error in 1:14 -> ';' expected"},
+        {"BasicScript", "", true, "<?xml version=\"1.0\"?>\r\n<program/>\r\n"},
+        {"JScript", "#language Nope\nx = 1", false, "Error in  -> Language 'Nope' not found"},
+        {"JScript", "x = 'a'", false, "Error in 1:5 -> Expression expected"},
+        {"JScript", "x = \"<a>\"", true,
+         "<?xml version=\"1.0\"?>\r\n<program>\r\n  <compoundstmt pos=\"1:1\">\r\n    <assignstmt pos=\"1:1\">\r\n"
+         "      <dsgn pos=\"1:1\">\r\n        <node text=\"x\" pos=\"1:2\"/>\r\n      </dsgn>\r\n"
+         "      <expr pos=\"1:5\" pos1=\"1:10\">\r\n        <string text=\"'&#60;a&#62;'\" pos=\"1:10\"/>\r\n"
+         "      </expr>\r\n    </assignstmt>\r\n  </compoundstmt>\r\n  <types/>\r\n</program>\r\n"},
+    };
+    for (const Case& c : cases) {
+        QString output;
+        EXPECT_EQ(SyntaxTreeText(QString::fromUtf8(c.text), QString::fromLatin1(c.language), output), c.ok) << c.text;
+        EXPECT_EQ(output.toStdString(), c.output) << c.text;
+    }
+}
+
 TEST(Parser, GrammarErrorsAndRegistry)
 {
     for (const char* name : {"PascalScript", "C++Script", "JScript", "BasicScript"})
