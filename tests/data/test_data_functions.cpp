@@ -183,6 +183,21 @@ TEST_F(DataFunctionsTest, ClipboardAndWindowsWithoutADisplay)
               "TrueTrue3ПриветFalseFalseFalseTrueFalse");
 }
 
+TEST_F(DataFunctionsTest, ListsOfRowsAndColumnsAndTheExport)
+{
+    EXPECT_EQ(run("Grid_Create(1); Grid_Rows_Count_Set(1, 5); Grid_Cell_Set(1, 1, 0, ' Sum '); Grid_Cell_Set(1, 1, 4, '9');\n"
+                  "L := TStringList.Create; L.Add('old');\n"
+                  "Script_Action_Result := IntToStr(Grid_Col_ByName_to_TStrings(1, 'sum', L)) + L[3] +\n"
+                  "  IntToStr(Grid_Col_ByName_to_TStrings(1, 'none', L)) + IntToStr(L.Count) +\n"
+                  "  IntToStr(Grid_Col_ByNum_to_TStrings(1, 1, L, False)) + IntToStr(Grid_Col_ByNum_to_TStrings(9, 1, L)) +\n"
+                  "  IntToStr(Grid_Row_Get(1, 5, L)) + IntToStr(Grid_Row_Get(1, 4, L)) + L[1] +\n"
+                  "  IntToStr(Grid_Col_Get(1, 7, L)) + IntToStr(Grid_ExportToExcel(1, 'Head')) + IntToStr(Grid_ExportToExcel(2, 'x'));\n"
+                  "L.Free;"),
+              "49-1050-129-140");
+    const QStringList files = QDir(folder + "Exports").entryList({"Ormivex-*.xlsx"}, QDir::Files);
+    EXPECT_EQ(files.size(), 1);
+}
+
 TEST_F(DataFunctionsTest, ScriptsDriveTheSpreadsheetObjects)
 {
     const QString path = folder + "out.xlsx";
