@@ -528,8 +528,13 @@ void Excel_SetExportsFolder(const QString& folder)
 QString Excel_ExportsFolder()
 {
     QString folder = exportsFolder();
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Exports/");
+    if (folder.isEmpty()) {
+        // The program's own folder until the host names the program folder.
+        const QString program = QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+        folder = program + QStringLiteral("/Exports/");
+    }
     if (!folder.endsWith(u'/'))
         folder += u'/';
     return folder;
