@@ -279,7 +279,7 @@ Variant TfsPropertyHelper::Read(TObject* instance) {
               : OnGetValue  ? OnGetValue(instance, ParentRef, UpperName())
                             : Variant::null();
     if (Typ == fvtBool && !v.isBool())
-        return Variant(v.toInt64() != 0);
+        return Variant(v.isNumber() ? v.toDouble() != 0 : v.toBool());
     return v;
 }
 

@@ -333,3 +333,20 @@ TEST_F(ScriptTest, RunTimeErrorsReachTheCallerAsScriptErrors) {
         EXPECT_EQ(run(QString::fromLatin1(c.language), QString::fromLatin1(c.text)), QString::fromUtf8(c.message)) << c.text;
     }
 }
+
+TEST_F(ScriptTest, MacroMethodsReceiveTheSourceTextOfTheirArguments) {
+    script.AddMethod(QStringLiteral("macrofunction Quote(e: Variant): String"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) { return Variant(args[0].toString()); });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var x: Integer;\nbegin\n  Print(Quote(x + 1 * 2));\nend.")), QString());
+    EXPECT_EQ(printed, QStringList({"x + 1 * 2"}));
+}
+
+TEST_F(ScriptTest, ReadySyntaxTreesReplaceIncludedUnits) {
+    script.OnGetUnit = [](TfsScript*, const QString&, QString& text) { text = QStringLiteral("begin Print('from text'); end."); };
+    script.OnGetILUnit = [](TfsScript*, const QString& name, QString& tree) {
+        tree = QStringLiteral("<?xml version=\"1.0\"?><program><callstmt pos=\"1:1\"><dsgn pos=\"1:1\"><node text=\"Print\" pos=\"1:6\"/>"
+                              "<expr pos=\"1:7\" pos1=\"1:10\"><string text=\"'tree'\" pos=\"1:10\"/></expr></dsgn></callstmt></program>");
+    };
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("uses 'u.pas';\nbegin\nend.")), QString());
+    EXPECT_EQ(printed, QStringList({"tree"}));
+}
