@@ -1,10 +1,14 @@
 // ormivex-run as a user calls it: options, output streams, exit statuses and the example scripts.
+#include "data/fb_database.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+using namespace ormivex;
 
 namespace {
 
@@ -126,4 +130,25 @@ TEST_F(Runner, ExamplesRunAndKeepTheirCounter)
     QFile vars(dir.filePath(QStringLiteral("qxFS_LVG.txt")));
     ASSERT_TRUE(vars.open(QIODevice::ReadOnly));
     EXPECT_TRUE(vars.readAll().contains("Demo_RunCount=VAR\t|Integer\t|4\r\n"));
+}
+
+TEST_F(Runner, TheDatabaseOfTheProgramFolderWithTheSettingsFileCharacterSet)
+{
+    FbSettings settings;
+    settings.databaseName = dir.filePath(QStringLiteral("ORMIVEX.FDB"));
+    settings.charset = QStringLiteral("UTF8");
+    FbDatabase::createDatabase(settings);
+    const QString script = file(QStringLiteral("db.pas"),
+                                "begin\n"
+                                "  if not fbDB_Connected then Msg_Add('disconnected at start');\n"
+                                "  if fbDB_Connect(True) then Msg_Add('connected');\n"
+                                "  if fbDB_SQL_Exec('create table T (A varchar(10))') then Msg_Add('created');\n"
+                                "  if fbDB_SQL_Exec('insert into T values (''Жук Ω'')') then Msg_Add('inserted');\n"
+                                "  Msg_Add(fbTable_Field_Value_AsString_Get('T', 'A', 'A is not null'));\n"
+                                "end.\n");
+    // Without settings the connection uses WIN1251; the settings file names another character set.
+    file(QStringLiteral("Ormivex.ini"), "[FireBird]\r\nCharSet=UTF8\r\n");
+    const Result r = run(withDir({script}));
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "disconnected at start\nconnected\ncreated\ninserted\nЖук Ω\n") << r.err.toStdString();
 }
