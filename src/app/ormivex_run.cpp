@@ -173,7 +173,13 @@ int main(int argc, char** argv)
 
     FbDatabase database;
     configureDatabase(database, host.programFolder);
-    host.Host_SetDatabase(&database, false);
+    try {
+        host.Host_SetDatabase(&database, false);
+    } catch (const std::exception& e) {
+        // Without a usable client library the scripts run without a database.
+        printLine(stderr, QString::fromUtf8(e.what()));
+        host.database = nullptr;
+    }
 
     MessageLines messages;
     messages.setListener([](MessageLines::Change change, int, const QString& text) {
