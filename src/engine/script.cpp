@@ -211,6 +211,12 @@ TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
         QString typeName = QStringLiteral("Variant");
         if (c == QLatin1String(":")) {
             typeName = p.ReadIdent();
+            // "array of T" is an array.
+            const int afterType = p.Position();
+            if (p.ReadIdent().compare(QLatin1String("of"), Qt::CaseInsensitive) == 0)
+                p.ReadIdent();
+            else
+                p.SetPosition(afterType);
             c = readChar(p);
         }
         Variant def = Variant::null();

@@ -119,8 +119,21 @@ TEST_F(ScriptTest, DeclarationStringsGiveParametersAndDefaults) {
     EXPECT_DOUBLE_EQ(m->Params(3)->DefValue.toDouble(), -1.5);
     EXPECT_TRUE(m->Params(4)->DefValue.toBool());
     EXPECT_EQ(m->Params(3)->Typ, fvtFloat);
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var i: Integer; begin Print(Pick(i)); end.")), QString());
-    EXPECT_EQ(printed, QStringList({"PICK"}));
+    TfsMethodHelper* list = script.AddMethod(QStringLiteral("function Join(Items: array of String; Sep: String = ','): String"),
+                                             [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                                                 QStringList parts;
+                                                 for (const Variant& v : args[0].toList())
+                                                     parts << v.toString();
+                                                 return Variant(parts.join(args[1].toString()));
+                                             });
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Params(0)->Typ, fvtArray);
+    script.AddMethod(QString::fromUtf8("function Текст_Длина(s: String): Integer"),
+                     [](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) { return Variant(int(args[0].toString().size())); });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QString::fromUtf8("var i: Integer; begin Print(Pick(i)); Print(Join(['a', 'b'])); Print(текст_длина('abc')); end.")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"PICK", "a,b", "3"}));
 }
 
 TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents) {
@@ -159,10 +172,11 @@ TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents) {
         "  Print(Form1.Button1.Enabled);\n"
         "  Form1.Button1[0] := 'o';\n"
         "  Print(Form1.Button1.Letters[2]);\n"
+        "  Form1.Button1.Caption[3] := '?';\n"
         "end."));
     EXPECT_EQ(err, QString());
     EXPECT_EQ(printed, QStringList({"Ok", "False", "!"}));
-    EXPECT_EQ(button->caption, QStringLiteral("ok!"));
+    EXPECT_EQ(button->caption, QStringLiteral("ok?"));
     EXPECT_FALSE(button->enabled);
 }
 
