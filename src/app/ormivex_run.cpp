@@ -140,9 +140,7 @@ void printResults(const Tfrm_Interp& host)
     printLine(stdout, QStringLiteral("Script_Action_Result=") + host.actionResult);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runMain(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Options options;
@@ -236,4 +234,20 @@ int main(int argc, char** argv)
     if (options.results)
         printResults(host);
     return completed ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Whatever escapes the run protocol (a database component failing outside a script) ends the run
+    // with its text, never with a crash.
+    try {
+        return runMain(argc, argv);
+    } catch (const ScriptError& e) {
+        printLine(stderr, e.message());
+    } catch (const std::exception& e) {
+        printLine(stderr, QString::fromUtf8(e.what()));
+    }
+    return 1;
 }
