@@ -1,9 +1,11 @@
-// The folder tree, the time functions and the folder dialog from ormivex-run, in each script language:
-// message lines come out on standard output and the dialog reads its answer from standard input.
+// The time and files functions from ormivex-run, in each script language: message lines come out on
+// standard output and a dialog reads its answer from standard input. The fixtures in test_files_scripts/
+// carry their expected lines as "expect:" comments, in order.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,5 +93,50 @@ TEST(FilesFromTheRunner, TreeTimeAndDialogInEachLanguage)
             EXPECT_EQ(out, (QStringList{"3", "A=1", "A/X=2", "B=1", "[]", "time", answered ? tree + "/A/" : "", ""}))
                 << s.file;
         }
+    }
+}
+
+namespace {
+
+QString runnerPath()
+{
+    return QStringLiteral(ORMIVEX_BINARY_DIR "/src/app/ormivex-run");
+}
+
+QStringList expectedLines(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(R"((?://|')\s*expect:[ ]?(.*?)\s*$)"));
+    QStringList lines;
+    for (const QString& line : text.split(u'\n')) {
+        const QRegularExpressionMatch m = re.match(line);
+        if (m.hasMatch())
+            lines << m.captured(1);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(FilesFromTheRunner, FixturesPrintTheirExpectedLines)
+{
+    ASSERT_TRUE(QFileInfo(runnerPath()).isExecutable()) << "build ormivex-run first";
+    const QDir fixtures(QStringLiteral(ORMIVEX_SOURCE_DIR "/tests/library/test_files_scripts"));
+    const QStringList files = fixtures.entryList({"*.pas", "*.js", "*.cpp", "*.vb"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 4);
+    for (const QString& name : files) {
+        QFile f(fixtures.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList expected = expectedLines(QString::fromUtf8(f.readAll()));
+        QTemporaryDir program;
+        QProcess run;
+        run.start(runnerPath(), {"--program-dir", program.path(), fixtures.filePath(name)});
+        ASSERT_TRUE(run.waitForStarted());
+        run.closeWriteChannel();
+        ASSERT_TRUE(run.waitForFinished(-1));
+        QStringList out = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n');
+        if (!out.isEmpty() && out.last().isEmpty())
+            out.removeLast();
+        EXPECT_EQ(run.exitCode(), 0) << name.toStdString() << ": " << run.readAllStandardError().constData();
+        EXPECT_EQ(out, expected) << name.toStdString();
     }
 }
