@@ -268,6 +268,10 @@ private:
             s->modificator = t.isEmpty() ? '+' : char(t[0].unicode());
             if (!s->designator->IsWritable())
                 fail(QStringLiteral("Left side cannot be assigned to"));
+            TfsCustomVariable* v = s->designator->PlainVariable();
+            if (v && !v->OnGetVarValue && (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::Param) &&
+                (v->Typ == fvtInt || v->Typ == fvtVariant || v->Kind() == TfsItemKind::Param))
+                s->var = v;
         } else {
             s->designator->SetResultNotNeeded();
         }

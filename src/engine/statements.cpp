@@ -86,6 +86,13 @@ void TfsCallStmt::Run() {
         designator->Eval();
         return;
     }
+    if (var && var->Value.kind() == VarKind::Integer) {
+        const int v = var->Value.rawInt();
+        if (modificator == '+' ? v != INT32_MAX : v != INT32_MIN) {
+            var->Value.setInt(modificator == '+' ? v + 1 : v - 1);
+            return;
+        }
+    }
     const Variant cur = designator->Eval();
     designator->Write(modificator == '+' ? varAdd(cur, Variant(1)) : varSub(cur, Variant(1)));
 }

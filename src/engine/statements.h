@@ -34,6 +34,7 @@ public:
     void Run() override;
     TfsExprPtr designator;
     char modificator = 0;   // 0, '+' or '-'
+    TfsCustomVariable* var = nullptr;   // x++ / x-- on a plain variable without a value hook
 };
 
 class TfsIfStmt : public TfsStatement {
