@@ -280,7 +280,7 @@ bool File_Copy(const QString& fnFrom, const QString& fnTo, bool yesRewrite)
     struct stat srcSt;
     bool ok = ::fstat(src, &srcSt) == 0 && S_ISREG(srcSt.st_mode);
 
-    // Only the same file refuses: same device and inode, or the same canonical path.
+    // Only the same file refuses (same device and inode; a.txt and A.TXT are two files here).
     struct stat dstSt;
     const bool targetExists = ok && ::stat(nativePath(to).constData(), &dstSt) == 0;
     if (targetExists) {
@@ -298,6 +298,8 @@ bool File_Copy(const QString& fnFrom, const QString& fnTo, bool yesRewrite)
         tmp = nativePath(folder + QStringLiteral(".~copy-") + namePart(to)) + ".XXXXXX";
         dst = ::mkostemp(tmp.data(), O_CLOEXEC);
         ok = dst >= 0;
+        if (!ok)
+            tmp.clear(); // nothing was created under the template's name
     }
     if (ok) {
         ok = copyBytes(src, dst);
@@ -311,11 +313,17 @@ bool File_Copy(const QString& fnFrom, const QString& fnTo, bool yesRewrite)
         const QByteArray target = nativePath(to);
         if (yesRewrite) {
             ok = ::rename(tmp.constData(), target.constData()) == 0;
+            if (ok)
+                tmp.clear();
         } else {
-            // link() refuses an existing target, so a file that appeared meanwhile is not replaced.
+            // link() refuses an existing target, so a file that appeared meanwhile is not replaced; where
+            // the file system has no links, the target is checked and the file moved.
             ok = ::link(tmp.constData(), target.constData()) == 0;
-            if (!ok && errno != EEXIST && ::access(target.constData(), F_OK) != 0)
+            if (!ok && errno != EEXIST && ::access(target.constData(), F_OK) != 0) {
                 ok = ::rename(tmp.constData(), target.constData()) == 0;
+                if (ok)
+                    tmp.clear();
+            }
         }
     }
     if (dst >= 0)
