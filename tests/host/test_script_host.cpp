@@ -1,5 +1,7 @@
 // The script host through real runs: run protocol, variables files, library names, constants and result
 // variables, message functions and re-entry.
+#include "app/function_families.h"
+#include "data/grid.h"
 #include "engine/variant.h"
 #include "host/function_table.h"
 #include "host/script_host.h"
@@ -489,4 +491,35 @@ TEST_F(HostRun, TheEditorsCheckGivesTheErrorPosition)
     host.Host_SetScriptLines(&unknown);
     EXPECT_FALSE(host.Host_Recompile());
     EXPECT_TRUE(host.errorText.contains(QStringLiteral("Cobol"))) << host.errorText.toStdString();
+}
+
+TEST_F(HostRun, GridsLiveOnlyDuringTheRun)
+{
+    static FunctionTable full = [] {
+        FunctionTable t;
+        registerAllFunctions(t);
+        return t;
+    }();
+    Tfrm_Interp withGrids(&full);
+    withGrids.programFolder = program;
+    withGrids.reportError = [this](const QString& text) { errors << text; };
+    auto slotsInUse = [&] {
+        int n = 0;
+        for (const auto& grid : withGrids.grids)
+            n += grid ? 1 : 0;
+        return n;
+    };
+    // A grid left from outside a run is gone after the next run.
+    withGrids.grids[4] = std::make_shared<ScriptGrid>();
+    const QString ok = script(QStringLiteral("grids.pas"),
+                              QStringLiteral("begin\n  if Grid_Create(5) then Script_Error_Code := 1;\n"
+                                             "  Grid_Create(1);\n  Grid_Create(100);\nend."));
+    ASSERT_TRUE(withGrids.Script_RunFile(ok, &messages));
+    EXPECT_EQ(withGrids.errorCode, 1);
+    EXPECT_EQ(slotsInUse(), 0);
+    const QString failing = script(QStringLiteral("gridfail.pas"),
+                                   QStringLiteral("begin\n  Grid_Create(7);\n  RaiseException('stop');\nend."));
+    EXPECT_FALSE(withGrids.Script_RunFile(failing, &messages));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("stop")});
+    EXPECT_EQ(slotsInUse(), 0);
 }
