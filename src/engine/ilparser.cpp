@@ -189,15 +189,27 @@ void configureLexer(TfsParser& lexer, const CompiledGrammar& g)
     }
 }
 
-// pos="line:column" of a lexer position, built in one allocation.
+// Joins pieces into one string of exactly the needed size (the syntax tree holds millions of these).
+QString joined(std::initializer_list<QStringView> pieces)
+{
+    qsizetype n = 0;
+    for (QStringView v : pieces)
+        n += v.size();
+    QString s(n, Qt::Uninitialized);
+    QChar* d = s.data();
+    for (QStringView v : pieces) {
+        std::copy(v.begin(), v.end(), d);
+        d += v.size();
+    }
+    return s;
+}
+
+// pos="line:column" of a lexer position.
 QString posAttr(const TfsParser& lex, int position)
 {
-    QString s;
-    s.reserve(24);
-    s += QLatin1String("pos=\"");
-    lex.AppendPositionText(position, s);
-    s += u'"';
-    return s;
+    QString pos;
+    lex.AppendPositionText(position, pos);
+    return joined({u"pos=\"", pos, u"\""});
 }
 
 // The trimming rule of the system: blanks and control characters at both ends.
@@ -286,14 +298,9 @@ struct TfsILParser::Impl {
 
     QString leafText(const QString& text, int position) const
     {
-        QString attrs;
-        attrs.reserve(text.size() + 32);
-        attrs += QLatin1String("text=\"");
-        attrs += AttributeEscape(text);
-        attrs += QLatin1String("\" pos=\"");
-        lex.AppendPositionText(position, attrs);
-        attrs += u'"';
-        return attrs;
+        QString pos;
+        lex.AppendPositionText(position, pos);
+        return joined({u"text=\"", AttributeEscape(text), u"\" pos=\"", pos, u"\""});
     }
 
     void leaf(const QString& name, const QString& text)
@@ -483,11 +490,14 @@ struct TfsILParser::Impl {
         const int current = lex.Position();
         lex.SetPosition(start);
         lex.SkipSpaces();
-        QString attrs = posAttr(lex, lex.Position());
+        QString pos, pos1;
+        lex.AppendPositionText(lex.Position(), pos);
+        QString attrs;
         if (e.nodeExpr) {
-            attrs += QLatin1String(" pos1=\"");
-            lex.AppendPositionText(current, attrs);
-            attrs += u'"';
+            lex.AppendPositionText(current, pos1);
+            attrs = joined({u"pos=\"", pos, u"\" pos1=\"", pos1, u"\""});
+        } else {
+            attrs = joined({u"pos=\"", pos, u"\""});
         }
         lex.SetPosition(current);
         TfsXMLItem* node = newItem(e.node, std::move(attrs));

@@ -46,6 +46,16 @@ int findKey(const QString& text, const QString& name)
 
 QString AttributeEscape(const QString& value)
 {
+    bool plain = true;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == 13 || u == 10 || u == u'"' || u == u'<' || u == u'>' || u == u'&') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return value;
     QString out;
     out.reserve(value.size() + 8);
     const int n = int(value.size());
