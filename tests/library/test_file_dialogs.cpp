@@ -17,7 +17,7 @@ namespace {
 struct AnswerStreams {
     explicit AnswerStreams(const QByteArray& answers)
         : text(answers.isEmpty() ? std::string(" ") : answers.toStdString()),
-          in(fmemopen(text.data(), answers.isEmpty() ? 0 : text.size(), "r")), out(fopen("/dev/null", "w"))
+          in(answers.isEmpty() ? fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r")), out(fopen("/dev/null", "w"))
     {
     }
     ~AnswerStreams()

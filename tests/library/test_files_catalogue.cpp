@@ -1,5 +1,7 @@
 // The time and files families as scripts see them: every name declared with its exact text and bound to
 // its function in any letter case, and scripts run by the host calling them with real files.
+#include "engine/string_list.h"
+#include "engine/variant.h"
 #include "host/function_table.h"
 #include "host/message_lines.h"
 #include "host/script_host.h"
@@ -134,7 +136,7 @@ protected:
         f.write(body.toUtf8());
         f.close();
         std::string input = answers.toStdString() + ' ';
-        FILE* in = fmemopen(input.data(), size_t(answers.size()), "r");
+        FILE* in = answers.isEmpty() ? fopen("/dev/null", "r") : fmemopen(input.data(), size_t(answers.size()), "r");
         FILE* out = fopen("/dev/null", "w");
         HeadlessUi ui(in, out);
         setUiServices(&ui);
@@ -254,4 +256,60 @@ TEST_F(FamilyScripts, DialogsAnsweredOnInput)
         "end."),
                                 answers);
     EXPECT_EQ(out, (QStringList{program + "Chosen/", program + "pick.txt", "[]", "[]"}));
+}
+
+TEST_F(FamilyScripts, EveryNameReachesItsFunctionInAnyLetterCase)
+{
+    const QString d = program + "D/";
+    QDir().mkpath(d + "sub");
+    write("D/f.txt");
+    TStringList list;
+    FILE* in = fopen("/dev/null", "r"); // every dialog is cancelled
+    FILE* out = fopen("/dev/null", "w");
+    HeadlessUi ui(in, out);
+    setUiServices(&ui);
+    struct Call {
+        const char16_t* name; // English name; every other name of the row is called as well
+        std::vector<Variant> args;
+        QString result;
+    } calls[] = {
+        {u"Time_ID_Get", {"09:05:30"}, "90530"},
+        {u"Time_Compare", {"10:00", "9:59"}, "1"},
+        {u"Time_HMS_to_String", {7, 3, -1, ":"}, "07:03"},
+        {u"Time_Normalize", {"9:5", "."}, "09.05.00"},
+        {u"String_IsTime", {u"9ю05"}, Variant(true).toString()},
+        {u"Time_String_to_HMS", {"6.5.4", 0, 0, 0}, Variant(true).toString()},
+        {u"Time2_Minus_Time1", {"09:30", "11:15"}, "105"},
+        {u"Time_Plus_Minutes", {"09:50", 25, false}, "10:15"},
+        {u"Time_Hour_Extract", {"24:10", -1}, "-1"},
+        {u"Time_Minutes_Extract", {"10:20", 0}, "20"},
+        {u"Time_Seconds_Extract", {"1:2:3", 0}, "3"},
+        {u"Dir_Exist", {d}, Variant(true).toString()},
+        {u"Dir_Create", {d + "sub", true}, Variant(true).toString()},
+        {u"Dir_Select", {"", "", ""}, ""},
+        {u"Dirs_List_Get", {d, Variant(&list), false, true}, "1"},
+        {u"Dirs_Tree_Get", {d, Variant(&list), true, false, true}, "1"},
+        {u"File_Select", {"", "", ""}, ""},
+        {u"File_Exist", {d + "f.txt"}, Variant(true).toString()},
+        {u"Files_List_Get", {d, Variant(&list), "*.TXT", true, false}, "1"},
+        {u"File_Delete", {d + "missing"}, Variant(false).toString()},
+        {u"Files_Delete", {d + "*.none", 0}, "0"},
+        {u"File_Copy", {d + "f.txt", d + "./f.txt", true}, Variant(false).toString()},
+        {u"Files_Copy", {0, d + "*.none", d, true}, "0"},
+    };
+    EXPECT_EQ(std::size(calls), std::size(catalogue));
+    for (Call& c : calls) {
+        const FunctionRow* row = scriptTable().find(QString::fromUtf16(c.name));
+        ASSERT_NE(row, nullptr) << QString::fromUtf16(c.name).toStdString();
+        for (const QString& name : row->names) {
+            std::vector<Variant> args = c.args;
+            const Variant result = host.Lib_Dispatch(mixedCase(name), args.data(), int(args.size()));
+            EXPECT_EQ(result.toString(), c.result) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.get(0), "f.txt");
+    setUiServices(nullptr);
+    fclose(in);
+    fclose(out);
 }
