@@ -14,7 +14,11 @@
 // the printed lines must be exactly the expected ones. Files whose name begins with "_" are units that
 // fixtures include; they are not run.
 //
-// Besides the global program (the built-in library), the runner registers test-only names:
+// The fixture runs through the script host (Tfrm_Interp, Host_Prepare): the program has the built-in library
+// and the whole host function library, and its variables files live in a temporary folder. Lines that the
+// script adds to the message panel count as printed lines, in order with Print.
+//
+// Besides these, the runner registers test-only names:
 //   procedure Print(v: Variant)                     prints the value as text (null prints "")
 //   procedure TestSwap(var a, b: Variant)           swaps its two by-reference arguments
 //   function TestDefault(a: Integer; b: Integer = 7): Integer     returns a * 100 + b
@@ -25,12 +29,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
 
+#include "app/function_families.h"
 #include "engine/script.h"
-#include "platform/format_settings.h"
 #include "engine/sys_functions.h"
+#include "host/function_table.h"
+#include "host/message_lines.h"
+#include "host/script_host.h"
+#include "platform/format_settings.h"
 
 using namespace ormivex;
 
@@ -99,8 +108,23 @@ int main(int argc, char** argv) {
 
     QStringList printed;
     int counter = 0;
-    TfsScript script;
-    script.SetParent(fsGlobalUnit());
+    registerAllFunctions(hostFunctionTable());
+    QTemporaryDir folder;
+    Tfrm_Interp host;
+    host.programFolder = folder.path() + QLatin1Char('/');
+    host.varsFolder = host.programFolder;
+    MessageLines messages;
+    messages.setListener([&](MessageLines::Change change, int, const QString& line) {
+        if (change == MessageLines::Change::Added)
+            printed << line;
+    });
+    host.messageLines = &messages;
+    host.List_Script = lines;
+    if (!host.Host_Prepare(true)) {
+        std::fprintf(stderr, "the host could not prepare the run\n");
+        return 2;
+    }
+    TfsScript& script = host.fsScript1();
     script.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
                      [&](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
                          printed << args[0].toText();
@@ -126,7 +150,6 @@ int main(int argc, char** argv) {
     script.AddMethod(QStringLiteral("function TestCount: Integer"),
                      [&](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(++counter); });
     script.SyntaxType = languageOf(path);
-    script.Lines = lines;
 
     QStringList problems;
     bool compiled = false;
