@@ -1085,6 +1085,13 @@ private:
                 }
                 Item mi = memberItem(m);
                 mi.step.pos = it.step.pos;
+                // A constructor reached through a class gives an object of that class, also when an
+                // ancestor declares it.
+                if (m->Kind() == TfsItemKind::Method && static_cast<TfsMethodHelper*>(m)->IsConstructor &&
+                    prev.step.kind == TfsDsgnStep::ClassRef) {
+                    mi.typ = fvtClass;
+                    mi.typeName = prev.typeName;
+                }
                 items.push_back(std::move(mi));
                 continue;
             }

@@ -364,3 +364,16 @@ TEST_F(ScriptTest, ReadySyntaxTreesReplaceIncludedUnits) {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("uses 'u.pas';\nbegin\nend.")), QString());
     EXPECT_EQ(printed, QStringList({"tree"}));
 }
+
+TEST_F(ScriptTest, InheritedConstructorsGiveTheClassTheyAreCalledOn) {
+    TfsClassVariable* base = script.AddClass(QStringLiteral("TTestBase"), QStringLiteral("TObject"));
+    base->AddConstructor(QStringLiteral("constructor Create"),
+                         [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(new TTestButton); });
+    script.AddClass(QStringLiteral("TTestDerived"), QStringLiteral("TTestBase"));
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
+        "var d: TTestDerived; b: TTestBase;\n"
+        "begin\n  d := TTestDerived.Create;\n  b := d;\n  b.Free;\nend.")), QString());
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
+        "var d2: TTestDerived;\nbegin\n  d2 := TTestBase.Create;\nend.")),
+        QStringLiteral("3:9 Incompatible types: 'TTestDerived', 'TTestBase'"));
+}
