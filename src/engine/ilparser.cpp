@@ -697,7 +697,12 @@ bool SyntaxTreeOfFile(const QString& fileName, QString& output)
                              : ext == u"js" ? QStringLiteral("JScript")
                              : ext == u"vb" ? QStringLiteral("BasicScript")
                                             : QStringLiteral("PascalScript");
-    return SyntaxTreeText(decodeAnsi(file.readAll()), language, output, info.absolutePath());
+    // As a script's lines are handed to the compiler: every line, the last one too, ends with a line break
+    // (BasicScript needs the line end of its last statement).
+    QString text = decodeAnsi(file.readAll());
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    return SyntaxTreeText(text, language, output, info.absolutePath());
 }
 
 } // namespace ormivex
