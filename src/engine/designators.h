@@ -114,6 +114,7 @@ public:
     using TfsVarNode::TfsVarNode;
     Variant Eval() override { return var->GetValue(); }
     bool EvalBool() override { return var->GetValue().toBool(); }
+    const Variant* DirectValue() const override { return nullptr; }
 };
 
 // Builds a designator element later (late binding); implemented by the builder.

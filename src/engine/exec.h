@@ -27,6 +27,9 @@ public:
     virtual void Write(const Variant&) {}
     // For a plain variable operand, the variable.
     virtual TfsCustomVariable* PlainVariable() const { return nullptr; }
+    // Where the value can be read without evaluating (a constant, a variable without a value hook), or
+    // null. Operators read such operands in place instead of copying them.
+    virtual const Variant* DirectValue() const { return nullptr; }
     // The result is not needed (the last item of a call statement).
     virtual void SetResultNotNeeded() {}
 
@@ -43,6 +46,7 @@ public:
     explicit TfsConstNode(Variant v) : value(std::move(v)) {}
     Variant Eval() override { return value; }
     bool EvalBool() override { return value.toBool(); }
+    const Variant* DirectValue() const override { return &value; }
     Variant value;
 };
 
@@ -57,6 +61,7 @@ public:
     bool IsWritable() const override { return !var->IsReadOnly; }
     void Write(const Variant& v) override { var->SetValue(v); }
     TfsCustomVariable* PlainVariable() const override { return var; }
+    const Variant* DirectValue() const override { return &var->Value; }
     TfsCustomVariable* var;
 };
 

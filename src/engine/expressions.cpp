@@ -61,13 +61,26 @@ inline double num(const Variant& v) {
 class BinNode : public TfsExprNode {
 public:
     TfsExprPtr l, r;
+    // Operands read in place: the right one when it is a constant or a plain variable, the left one
+    // too when the right one is (evaluating the right side then cannot change the left value).
+    const Variant* lref = nullptr;
+    const Variant* rref = nullptr;
+    void prepare() {
+        rref = r ? r->DirectValue() : nullptr;
+        lref = rref && l ? l->DirectValue() : nullptr;
+    }
 };
+
+// The two operand values of a binary node, in place where possible.
+#define OPERANDS                                                    \
+    Variant ta_, tb_;                                               \
+    const Variant& a = lref ? *lref : (ta_ = l->Eval());            \
+    const Variant& b = rref ? *rref : (tb_ = r->Eval());
 
 class AddNode : public BinNode {
 public:
     Variant Eval() override {
-        Variant a = l->Eval();
-        Variant b = r->Eval();
+        OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
             const qint64 s = qint64(a.rawInt()) + b.rawInt();
             if (s >= INT32_MIN && s <= INT32_MAX)
@@ -77,8 +90,9 @@ public:
         if (floatPair(a, b))
             return Variant(num(a) + num(b));
         if (a.isString() && b.isString()) {
-            a.appendString(b.rawString());
-            return a;
+            Variant r = a;
+            r.appendString(b.rawString());
+            return r;
         }
         return varAdd(a, b);
     }
@@ -87,8 +101,7 @@ public:
 class SubNode : public BinNode {
 public:
     Variant Eval() override {
-        const Variant a = l->Eval();
-        const Variant b = r->Eval();
+        OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
             const qint64 s = qint64(a.rawInt()) - b.rawInt();
             if (s >= INT32_MIN && s <= INT32_MAX)
@@ -104,8 +117,7 @@ public:
 class MulNode : public BinNode {
 public:
     Variant Eval() override {
-        const Variant a = l->Eval();
-        const Variant b = r->Eval();
+        OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
             const qint64 s = qint64(a.rawInt()) * b.rawInt();
             if (s >= INT32_MIN && s <= INT32_MAX)
@@ -121,8 +133,7 @@ public:
 class DivNode : public BinNode {
 public:
     Variant Eval() override {
-        const Variant a = l->Eval();
-        const Variant b = r->Eval();
+        OPERANDS
         if (floatPair(a, b)) {
             const double y = num(b);
             if (y != 0)
@@ -135,8 +146,7 @@ public:
 class IntDivNode : public BinNode {
 public:
     Variant Eval() override {
-        const Variant a = l->Eval();
-        const Variant b = r->Eval();
+        OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
             return Variant(a.rawInt() / b.rawInt());
         return varIntDiv(a, b);
@@ -146,8 +156,7 @@ public:
 class ModNode : public BinNode {
 public:
     Variant Eval() override {
-        const Variant a = l->Eval();
-        const Variant b = r->Eval();
+        OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
             return Variant(a.rawInt() % b.rawInt());
         return varMod(a, b);
@@ -158,8 +167,7 @@ template <Variant (*F)(const Variant&, const Variant&)>
 class VarOpNode : public BinNode {
 public:
     Variant Eval() override {
-        const Variant a = l->Eval();
-        const Variant b = r->Eval();
+        OPERANDS
         return F(a, b);
     }
 };
@@ -194,8 +202,7 @@ class CmpNode : public BinNode {
 public:
     Variant Eval() override { return Variant(EvalBool()); }
     bool EvalBool() override {
-        const Variant a = l->Eval();
-        const Variant b = r->Eval();
+        OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());
         if (floatPair(a, b))
@@ -551,6 +558,7 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
         auto bin = [&](auto node) -> TfsExprPtr {
             node->l = make(n->left);
             node->r = make(n->right);
+            node->prepare();
             return node;
         };
         switch (n->code) {
