@@ -1,0 +1,6 @@
+var
+  sl: TStringList;
+begin
+  Print(sl.Names.Count);
+end.
+// expect error: 4:23 Index required
