@@ -5,6 +5,8 @@
 // text of an unhandled run-time error go to standard error. Exit status: 0 when the run completed, 1 when
 // it did not, 2 for a usage error.
 #include "app/function_families.h"
+#include "data/excel.h"
+#include "data/fb_catalog.h"
 #include "data/fb_database.h"
 #include "engine/ilparser.h"
 #include "engine/script_error.h"
@@ -12,7 +14,6 @@
 #include "host/message_lines.h"
 #include "host/script_host.h"
 #include "platform/format_settings.h"
-#include "platform/ini_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -118,20 +119,6 @@ int syntaxTree(const QString& path)
     return ok ? 0 : 1;
 }
 
-// The database component as the desktop program's start-up configures it: the program folder's
-// "ORMIVEX.FDB" and the connection settings of the settings file, disconnected until a script connects.
-void configureDatabase(FbDatabase& database, const QString& programFolder)
-{
-    const QString ini = programFolder + QStringLiteral("Ormivex.ini");
-    const QString section = QStringLiteral("FireBird");
-    FbSettings& settings = database.settings();
-    settings.databaseName = programFolder + QStringLiteral("ORMIVEX.FDB");
-    settings.user = Ini_ReadText(ini, section, QStringLiteral("User"), settings.user);
-    settings.role = Ini_ReadText(ini, section, QStringLiteral("Role"), settings.role);
-    settings.charset = Ini_ReadText(ini, section, QStringLiteral("CharSet"), settings.charset);
-    settings.password = Ini_ReadText(ini, section, QStringLiteral("Password"), settings.password, false);
-}
-
 void printResults(const Tfrm_Interp& host)
 {
     printLine(stdout, QStringLiteral("Script_Result=") + (host.resultFlag ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
@@ -169,8 +156,11 @@ int runMain(int argc, char** argv)
     host.showRunMessage = [](const QString& text) { printLine(stderr, text); };
     host.reportError = [](const QString& text) { printLine(stderr, text); };
 
+    Excel_SetExportsFolder(host.programFolder + QStringLiteral("Exports/"));
+    // The database component as the desktop program's start-up configures it: the program folder's
+    // "ORMIVEX.FDB" and the connection settings of the settings file, disconnected until a script connects.
     FbDatabase database;
-    configureDatabase(database, host.programFolder);
+    fbDB_Configure(database, host.programFolder, host.programFolder + QStringLiteral("Ormivex.ini"));
     try {
         host.Host_SetDatabase(&database, false);
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // The script host: host operations, the run protocol, library registration and the variables store glue.
 #include "host/script_host.h"
 
+#include "data/excel.h"
 #include "data/fb_database.h"
 #include "engine/script.h"
 #include "engine/sys_functions.h"
@@ -349,14 +350,10 @@ bool Tfrm_Interp::Host_Execute()
         Vars_SaveGroup();
         Vars_SaveGlobal();
     } catch (...) {
-        readBack();
-        cleanUpDatabase();
-        Host_FreeGrids();
+        finishRun();
         throw;
     }
-    readBack();
-    cleanUpDatabase();
-    Host_FreeGrids();
+    finishRun();
     return true;
 }
 
@@ -402,14 +399,10 @@ bool Tfrm_Interp::Host_CompileAndExecute(bool saveVariables)
             Vars_SaveGlobal();
         }
     } catch (...) {
-        readBack();
-        cleanUpDatabase();
-        Host_FreeGrids();
+        finishRun();
         throw;
     }
-    readBack();
-    cleanUpDatabase();
-    Host_FreeGrids();
+    finishRun();
     return true;
 }
 
@@ -455,6 +448,16 @@ void Tfrm_Interp::readBack()
     read("Script_Action_Result", [&](const Variant& v) { actionResult = Trim(v.toText()); });
     if (!Trim(script.ErrorMsg).isEmpty() || !Trim(script.ErrorPos).isEmpty())
         setErrorFromEngine();
+}
+
+// After every run, completed or not: the result variables are read back, the database is disconnected
+// and pointed back at its default file, workbooks the script left open are saved, the grids are freed.
+void Tfrm_Interp::finishRun()
+{
+    readBack();
+    cleanUpDatabase();
+    Excel_SaveOpenWorkbooks();
+    Host_FreeGrids();
 }
 
 void Tfrm_Interp::cleanUpDatabase()

@@ -132,6 +132,7 @@ public:
 
 private:
     class RunGuard;
+    void finishRun();
     void readBack();
     void cleanUpDatabase();
     void setErrorFromEngine();
