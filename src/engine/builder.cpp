@@ -1214,6 +1214,9 @@ bool TfsScript::Compile() {
     ErrorMsg.clear();
     ErrorPos.clear();
     ErrorUnit.clear();
+    // The items stay (compiling again without Clear redeclares them); the statements are the new text's.
+    statements_ = std::make_unique<TfsStatement>(this, QString(), QString());
+    ExecutableLines.clear();
     TfsILParser parser;
     parser.IncludePath = IncludePath;
     if (OnGetUnit)

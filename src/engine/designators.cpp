@@ -189,7 +189,7 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
     }
     case TfsDsgnStep::Component:
         requireObject(cur);
-        return Variant(static_cast<TObject*>(static_cast<TfsComponentHelper*>(s.item)->Component));
+        return s.item->Value;
     case TfsDsgnStep::Event:
         return Variant(QString());
     case TfsDsgnStep::ArrayIdx: {

@@ -310,6 +310,7 @@ TfsComponentHelper::TfsComponentHelper(TComponent* component, const QString& cla
     : TfsCustomHelper(component->name(), fvtClass, className), Component(component) {
     kind_ = TfsItemKind::Component;
     IsReadOnly = true;
+    Value = Variant(static_cast<TObject*>(component));   // reads through the liveness record
 }
 
 // ---- classes -------------------------------------------------------------------------------------------

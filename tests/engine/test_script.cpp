@@ -178,6 +178,9 @@ TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents) {
     EXPECT_EQ(printed, QStringList({"Ok", "False", "!"}));
     EXPECT_EQ(button->caption, QStringLiteral("ok?"));
     EXPECT_FALSE(button->enabled);
+    delete button;
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Print(Form1.Button1.Caption); end.")),
+              QStringLiteral("Access violation: the object has been freed"));
 }
 
 TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges) {
