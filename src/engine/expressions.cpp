@@ -638,7 +638,15 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
     else if (dynamic_cast<SubNode*>(bin)) op = '-';
     else if (dynamic_cast<MulNode*>(bin)) op = '*';
     else if (dynamic_cast<DivNode*>(bin)) op = '/';
+    else if (dynamic_cast<StrCatNode*>(bin)) op = '&';
     else return false;
+    if (op == '&') {   // only `x := x & y`: the text is appended in place
+        if (!bin->l || bin->l->PlainVariable() != var)
+            return false;
+        TfsExprPtr right = std::move(bin->r);
+        expr = std::move(right);
+        return true;
+    }
     if (bin->l && bin->l->PlainVariable() == var) {
         TfsExprPtr right = std::move(bin->r);
         expr = std::move(right);

@@ -51,6 +51,20 @@ void TfsAssignmentStmt::Run() {
 void TfsCompoundAssignStmt::Run() {
     Notify();
     Variant r = value->Eval();
+    if (op == '&') {   // BasicScript's `x = x & y`: text concatenation when x holds text
+        if (targetVar) {
+            Variant& cur = targetVar->Value;
+            if (cur.isString() && targetVar->Typ != fvtInt && targetVar->Typ != fvtFloat && targetVar->Typ != fvtBool) {
+                cur.appendString(r.toString());
+                return;
+            }
+            storeVar(targetVar, cur.isString() ? Variant(cur.rawString() + r.toString()) : varAdd(cur, r));
+            return;
+        }
+        const Variant cur = target->Eval();
+        target->Write(cur.isString() ? Variant(cur.rawString() + r.toString()) : varAdd(cur, r));
+        return;
+    }
     if (targetVar) {
         Variant& cur = targetVar->Value;
         const bool intTarget = targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant ||

@@ -36,6 +36,10 @@ Print(a & b)                ' expect: x1
 a = 1
 b = 2
 Print(a & b)                ' expect: 3
+a = "x"
+a = a & 2
+a = a & "y"
+Print(a)                    ' expect: x2y
 i = 0
 Do
   i = i + 1
