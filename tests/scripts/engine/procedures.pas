@@ -56,6 +56,14 @@ begin
   Result := x + 1;
 end;
 
+procedure Shadow;
+var
+  k: String;
+begin
+  k := 'local';
+  Print(k);
+end;
+
 function Endless(n: Integer): Integer;
 begin
   Result := Endless(n + 1);
@@ -82,6 +90,8 @@ begin
   Print(TestDefault(3, 4));       // expect: 304
   Print(TestTwice);               // expect: 2
   Print(CallsLater(1));           // expect: 2
+  Shadow;                         // expect: local
+  Print(k);                       // expect: 11
   try
     Endless(0);
   except
