@@ -38,6 +38,8 @@ public:
         }
         if (name.compare(QLatin1String("Add"), Qt::CaseInsensitive) == 0 && args.size() == 2)
             return varAdd(args[0], args[1]);
+        if (name.compare(QLatin1String("Cell"), Qt::CaseInsensitive) == 0 && args.size() == 2)
+            return varMul(args[0], args[1]);
         throw oleError(0x80020006u, name, QStringLiteral("Unknown name."), QStringLiteral("TestAuto"));
     }
     Variant value;
@@ -233,8 +235,9 @@ TEST_F(ScriptTest, AutomationObjectsAreBoundByName) {
         "x.Value = 5;\n"
         "Print(x.Value);\n"
         "Print(x.Add(2, 3));\n"
+        "Print(x.Cell[3, 4]);\n"
         "x.Nope(1);\n"));
-    EXPECT_EQ(printed, QStringList({"5", "5"}));
+    EXPECT_EQ(printed, QStringList({"5", "5", "12"}));
     EXPECT_EQ(err, QStringLiteral("OLE error 80020006: Nope: Unknown name.\r\nSource        ::  TestAuto"));
 }
 
