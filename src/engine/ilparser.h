@@ -14,7 +14,10 @@
 //         parser.ErrorUnit;  // the unit name when the error is inside an included unit, else ""
 //     }
 // A first line "#language <name>" selects that language for the rest of the text (parsing starts on
-// line 2). Only the first syntax error is reported. When the text does not match and no element with an
+// line 2). Only the first syntax error is reported. Nesting deeper than kMaxDepth grammar rules (some
+// hundreds of parentheses or blocks) stops the parse with the error "Nesting too deep" at that place, so
+// hostile input cannot exhaust the stack; the tree is then at most that deep, too. A BasicScript text
+// needs a line break after its last statement: hand the script's lines over each ending in one. When the text does not match and no element with an
 // error code failed, ParseSource returns false with an empty ErrorMsg: the caller treats that as an empty
 // program. ScriptError is thrown for "Invalid language definition" (a grammar that references a rule it
 // does not define), for an unknown language, and when an included unit file exists nowhere
@@ -30,7 +33,8 @@
 // The syntax tree: root element `program`; node elements carry `pos` ("line:column" of the first token;
 // `expr` nodes also `pos1`, the position just after the expression); leaf elements carry `text` and `pos`
 // (the position just after the item). String leaves hold their value in single quotes. An included unit
-// appears where its uses clause stood as `<uses unit="name">` holding the unit's own `program` element.
+// appears where its uses clause stood as `<uses unit="name">` holding the unit's own `program` element;
+// the units of one clause appear last first.
 // On success the grammar's `types` element is copied as the last child of `program`.
 #pragma once
 
