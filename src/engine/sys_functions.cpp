@@ -12,6 +12,7 @@
 #include "engine/class_names.h"
 #include "platform/date_time.h"
 #include "platform/sysutils_format.h"
+#include "platform/text_helpers.h"
 #include "platform/ui_services.h"
 
 namespace ormivex {
@@ -38,17 +39,6 @@ QHash<QString, TfsAutomationFactory>& automationClasses()
 bool isBlank(QChar c)
 {
     return c.unicode() <= 32;
-}
-
-QString trimText(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
 }
 
 // Integer texts as the platform reads them: optional leading blanks and sign, then decimal digits or a
@@ -463,7 +453,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
         }), str);
     add("function Uppercase(s: String): String", fn([](Args a) { return Variant(a[0].toString().toUpper()); }), str);
     add("function Lowercase(s: String): String", fn([](Args a) { return Variant(a[0].toString().toLower()); }), str);
-    add("function Trim(s: String): String", fn([](Args a) { return Variant(trimText(a[0].toString())); }), str);
+    add("function Trim(s: String): String", fn([](Args a) { return Variant(Trim(a[0].toString())); }), str);
     add("function NameCase(s: String): String", fn([](Args a) { return Variant(nameCase(a[0].toString())); }), str);
     add("function CompareText(s, s1: String): Integer",
         fn([](Args a) { return Variant(compareText(a[0].toString(), a[1].toString())); }), str);

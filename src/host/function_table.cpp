@@ -1,6 +1,8 @@
 // Rows of host functions and their declaration texts; see function_table.h.
 #include "host/function_table.h"
 
+#include "platform/text_helpers.h"
+
 namespace ormivex {
 
 namespace {
@@ -28,28 +30,17 @@ QStringList splitAliases(const QString& aliases)
     return names;
 }
 
-// Trim of the library: removes the characters up to and including the blank at both ends.
-QString trimBlank(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
-
 } // namespace
 
 QStringList FunctionTable::aliasDeclarations(const QString& kindIn, const QString& resultTypeIn,
                                              const QString& parametersIn, const QString& aliasesIn)
 {
-    const QString kind = trimBlank(kindIn);
-    const QString aliases = trimBlank(aliasesIn);
+    const QString kind = Trim(kindIn);
+    const QString aliases = Trim(aliasesIn);
     if (kind.isEmpty() || aliases.isEmpty())
         return {};
-    QString parameters = trimBlank(parametersIn);
-    QString resultType = trimBlank(resultTypeIn);
+    QString parameters = Trim(parametersIn);
+    QString resultType = Trim(resultTypeIn);
     QString separator;
     if (!resultType.isEmpty()) {
         separator = QStringLiteral(":");
@@ -58,11 +49,11 @@ QStringList FunctionTable::aliasDeclarations(const QString& kindIn, const QStrin
     }
     if (!parameters.isEmpty() && parameters.endsWith(u';')) {
         parameters[parameters.size() - 1] = u' ';
-        parameters = trimBlank(parameters);
+        parameters = Trim(parameters);
     }
     QStringList declarations;
     for (const QString& word : splitAliases(aliases)) {
-        const QString name = trimBlank(word);
+        const QString name = Trim(word);
         QString text = kind + u' ' + name;
         if (!parameters.isEmpty())
             text += u'(' + parameters + u')';
@@ -74,7 +65,7 @@ QStringList FunctionTable::aliasDeclarations(const QString& kindIn, const QStrin
 
 QString FunctionTable::declaredName(const QString& declaration)
 {
-    const QString text = trimBlank(declaration);
+    const QString text = Trim(declaration);
     qsizetype i = 0;
     while (i < text.size() && (text[i].isLetterOrNumber() || text[i] == u'_'))
         ++i;

@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 #include "platform/format_settings.h"
 #include "platform/sysutils_format.h"
+#include "platform/text_helpers.h"
 
 #include <QFile>
 
@@ -15,16 +16,6 @@
 namespace ormivex {
 
 namespace {
-
-QString trimBlank(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
-}
 
 bool isFieldSeparator(QChar c)
 {
@@ -120,15 +111,15 @@ std::optional<VarEntry> readVarEntry(const QStringList& lines, int i)
     if (i < 0 || i >= lines.size() || !lines[i].contains(u'='))
         return std::nullopt;
     VarEntry entry;
-    entry.name = trimBlank(listLineName(lines[i]));
+    entry.name = Trim(listLineName(lines[i]));
     if (entry.name.isEmpty() || entry.name.startsWith(u'*'))
         return std::nullopt;
-    const QString value = trimBlank(listValue(lines, entry.name));
+    const QString value = Trim(listValue(lines, entry.name));
     if (value.isEmpty())
         return std::nullopt;
     const QStringList fields = entryFields(value);
-    entry.kind = trimBlank(fields[0]);
-    entry.type = trimBlank(fields[1]);
+    entry.kind = Trim(fields[0]);
+    entry.type = Trim(fields[1]);
     entry.value = fields[2];
     if (entry.type.isEmpty())
         return std::nullopt;
@@ -153,7 +144,7 @@ VarType varTypeOf(const QString& typeText)
 
 bool varTextToBool(const QString& text)
 {
-    const QString t = trimBlank(text).toUpper();
+    const QString t = Trim(text).toUpper();
     if (t.isEmpty())
         return false;
     static const QStringList yes = {QStringLiteral("Y"), QStringLiteral("YE"), QStringLiteral("YES"),
@@ -167,13 +158,13 @@ bool varTextToBool(const QString& text)
 int varTextToInt(const QString& text)
 {
     bool ok = false;
-    const int v = trimBlank(text).toInt(&ok, 10);
+    const int v = Trim(text).toInt(&ok, 10);
     return ok ? v : 0;
 }
 
 double varTextToFloat(const QString& text)
 {
-    QString t = trimBlank(text);
+    QString t = Trim(text);
     t.replace(u',', u'.');
     bool ok = false;
     const double v = t.toDouble(&ok);
