@@ -64,12 +64,50 @@ void pump()
     uiServices().processEvents();
 }
 
-// The grid in slot num (1 to 100), or nullptr.
-ScriptGrid* gridAt(CallContext& c, int num)
+// Grid slot num (1 to 100), or nullptr for another number.
+std::shared_ptr<ScriptGrid>* slotAt(CallContext& c, int num)
 {
     if (num < 1 || num > Tfrm_Interp::kGridCount)
         return nullptr;
-    return c.host().grids[size_t(num - 1)].get();
+    return &c.host().grids[size_t(num - 1)];
+}
+
+// The grid in slot num, or nullptr.
+ScriptGrid* gridAt(CallContext& c, int num)
+{
+    std::shared_ptr<ScriptGrid>* slot = slotAt(c, num);
+    return slot ? slot->get() : nullptr;
+}
+
+// The column whose trimmed heading (row 0) equals name ignoring case, or -1; no column for an empty name.
+int colByName(const ScriptGrid& g, const QString& name)
+{
+    const QString upper = name.toUpper();
+    if (!upper.isEmpty())
+        for (int col = 0; col < g.colCount(); ++col)
+            if (Trim(g.cell(col, 0)).toUpper() == upper)
+                return col;
+    return -1;
+}
+
+// Puts the cells of column col into list, without the heading when dropHeading.
+void fillWithCol(TStrings* list, const ScriptGrid& g, int col, bool dropHeading)
+{
+    QStringList cells = g.colCells(col);
+    if (dropHeading && !cells.isEmpty())
+        cells.removeFirst();
+    fill(list, cells);
+}
+
+// A catalogue list function: get fills the lines (or only counts without a list); the script's list gets
+// them once the database is connected. The count comes from get.
+int listed(CallContext& c, TStrings* list, const std::function<int(QStringList*)>& get)
+{
+    QStringList lines = linesOf(list);
+    const int n = get(list ? &lines : nullptr);
+    if (list && fbDB_Connected(link(c)))
+        fill(list, lines);
+    return n;
 }
 
 void exportsFolderFromHost(CallContext& c)
@@ -105,12 +143,9 @@ void addDatabaseFunctions(FunctionTable& t)
          });
     both(QStringLiteral("fbБД_СписокТаблиц_Получить"), QStringLiteral("fbDB_TablesList_Get"),
          QStringLiteral("(List:TStrings; WithSystem: Boolean=false):integer;"), [](CallContext& c) {
-             TStrings* list = c.strings(0);
-             QStringList lines = linesOf(list);
-             const int n = fbDB_TablesList_Get(link(c), list ? &lines : nullptr, c.boolean(1));
-             if (list && fbDB_Connected(link(c)))
-                 fill(list, lines);
-             c.setResult(n);
+             c.setResult(listed(c, c.strings(0), [&](QStringList* lines) {
+                 return fbDB_TablesList_Get(link(c), lines, c.boolean(1));
+             }));
          });
     both(QStringLiteral("fbБД_Таблица_Существует"), QStringLiteral("fbDB_Table_Exist"),
          QStringLiteral("(TableName:string; YesSysTables:boolean=false):boolean;"),
@@ -118,21 +153,15 @@ void addDatabaseFunctions(FunctionTable& t)
     both(QStringLiteral("fbБД_Таблица_СписокПолей_Получить"), QStringLiteral("fbDB_Table_FieldsList_Get"),
          QStringLiteral("(TableName:string; List:TStrings; WithComputedFields: Boolean=false):integer;"),
          [](CallContext& c) {
-             TStrings* list = c.strings(1);
-             QStringList lines = linesOf(list);
-             const int n = fbDB_Table_FieldsList_Get(link(c), c.text(0), list ? &lines : nullptr, c.boolean(2));
-             if (list && fbDB_Connected(link(c)))
-                 fill(list, lines);
-             c.setResult(n);
+             c.setResult(listed(c, c.strings(1), [&](QStringList* lines) {
+                 return fbDB_Table_FieldsList_Get(link(c), c.text(0), lines, c.boolean(2));
+             }));
          });
     both(QStringLiteral("fbБД_СписокГенераторов_Получить"), QStringLiteral("fbDB_GeneratorsList_Get"),
          QStringLiteral("(List:TStrings; WithSystem: Boolean=false):integer;"), [](CallContext& c) {
-             TStrings* list = c.strings(0);
-             QStringList lines = linesOf(list);
-             const int n = fbDB_GeneratorsList_Get(link(c), list ? &lines : nullptr, c.boolean(1));
-             if (list && fbDB_Connected(link(c)))
-                 fill(list, lines);
-             c.setResult(n);
+             c.setResult(listed(c, c.strings(0), [&](QStringList* lines) {
+                 return fbDB_GeneratorsList_Get(link(c), lines, c.boolean(1));
+             }));
          });
     both(QStringLiteral("fbБД_Генератор_Существует"), QStringLiteral("fbDB_Generator_Exist"),
          QStringLiteral("(GenName:string):boolean;"),
@@ -223,6 +252,31 @@ void addTableFunctions(FunctionTable& t)
 
 // A grid function: checks the grid number first and gives the failure value for an invalid one.
 using GridBehaviour = std::function<void(CallContext&, ScriptGrid&)>;
+using GridCount = int (ScriptGrid::*)() const;
+using GridSetCount = void (ScriptGrid::*)(int);
+
+// Sets a fixed count from argument 1 when it is at least 1 and below the count; true when set.
+GridBehaviour setFixedCount(GridCount count, GridSetCount setFixed)
+{
+    return [count, setFixed](CallContext& c, ScriptGrid& g) {
+        const int v = c.integer(1);
+        const bool ok = v >= 1 && v < (g.*count)();
+        if (ok)
+            (g.*setFixed)(v);
+        c.setResult(ok);
+    };
+}
+
+// Sets a count to argument 1, or adds argument 1 to it when count is given; true when it is at least 1.
+GridBehaviour changeCount(GridSetCount setCount, GridCount count = nullptr)
+{
+    return [setCount, count](CallContext& c, ScriptGrid& g) {
+        const int v = c.integer(1);
+        if (v >= 1)
+            (g.*setCount)(count ? (g.*count)() + v : v);
+        c.setResult(v >= 1);
+    };
+}
 
 void addGridFunctions(FunctionTable& t)
 {
@@ -243,23 +297,17 @@ void addGridFunctions(FunctionTable& t)
 
     t.addAliases(kFunction, kBoolean, QStringLiteral("Num:integer"), QStringLiteral("Сетка_Создать;Grid_Create"),
                  [](CallContext& c) {
-                     const int num = c.integer(0);
-                     if (num < 1 || num > Tfrm_Interp::kGridCount) {
-                         c.setResult(false);
-                         return;
-                     }
-                     c.host().grids[size_t(num - 1)] = std::make_shared<ScriptGrid>();
-                     c.setResult(true);
+                     std::shared_ptr<ScriptGrid>* slot = slotAt(c, c.integer(0));
+                     if (slot)
+                         *slot = std::make_shared<ScriptGrid>();
+                     c.setResult(slot != nullptr);
                  });
     t.addAliases(kFunction, kBoolean, QStringLiteral("Num:integer"), QStringLiteral("Сетка_Уничтожить;Grid_Destroy"),
                  [](CallContext& c) {
-                     const int num = c.integer(0);
-                     if (num < 1 || num > Tfrm_Interp::kGridCount) {
-                         c.setResult(false);
-                         return;
-                     }
-                     c.host().grids[size_t(num - 1)].reset();
-                     c.setResult(true);
+                     std::shared_ptr<ScriptGrid>* slot = slotAt(c, c.integer(0));
+                     if (slot)
+                         slot->reset();
+                     c.setResult(slot != nullptr);
                  });
     add(kBoolean, QStringLiteral("Num:integer"), QStringLiteral("Сетка_Очистить;Grid_Clear"), no,
         [](CallContext& c, ScriptGrid& g) {
@@ -282,15 +330,7 @@ void addGridFunctions(FunctionTable& t)
         });
     add(kInteger, QStringLiteral("Num:integer;ColName:string"),
         QStringLiteral("Сетка_Столбец_ПоИмени_Получить;Grid_Col_ByName_Get"), minus,
-        [](CallContext& c, ScriptGrid& g) {
-            const QString name = c.text(1).toUpper();
-            int found = -1;
-            if (!name.isEmpty())
-                for (int col = 0; col < g.colCount() && found < 0; ++col)
-                    if (Trim(g.cell(col, 0)).toUpper() == name)
-                        found = col;
-            c.setResult(found);
-        });
+        [](CallContext& c, ScriptGrid& g) { c.setResult(colByName(g, c.text(1))); });
     t.addAliases(kFunction, kInteger, QStringLiteral("Num:integer;ColName:string; List:TStrings; YesDelRow0:boolean=true"),
                  QStringLiteral("Сетка_Столбец_ПоИмени_в_TStrings;Grid_Col_ByName_to_TStrings"),
                  [](CallContext& c) {
@@ -301,20 +341,13 @@ void addGridFunctions(FunctionTable& t)
                      }
                      list->clear();
                      ScriptGrid* g = gridAt(c, c.integer(0));
-                     const QString name = c.text(1).toUpper();
-                     int col = -1;
-                     if (g && !name.isEmpty())
-                         for (int i = 0; i < g->colCount() && col < 0; ++i)
-                             if (Trim(g->cell(i, 0)).toUpper() == name)
-                                 col = i;
+                     const QString name = c.text(1);
+                     const int col = g ? colByName(*g, name) : -1;
                      if (col < 0) {
                          c.setResult(-1);
                          return;
                      }
-                     QStringList cells = g->colCells(col);
-                     if (c.boolean(3) && !cells.isEmpty())
-                         cells.removeFirst();
-                     fill(list, cells);
+                     fillWithCol(list, *g, col, c.boolean(3));
                      c.setResult(list->count());
                  });
     t.addAliases(kFunction, kInteger, QStringLiteral("Num:integer;ColNum:integer; List:TStrings; YesDelRow0:boolean=true"),
@@ -328,12 +361,8 @@ void addGridFunctions(FunctionTable& t)
                      list->clear();
                      ScriptGrid* g = gridAt(c, c.integer(0));
                      const int col = c.integer(1);
-                     if (g && col >= 0 && col < g->colCount()) {
-                         QStringList cells = g->colCells(col);
-                         if (c.boolean(3) && !cells.isEmpty())
-                             cells.removeFirst();
-                         fill(list, cells);
-                     }
+                     if (g && col >= 0 && col < g->colCount())
+                         fillWithCol(list, *g, col, c.boolean(3));
                      c.setResult(list->count());
                  });
     for (bool edit : {false, true})
@@ -354,50 +383,18 @@ void addGridFunctions(FunctionTable& t)
         [](CallContext& c, ScriptGrid& g) { c.setResult(g.rowCount()); });
     add(kBoolean, QStringLiteral("Num:integer;ColCount:integer"),
         QStringLiteral("Сетка_ФиксСтолбцы_Колво_Установить;Grid_FixedCols_Count_Set"), no,
-        [](CallContext& c, ScriptGrid& g) {
-            const int v = c.integer(1);
-            const bool ok = v >= 1 && v < g.colCount();
-            if (ok)
-                g.setFixedCols(v);
-            c.setResult(ok);
-        });
+        setFixedCount(&ScriptGrid::colCount, &ScriptGrid::setFixedCols));
     add(kBoolean, QStringLiteral("Num:integer;RowCount:integer"),
         QStringLiteral("Сетка_ФиксСтроки_Колво_Установить;Grid_FixedRows_Count_Set"), no,
-        [](CallContext& c, ScriptGrid& g) {
-            const int v = c.integer(1);
-            const bool ok = v >= 1 && v < g.rowCount();
-            if (ok)
-                g.setFixedRows(v);
-            c.setResult(ok);
-        });
+        setFixedCount(&ScriptGrid::rowCount, &ScriptGrid::setFixedRows));
     add(kBoolean, QStringLiteral("Num:integer;ColCount:integer"), QStringLiteral("Сетка_Столбцы_Колво_Установить;Grid_Cols_Count_Set"),
-        no, [](CallContext& c, ScriptGrid& g) {
-            const int v = c.integer(1);
-            if (v >= 1)
-                g.setColCount(v);
-            c.setResult(v >= 1);
-        });
+        no, changeCount(&ScriptGrid::setColCount));
     add(kBoolean, QStringLiteral("Num:integer;RowCount:integer"), QStringLiteral("Сетка_Строки_Колво_Установить;Grid_Rows_Count_Set"),
-        no, [](CallContext& c, ScriptGrid& g) {
-            const int v = c.integer(1);
-            if (v >= 1)
-                g.setRowCount(v);
-            c.setResult(v >= 1);
-        });
+        no, changeCount(&ScriptGrid::setRowCount));
     add(kBoolean, QStringLiteral("Num:integer;ColCount:integer=1"), QStringLiteral("Сетка_Столбцы_Колво_Добавить;Grid_Cols_Count_Add"),
-        no, [](CallContext& c, ScriptGrid& g) {
-            const int v = c.integer(1);
-            if (v >= 1)
-                g.setColCount(g.colCount() + v);
-            c.setResult(v >= 1);
-        });
+        no, changeCount(&ScriptGrid::setColCount, &ScriptGrid::colCount));
     add(kBoolean, QStringLiteral("Num:integer;RowCount:integer=1"), QStringLiteral("Сетка_Строки_Колво_Добавить;Grid_Rows_Count_Add"),
-        no, [](CallContext& c, ScriptGrid& g) {
-            const int v = c.integer(1);
-            if (v >= 1)
-                g.setRowCount(g.rowCount() + v);
-            c.setResult(v >= 1);
-        });
+        no, changeCount(&ScriptGrid::setRowCount, &ScriptGrid::rowCount));
 
     // Structure edits.
     add(kBoolean, QStringLiteral("Num:integer;aRowBefore:integer"), QStringLiteral("Сетка_Строка_Вставить;Grid_Row_Insert"), no,
