@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace ormivex {
 
 bool fbDB_Conf_RootDirectory_Set(const QString& folder)
@@ -130,10 +132,18 @@ int fbDB_GeneratorsList_Get(FbDatabase* db, QStringList* list, bool withSystem)
 
 namespace {
 
-bool containsNoCase(const QStringList& list, const QString& name)
+// Whether the catalogue list that list() reads holds the trimmed name, ignoring case.
+bool listedNoCase(FbDatabase* db, const QString& name, const std::function<void(QStringList*)>& list)
 {
-    for (const QString& s : list)
-        if (QString::compare(s, name, Qt::CaseInsensitive) == 0)
+    if (!db || !db->connected())
+        return false;
+    const QString n = Trim(name);
+    if (n.isEmpty())
+        return false;
+    QStringList names;
+    list(&names);
+    for (const QString& s : names)
+        if (QString::compare(s, n, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -142,14 +152,7 @@ bool containsNoCase(const QStringList& list, const QString& name)
 
 bool fbDB_Generator_Exist(FbDatabase* db, const QString& name)
 {
-    if (!db || !db->connected())
-        return false;
-    const QString n = Trim(name);
-    if (n.isEmpty())
-        return false;
-    QStringList list;
-    fbDB_GeneratorsList_Get(db, &list, false);
-    return containsNoCase(list, n);
+    return listedNoCase(db, name, [db](QStringList* list) { fbDB_GeneratorsList_Get(db, list, false); });
 }
 
 int fbDB_TablesList_Get(FbDatabase* db, QStringList* list, bool withSystem)
@@ -163,14 +166,7 @@ int fbDB_TablesList_Get(FbDatabase* db, QStringList* list, bool withSystem)
 
 bool fbDB_Table_Exist(FbDatabase* db, const QString& name, bool withSystem)
 {
-    if (!db || !db->connected())
-        return false;
-    const QString n = Trim(name);
-    if (n.isEmpty())
-        return false;
-    QStringList list;
-    fbDB_TablesList_Get(db, &list, withSystem);
-    return containsNoCase(list, n);
+    return listedNoCase(db, name, [db, withSystem](QStringList* list) { fbDB_TablesList_Get(db, list, withSystem); });
 }
 
 int fbDB_Table_FieldsList_Get(FbDatabase* db, const QString& table, QStringList* list, bool withComputed)
