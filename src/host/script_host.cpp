@@ -337,23 +337,8 @@ bool Tfrm_Interp::Host_Execute()
     if (running_ || !compiled)
         return false;
     debugMode = false;
-    resultFlag = false;
-    errorCode = 0;
-    errorMessage.clear();
-    actionResult.clear();
-    Host_FreeGrids();
-    try {
-        {
-            RunGuard guard(*this);
-            fsScript1_->Execute();
-        }
-        Vars_SaveGroup();
-        Vars_SaveGlobal();
-    } catch (...) {
-        finishRun();
-        throw;
-    }
-    finishRun();
+    startRun();
+    runCompiled(true);
     return true;
 }
 
@@ -380,29 +365,12 @@ bool Tfrm_Interp::Host_CompileAndExecute(bool saveVariables)
 {
     if (running_)
         return false;
-    resultFlag = false;
-    errorCode = 0;
-    errorMessage.clear();
-    actionResult.clear();
-    Host_FreeGrids();
+    startRun();
     if (!Host_Recompile()) {
         Host_FreeGrids();
         return false;
     }
-    try {
-        {
-            RunGuard guard(*this);
-            fsScript1_->Execute();
-        }
-        if (saveVariables) {
-            Vars_SaveGroup();
-            Vars_SaveGlobal();
-        }
-    } catch (...) {
-        finishRun();
-        throw;
-    }
-    finishRun();
+    runCompiled(saveVariables);
     return true;
 }
 
@@ -448,6 +416,36 @@ void Tfrm_Interp::readBack()
     read("Script_Action_Result", [&](const Variant& v) { actionResult = Trim(v.toText()); });
     if (!Trim(script.ErrorMsg).isEmpty() || !Trim(script.ErrorPos).isEmpty())
         setErrorFromEngine();
+}
+
+// Before a run: clears what the last run reported and frees its grids.
+void Tfrm_Interp::startRun()
+{
+    resultFlag = false;
+    errorCode = 0;
+    errorMessage.clear();
+    actionResult.clear();
+    Host_FreeGrids();
+}
+
+// Executes the compiled program and saves the variables when asked; the run is finished either way and an
+// unhandled run-time error leaves afterwards.
+void Tfrm_Interp::runCompiled(bool saveVariables)
+{
+    try {
+        {
+            RunGuard guard(*this);
+            fsScript1_->Execute();
+        }
+        if (saveVariables) {
+            Vars_SaveGroup();
+            Vars_SaveGlobal();
+        }
+    } catch (...) {
+        finishRun();
+        throw;
+    }
+    finishRun();
 }
 
 // After every run, completed or not: the result variables are read back, the database is disconnected

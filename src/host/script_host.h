@@ -132,6 +132,8 @@ public:
 
 private:
     class RunGuard;
+    void startRun();
+    void runCompiled(bool saveVariables);
     void finishRun();
     void readBack();
     void cleanUpDatabase();
