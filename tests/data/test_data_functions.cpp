@@ -45,27 +45,22 @@ protected:
     // Runs a PascalScript body; returns Script_Action_Result (or "ERROR: " and the reported text).
     QString run(const QString& body)
     {
-        const QString path = folder + "t.pas";
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(("var L: TStringList;\n"
-                 "function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
-                 "begin\n" + body + "\nend.\n").toUtf8());
-        f.close();
-        reported.clear();
-        const bool ok = host->Script_RunFile(path);
-        if (!host->compiled)
-            return "COMPILE: " + host->engineErrorPos() + " " + host->engineErrorMsg();
-        return ok ? host->actionResult : "ERROR: " + reported;
+        return runProgram("t.pas", "var L: TStringList;\n"
+                                   "function B(x: Boolean): String;\nbegin\n"
+                                   "  if x then Result := 'True' else Result := 'False';\nend;\n"
+                                   "begin\n" + body + "\nend.\n");
     }
 
     // Runs a body with a variant E declared.
-    QString runOle(const QString& body)
+    QString runOle(const QString& body) { return runProgram("o.pas", "var E: Variant;\nbegin\n" + body + "\nend.\n"); }
+
+    // Writes the program to the file name in the folder and runs it: what run gives.
+    QString runProgram(const QString& name, const QString& program)
     {
-        const QString path = folder + "o.pas";
+        const QString path = folder + name;
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(("var E: Variant;\nbegin\n" + body + "\nend.\n").toUtf8());
+        f.write(program.toUtf8());
         f.close();
         reported.clear();
         const bool ok = host->Script_RunFile(path);
