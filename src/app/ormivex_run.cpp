@@ -5,7 +5,6 @@
 // text of an unhandled run-time error go to standard error. Exit status: 0 when the run completed, 1 when
 // it did not, 2 for a usage error.
 #include "app/function_families.h"
-#include "data/excel.h"
 #include "data/fb_catalog.h"
 #include "data/fb_database.h"
 #include "engine/ilparser.h"
@@ -156,7 +155,6 @@ int runMain(int argc, char** argv)
     host.showRunMessage = [](const QString& text) { printLine(stderr, text); };
     host.reportError = [](const QString& text) { printLine(stderr, text); };
 
-    Excel_SetExportsFolder(host.programFolder + QStringLiteral("Exports/"));
     // The database component as the desktop program's start-up configures it: the program folder's
     // "ORMIVEX.FDB" and the connection settings of the settings file, disconnected until a script connects.
     FbDatabase database;

@@ -110,12 +110,6 @@ int listed(CallContext& c, TStrings* list, const std::function<int(QStringList*)
     return n;
 }
 
-void exportsFolderFromHost(CallContext& c)
-{
-    if (!c.host().programFolder.isEmpty())
-        Excel_SetExportsFolder(c.host().programFolder + QStringLiteral("Exports/"));
-}
-
 void addDatabaseFunctions(FunctionTable& t)
 {
     auto both = [&](const QString& ru, const QString& en, const QString& rest, HostBehaviour b) {
@@ -525,7 +519,6 @@ void addGridFunctions(FunctionTable& t)
         });
     add(kInteger, QStringLiteral("Num:integer; sHead:string; YesBorderForData:boolean=true"),
         QStringLiteral("Сетка_ЭкспортВExcel;Grid_ExportToExcel"), zero, [](CallContext& c, ScriptGrid& g) {
-            exportsFolderFromHost(c);
             c.setResult(Excel_StrGrid_Export(&g, c.text(1), c.boolean(2), pump));
         });
 }

@@ -418,9 +418,12 @@ void Tfrm_Interp::readBack()
         setErrorFromEngine();
 }
 
-// Before a run: clears what the last run reported and frees its grids.
+// Before a run: clears what the last run reported and frees its grids; the run's workbooks are exported
+// to the program folder's "Exports/".
 void Tfrm_Interp::startRun()
 {
+    if (!programFolder.isEmpty())
+        Excel_SetExportsFolder(programFolder + QStringLiteral("Exports/"));
     resultFlag = false;
     errorCode = 0;
     errorMessage.clear();
