@@ -293,19 +293,8 @@ QString TStrings::text() const
 void TStrings::setText(const QString& text)
 {
     clear();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            add(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        add(text.mid(start));
+    for (const QString& line : splitLines(text))
+        add(line);
 }
 
 QStringList TStrings::toStringList() const
