@@ -175,6 +175,15 @@ struct FbDatabase::Impl {
 
 namespace {
 
+// A value of type T stored at p, which need not be aligned for T.
+template <typename T>
+T readAt(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // One prepared statement with its output buffer; releases everything it holds when it goes.
 class Statement {
 public:
@@ -323,42 +332,23 @@ private:
         switch (c.type) {
         case SQL_TEXT:
             return codec_.decode(reinterpret_cast<const char*>(p), c.length);
-        case SQL_VARYING: {
-            quint16 n;
-            std::memcpy(&n, p, 2);
-            return codec_.decode(reinterpret_cast<const char*>(p + 2), n);
-        }
-        case SQL_SHORT: {
-            qint16 v;
-            std::memcpy(&v, p, 2);
-            return fbScaledText(v, c.scale);
-        }
-        case SQL_LONG: {
-            qint32 v;
-            std::memcpy(&v, p, 4);
-            return fbScaledText(v, c.scale);
-        }
-        case SQL_INT64: {
-            qint64 v;
-            std::memcpy(&v, p, 8);
-            return fbScaledText(v, c.scale);
-        }
-        case SQL_FLOAT: {
-            float v;
-            std::memcpy(&v, p, 4);
-            return fbFloatText(v, true);
-        }
+        case SQL_VARYING:
+            return codec_.decode(reinterpret_cast<const char*>(p + 2), readAt<quint16>(p));
+        case SQL_SHORT:
+            return fbScaledText(readAt<qint16>(p), c.scale);
+        case SQL_LONG:
+            return fbScaledText(readAt<qint32>(p), c.scale);
+        case SQL_INT64:
+            return fbScaledText(readAt<qint64>(p), c.scale);
+        case SQL_FLOAT:
+            return fbFloatText(readAt<float>(p), true);
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double v;
-            std::memcpy(&v, p, 8);
-            return fbFloatText(v, false);
-        }
+        case SQL_D_FLOAT:
+            return fbFloatText(readAt<double>(p), false);
         case SQL_BOOLEAN:
             return *p ? QStringLiteral("True") : QStringLiteral("False");
         case SQL_TYPE_DATE: {
-            ISC_DATE d;
-            std::memcpy(&d, p, sizeof d);
+            const ISC_DATE d = readAt<ISC_DATE>(p);
             // Dates repeat in a result; each distinct one is written once per statement.
             auto it = dateTexts_.constFind(d);
             if (it != dateTexts_.constEnd())
@@ -370,15 +360,13 @@ private:
             return text;
         }
         case SQL_TYPE_TIME: {
-            ISC_TIME t;
-            std::memcpy(&t, p, sizeof t);
+            const ISC_TIME t = readAt<ISC_TIME>(p);
             unsigned h, mi, s, f;
             client_.util->decodeTime(t, &h, &mi, &s, &f);
             return fbDateTimeText(QDate(), QTime(int(h), int(mi), int(s), int(f / 10)), FbTemporal::Time);
         }
         case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts;
-            std::memcpy(&ts, p, sizeof ts);
+            const ISC_TIMESTAMP ts = readAt<ISC_TIMESTAMP>(p);
             unsigned y, m, day, h, mi, s, f;
             client_.util->decodeDate(ts.timestamp_date, &y, &m, &day);
             client_.util->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
@@ -386,9 +374,7 @@ private:
                                   FbTemporal::DateTime);
         }
         case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, p, sizeof id);
-            const QByteArray bytes = readBlob(id);
+            const QByteArray bytes = readBlob(readAt<ISC_QUAD>(p));
             return codec_.decode(bytes.constData(), bytes.size());
         }
         default:
