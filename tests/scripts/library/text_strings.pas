@@ -41,7 +41,7 @@ begin
   Msg_Add('[' + String_LoadFromClipboard(true) + ']'); // expect: [ clip ]
   Msg_Add('[' + Строка_ЗагрузитьИзClipboard + ']');   // expect: []
   // The input box reads its answer from standard input; the second one meets the end of input (Cancel).
-  // input: edited
+  // stdin: edited
   s := ' old ';
   Msg_Add(IfThen(String_InputValue(s, 'Caption', 'Prompt')) + '[' + s + ']'); // expect: 1[edited]
   Msg_Add(IfThen(Строка_ВвестиЗначение(s)) + '[' + s + ']');                   // expect: 0[edited]
