@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <tuple>
+#include <type_traits>
 
 namespace ormivex {
 
@@ -112,24 +113,36 @@ public:
     int sheet_, row_, col_;
 };
 
+// Reads or writes the format property of ref's cell that field reaches (a bool or an int of XlsxFormat);
+// a cell never written reads as the default format.
+template <typename Field>
+Variant formatProperty(const CellRef& ref, std::span<Variant> args, TfsInvokeKind kind, const QString& name,
+                       Field field)
+{
+    if (kind != TfsInvokeKind::PropertyPut) {
+        static const XlsxFormat unwritten;
+        const XlsxCell* c = ref.peek();
+        return field(c ? c->format : unwritten);
+    }
+    const Variant& value = putValue(args, name);
+    auto& target = field(ref.cell().format);
+    if constexpr (std::is_same_v<std::remove_reference_t<decltype(target)>, bool>)
+        target = value.toBool();
+    else
+        target = value.toInt();
+    return Variant();
+}
+
 class ExcelBorder : public ExcelObject {
 public:
     ExcelBorder(CellRef ref, int index) : ref_(std::move(ref)), index_(index) {}
     Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
     {
-        const bool put = kind == TfsInvokeKind::PropertyPut;
-        if (is(name, "LineStyle")) {
-            if (!put)
-                return ref_.peek() ? ref_.peek()->format.lineStyle[index_] : 0;
-            ref_.cell().format.lineStyle[index_] = putValue(args, name).toInt();
-            return Variant();
-        }
-        if (is(name, "Weight")) {
-            if (!put)
-                return ref_.peek() ? ref_.peek()->format.weight[index_] : 2;
-            ref_.cell().format.weight[index_] = putValue(args, name).toInt();
-            return Variant();
-        }
+        const int i = index_;
+        if (is(name, "LineStyle"))
+            return formatProperty(ref_, args, kind, name, [i](auto& f) -> auto& { return f.lineStyle[i]; });
+        if (is(name, "Weight"))
+            return formatProperty(ref_, args, kind, name, [i](auto& f) -> auto& { return f.weight[i]; });
         unknown(name);
     }
 
@@ -143,25 +156,14 @@ public:
     explicit ExcelFont(CellRef ref) : ref_(std::move(ref)) {}
     Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
     {
-        const bool put = kind == TfsInvokeKind::PropertyPut;
-        const XlsxCell* c = ref_.peek();
-        if (is(name, "Bold")) {
-            if (!put)
-                return c ? c->format.bold : false;
-            ref_.cell().format.bold = putValue(args, name).toBool();
-            return Variant();
-        }
-        if (is(name, "Color")) {
-            if (!put)
-                return c ? c->format.color : 0;
-            ref_.cell().format.color = putValue(args, name).toInt();
-            return Variant();
-        }
+        if (is(name, "Bold"))
+            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.bold; });
+        if (is(name, "Color"))
+            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.color; });
         if (is(name, "Size")) {
-            if (!put)
-                return c && c->format.size > 0 ? c->format.size : 11;
-            ref_.cell().format.size = putValue(args, name).toInt();
-            return Variant();
+            // A size of 0 stands for the default of 11 points.
+            const Variant size = formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.size; });
+            return kind != TfsInvokeKind::PropertyPut && size.toInt() <= 0 ? Variant(11) : size;
         }
         unknown(name);
     }
@@ -193,24 +195,12 @@ public:
         }
         if (is(name, "Text") && !put)
             return c ? (c->kind == XlsxCell::Kind::Number ? QString::number(c->number) : c->text) : QString();
-        if (is(name, "WrapText")) {
-            if (!put)
-                return c ? c->format.wrap : false;
-            ref_.cell().format.wrap = putValue(args, name).toBool();
-            return Variant();
-        }
-        if (is(name, "HorizontalAlignment")) {
-            if (!put)
-                return c ? c->format.horizontal : 1;
-            ref_.cell().format.horizontal = putValue(args, name).toInt();
-            return Variant();
-        }
-        if (is(name, "VerticalAlignment")) {
-            if (!put)
-                return c ? c->format.vertical : 3;
-            ref_.cell().format.vertical = putValue(args, name).toInt();
-            return Variant();
-        }
+        if (is(name, "WrapText"))
+            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.wrap; });
+        if (is(name, "HorizontalAlignment"))
+            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.horizontal; });
+        if (is(name, "VerticalAlignment"))
+            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.vertical; });
         if (is(name, "Font") && !put)
             return wrap(new ExcelFont(ref_));
         if (is(name, "Borders") && !put) {

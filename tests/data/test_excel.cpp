@@ -166,6 +166,48 @@ TEST_F(ExcelTest, ObjectModelAndSaveAs)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"named.xlsx"}) << "no partial file left";
 }
 
+TEST_F(ExcelTest, FormatPropertiesReadTheDefaultUntilWritten)
+{
+    Variant app(Excel_CreateApplication());
+    auto call = [](const Variant& o, const char* name, std::vector<Variant> args = {}) {
+        return o.dispatch()->invoke(name, args, TfsInvokeKind::MethodOrGet);
+    };
+    const Variant sheet = call(call(call(app, "Workbooks"), "Add"), "WorkSheets", {1});
+    const struct {
+        const char* part;  // "" the cell itself, "Font", or "Borders" (the second border)
+        const char* name;
+        Variant unwritten;
+        Variant written;
+        Variant readBack;
+    } cases[] = {
+        {"Font", "Bold", false, 1, true},
+        {"Font", "Color", 0, 255, 255},
+        {"Font", "Size", 11, 14, 14},
+        {"Font", "Size", 11, 0, 11},
+        {"", "WrapText", false, true, true},
+        {"", "HorizontalAlignment", 1, 4, 4},
+        {"", "VerticalAlignment", 3, 2, 2},
+        {"Borders", "LineStyle", 0, 1, 1},
+        {"Borders", "Weight", 2, 4, 4},
+    };
+    int row = 1;
+    for (const auto& c : cases) {
+        const Variant cell = call(sheet, "Cells", {row++, 1});
+        const Variant target = QString(c.part) == "Font" ? call(cell, "Font")
+            : QString(c.part) == "Borders"             ? call(cell, "Borders", {2})
+                                                       : cell;
+        const Variant before = call(target, c.name);
+        EXPECT_EQ(before.kind(), c.unwritten.kind()) << c.name;
+        EXPECT_EQ(before.toText(), c.unwritten.toText()) << c.name;
+        std::vector<Variant> none;
+        EXPECT_THROW(target.dispatch()->invoke(c.name, none, TfsInvokeKind::PropertyPut), ScriptError) << c.name;
+        std::vector<Variant> value{c.written};
+        target.dispatch()->invoke(c.name, value, TfsInvokeKind::PropertyPut);
+        EXPECT_EQ(call(target, c.name).toText(), c.readBack.toText()) << c.name;
+        EXPECT_EQ(call(cell, "Value").kind(), Variant().kind()) << "the cell holds no value";
+    }
+}
+
 TEST_F(ExcelTest, UnsavedWorkbooksAreSavedAtTheEndOfARun)
 {
     {
