@@ -80,7 +80,7 @@ Expectations readExpectations(const QStringList& lines) {
             else if (setting.captured(1) == QLatin1String("vars"))
                 e.vars << value;
             else
-                e.runs = value.toInt();
+                e.runs = std::max(value.toInt(), 1);
             continue;
         }
         const QRegularExpressionMatch m = re.match(line);
@@ -242,7 +242,7 @@ int main(int argc, char** argv) {
     };
 
     QStringList problems;
-    for (int run = 1; run <= std::max(expected.runs, 1) && problems.isEmpty(); ++run) {
+    for (int run = 1; run <= expected.runs && problems.isEmpty(); ++run) {
         if (!prepare()) {
             std::fprintf(stderr, "the host could not prepare the run\n");
             return 2;
