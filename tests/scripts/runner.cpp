@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
     }
     HeadlessUi ui(input.get(), shown.get());
     setUiServices(&ui);
+    const std::unique_ptr<HeadlessUi, void (*)(HeadlessUi*)> installed(&ui, [](HeadlessUi*) { setUiServices(nullptr); });
     MessageLines messages;
     messages.setListener([&](MessageLines::Change change, int, const QString& line) {
         if (change == MessageLines::Change::Added)
