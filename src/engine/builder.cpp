@@ -1222,7 +1222,17 @@ bool TfsScript::Compile() {
     if (OnGetUnit)
         parser.OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
     parser.SelectLanguage(SyntaxType);
-    const QString text = Lines.join(QLatin1Char('\n'));
+    // Every line ends with a line break, the last one too: the end of the text ends the last statement
+    // of the line-oriented languages.
+    QString text;
+    qsizetype size = 0;
+    for (const QString& line : Lines)
+        size += line.size() + 1;
+    text.reserve(size);
+    for (const QString& line : Lines) {
+        text += line;
+        text += QLatin1Char('\n');
+    }
     const bool ok = parser.ParseSource(text);
     ErrorMsg = parser.ErrorMsg;
     ErrorPos = parser.ErrorPos;

@@ -313,10 +313,7 @@ bool Tfrm_Interp::Host_Prepare(bool doRegister)
     script.SetParent(fsGlobalUnit());
     script.SyntaxType = QStringLiteral("PascalScript");
     const bool result = doRegister ? Lib_Register() : true;
-    // The program's text is the lines each followed by a line break, so the last statement of a
-    // line-oriented language (BasicScript) ends with its line end.
     script.Lines = List_Script;
-    script.Lines << QString();
     return result;
 }
 
