@@ -11,6 +11,7 @@
 #include "engine/class_library.h"
 #include "engine/class_names.h"
 #include "platform/date_time.h"
+#include "platform/file_helpers.h"
 #include "platform/sysutils_format.h"
 #include "platform/text_helpers.h"
 #include "platform/ui_services.h"
@@ -563,10 +564,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             double v = 0;
             return Variant(TryStrToDate(text, v, formatSettings()));
         }), conv);
-    add("function ExtractFilePath(const FileName: string): string;", fn([](Args a) {
-            const QString f = a[0].toString();
-            return Variant(f.left(f.lastIndexOf(u'/') + 1));
-        }), str);
+    add("function ExtractFilePath(const FileName: string): string;",
+        fn([](Args a) { return Variant(File_FolderPart(a[0].toString())); }), str);
     add("function CreateOleObject(ClassName: String): Variant",
         fn([](Args a) { return Variant(fsCreateAutomationObject(a[0].toString())); }), other);
     add("function VarArrayCreate(Bounds: Array; Typ: Integer): Variant", fn([](Args a) {

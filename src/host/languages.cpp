@@ -2,6 +2,7 @@
 #include "host/languages.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_helpers.h"
 #include "platform/format_settings.h"
 #include "platform/text_helpers.h"
 
@@ -83,9 +84,8 @@ bool Lang_Template(QStringList* lines, int index, const QString& path)
     QString name = Trim(path);
     if (name.isEmpty())
         name = QStringLiteral("???");
-    const qsizetype slash = name.lastIndexOf(u'/');
-    const QString fileName = name.mid(slash + 1);
-    const QString dirName = slash < 0 ? QString() : name.left(slash + 1);
+    const QString dirName = File_FolderPart(name);
+    const QString fileName = name.mid(dirName.size());
 
     *lines << QStringLiteral("#language ") + Lang_Name(index) << QString()
            << QStringLiteral("//Date: ") + dateTimeText(QDateTime::currentDateTime())

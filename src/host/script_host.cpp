@@ -30,12 +30,6 @@ struct DeclaredValues {
 
 namespace {
 
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
 QString withSlash(const QString& folder)
 {
     return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
@@ -228,7 +222,7 @@ void Tfrm_Interp::Host_FreeGrids()
 
 QString Tfrm_Interp::scriptDirName() const
 {
-    return Trim(folderOf(Trim(scriptFileName)));
+    return Trim(File_FolderPart(Trim(scriptFileName)));
 }
 
 // --- run protocol --------------------------------------------------------------------------------------
