@@ -160,127 +160,89 @@ void ScriptGrid::copyCol(int from, int to)
     setColCells(to, cells);
 }
 
-bool ScriptGrid::insertRow(int before)
+const ScriptGrid::Axis ScriptGrid::kRows{&ScriptGrid::rowCount_, &ScriptGrid::fixedRows_, &ScriptGrid::setRowCount,
+                                        &ScriptGrid::copyRow, &ScriptGrid::clearRow};
+const ScriptGrid::Axis ScriptGrid::kCols{&ScriptGrid::colCount_, &ScriptGrid::fixedCols_, &ScriptGrid::setColCount,
+                                        &ScriptGrid::copyCol, &ScriptGrid::clearCol};
+
+bool ScriptGrid::insertOn(const Axis& axis, int before)
 {
-    if (before < fixedRows_ || before > rowCount_ - 1)
+    const int count = this->*axis.count;
+    if (before < this->*axis.fixed || before > count - 1)
         return false;
-    const int last = rowCount_ - 1;
-    setRowCount(rowCount_ + 1);
-    for (int r = last; r >= before; --r)
-        copyRow(r, r + 1);
-    clearRow(before);
+    (this->*axis.setCount)(count + 1);
+    for (int i = count - 1; i >= before; --i)
+        (this->*axis.copy)(i, i + 1);
+    (this->*axis.clear)(before);
     return true;
 }
 
-bool ScriptGrid::insertCol(int before)
+void ScriptGrid::deleteOn(const Axis& axis, int index)
 {
-    if (before < fixedCols_ || before > colCount_ - 1)
-        return false;
-    const int last = colCount_ - 1;
-    setColCount(colCount_ + 1);
-    for (int c = last; c >= before; --c)
-        copyCol(c, c + 1);
-    clearCol(before);
-    return true;
-}
-
-void ScriptGrid::deleteRow(int row)
-{
-    if (row < 0)
+    if (index < 0)
         throw GridError(kIndexError);
-    if (fixedRows_ == rowCount_ - 1) {
-        clearRow(fixedRows_);
+    const int count = this->*axis.count;
+    const int fixed = this->*axis.fixed;
+    if (fixed == count - 1) {
+        (this->*axis.clear)(fixed);
         return;
     }
-    if (row <= rowCount_ - 2)
-        for (int r = row + 1; r < rowCount_; ++r)
-            copyRow(r, r - 1);
-    clearRow(rowCount_ - 1);
-    setRowCount(rowCount_ - 1);
+    if (index <= count - 2)
+        for (int i = index + 1; i < count; ++i)
+            (this->*axis.copy)(i, i - 1);
+    (this->*axis.clear)(count - 1);
+    (this->*axis.setCount)(count - 1);
 }
 
-void ScriptGrid::deleteCol(int col)
+bool ScriptGrid::copyCheckedOn(const Axis& axis, int from, int to)
 {
-    if (col < 0)
-        throw GridError(kIndexError);
-    if (fixedCols_ == colCount_ - 1) {
-        clearCol(fixedCols_);
-        return;
-    }
-    if (col <= colCount_ - 2)
-        for (int c = col + 1; c < colCount_; ++c)
-            copyCol(c, c - 1);
-    clearCol(colCount_ - 1);
-    setColCount(colCount_ - 1);
-}
-
-bool ScriptGrid::copyRowChecked(int from, int to)
-{
-    if (from == to || from < 0 || to < 0 || from >= rowCount_ || to >= rowCount_)
+    const int count = this->*axis.count;
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
         return false;
-    copyRow(from, to);
+    (this->*axis.copy)(from, to);
     return true;
 }
 
-bool ScriptGrid::copyColChecked(int from, int to)
+bool ScriptGrid::moveOn(const Axis& axis, int from, int to)
 {
-    if (from == to || from < 0 || to < 0 || from >= colCount_ || to >= colCount_)
+    const int count = this->*axis.count;
+    const int fixed = this->*axis.fixed;
+    if (from == to || from < fixed || to < fixed || from >= count || to >= count)
         return false;
-    copyCol(from, to);
-    return true;
-}
-
-bool ScriptGrid::moveRow(int from, int to)
-{
-    if (from == to || from < fixedRows_ || to < fixedRows_ || from >= rowCount_ || to >= rowCount_)
-        return false;
-    insertRow(to);
+    insertOn(axis, to);
     if (to < from)
         ++from;
-    copyRow(from, to);
-    deleteRow(from);
+    (this->*axis.copy)(from, to);
+    deleteOn(axis, from);
     return true;
 }
 
-bool ScriptGrid::moveCol(int from, int to)
+bool ScriptGrid::exchangeOn(const Axis& axis, int a, int b)
 {
-    if (from == to || from < fixedCols_ || to < fixedCols_ || from >= colCount_ || to >= colCount_)
+    const int count = this->*axis.count;
+    const int fixed = this->*axis.fixed;
+    if (a == b || a < fixed || b < fixed || a >= count || b >= count)
         return false;
-    insertCol(to);
-    if (to < from)
-        ++from;
-    copyCol(from, to);
-    deleteCol(from);
+    // Through a spare last row (column), which goes again afterwards.
+    (this->*axis.setCount)(count + 1);
+    (this->*axis.copy)(a, count);
+    (this->*axis.copy)(b, a);
+    (this->*axis.copy)(count, b);
+    (this->*axis.clear)(count);
+    (this->*axis.setCount)(count);
     return true;
 }
 
-bool ScriptGrid::exchangeRows(int a, int b)
-{
-    if (a == b || a < fixedRows_ || b < fixedRows_ || a >= rowCount_ || b >= rowCount_)
-        return false;
-    setRowCount(rowCount_ + 1);
-    const int tmp = rowCount_ - 1;
-    copyRow(a, tmp);
-    copyRow(b, a);
-    copyRow(tmp, b);
-    clearRow(tmp);
-    setRowCount(rowCount_ - 1);
-    return true;
-}
-
-bool ScriptGrid::exchangeCols(int a, int b)
-{
-    if (a == b || a < fixedCols_ || b < fixedCols_ || a >= colCount_ || b >= colCount_)
-        return false;
-    setColCount(colCount_ + 1);
-    const int tmp = colCount_ - 1;
-    copyCol(a, tmp);
-    copyCol(b, a);
-    copyCol(tmp, b);
-    clearCol(tmp);
-    setColCount(colCount_ - 1);
-    return true;
-}
+bool ScriptGrid::insertRow(int before) { return insertOn(kRows, before); }
+bool ScriptGrid::insertCol(int before) { return insertOn(kCols, before); }
+void ScriptGrid::deleteRow(int row) { deleteOn(kRows, row); }
+void ScriptGrid::deleteCol(int col) { deleteOn(kCols, col); }
+bool ScriptGrid::copyRowChecked(int from, int to) { return copyCheckedOn(kRows, from, to); }
+bool ScriptGrid::copyColChecked(int from, int to) { return copyCheckedOn(kCols, from, to); }
+bool ScriptGrid::moveRow(int from, int to) { return moveOn(kRows, from, to); }
+bool ScriptGrid::moveCol(int from, int to) { return moveOn(kCols, from, to); }
+bool ScriptGrid::exchangeRows(int a, int b) { return exchangeOn(kRows, a, b); }
+bool ScriptGrid::exchangeCols(int a, int b) { return exchangeOn(kCols, a, b); }
 
 int ScriptGrid::findRow(int col, const QString& text, int start, bool upperCase, bool trim) const
 {

@@ -88,6 +88,22 @@ public:
     void sortByCol(int col, bool upperCase);
 
 private:
+    // Rows and columns take the same structure edits; an Axis names the members of one of them.
+    struct Axis {
+        int ScriptGrid::*count;
+        int ScriptGrid::*fixed;
+        void (ScriptGrid::*setCount)(int);
+        void (ScriptGrid::*copy)(int, int);
+        void (ScriptGrid::*clear)(int);
+    };
+    static const Axis kRows;
+    static const Axis kCols;
+    bool insertOn(const Axis& axis, int before);
+    void deleteOn(const Axis& axis, int index);
+    bool copyCheckedOn(const Axis& axis, int from, int to);
+    bool moveOn(const Axis& axis, int from, int to);
+    bool exchangeOn(const Axis& axis, int a, int b);
+
     QString* cellSlot(int col, int row);
     void setCountKeepingStore(int& count, int& fixed, int value);
 
