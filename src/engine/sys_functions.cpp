@@ -105,64 +105,10 @@ qint64 strToInt(const QString& s, bool wide)
     return v;
 }
 
-// Float texts: an optional sign, digits with the user's decimal separator, an optional exponent; the
-// whole text, without blanks. "Inf" and "NaN" are read as the platform reads them.
-bool readFloat(const QString& text, double& out)
-{
-    const QChar sep = formatSettings().decimalSeparator;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    QByteArray ascii;
-    if (i < n && (text[i] == u'-' || text[i] == u'+'))
-        ascii += char(text[i++].unicode());
-    const QString rest = text.mid(i);
-    if (rest.compare(QStringLiteral("inf"), Qt::CaseInsensitive) == 0) {
-        out = ascii == "-" ? -INFINITY : INFINITY;
-        return true;
-    }
-    if (rest.compare(QStringLiteral("nan"), Qt::CaseInsensitive) == 0) {
-        out = NAN;
-        return true;
-    }
-    int digits = 0;
-    while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
-        ascii += char(text[i++].unicode());
-        ++digits;
-    }
-    if (i < n && text[i] == sep) {
-        ascii += '.';
-        ++i;
-        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
-            ascii += char(text[i++].unicode());
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        ascii += 'e';
-        ++i;
-        if (i < n && (text[i] == u'-' || text[i] == u'+'))
-            ascii += char(text[i++].unicode());
-        int expDigits = 0;
-        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
-            ascii += char(text[i++].unicode());
-            ++expDigits;
-        }
-        if (expDigits == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
-    bool ok = false;
-    out = ascii.toDouble(&ok);
-    return ok || std::isinf(out);
-}
-
 double strToFloat(const QString& s)
 {
     double v = 0;
-    if (!readFloat(s, v))
+    if (!TryStrToFloat(s, v, formatSettings()))
         throw ScriptError(QStringLiteral("\"%1\" is an invalid float").arg(s), QStringLiteral("EConvertError"));
     return v;
 }
@@ -548,7 +494,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
         }), conv);
     add("function ValidFloat(cFlt: String): Boolean", fn([](Args a) {
             double v = 0;
-            return Variant(readFloat(a[0].toString(), v));
+            return Variant(TryStrToFloat(a[0].toString(), v, formatSettings()));
         }), conv);
     add("function ValidDate(cDate: String): Boolean", fn([](Args a) {
             QString text;

@@ -7,10 +7,9 @@
 #include "library/string_lists.h"
 #include "library/translit.h"
 #include "platform/format_settings.h"
+#include "platform/sysutils_format.h"
 #include "platform/text_helpers.h"
 #include "platform/ui_services.h"
-
-#include <QLocale>
 
 #include <cmath>
 #include <cstdint>
@@ -85,39 +84,8 @@ int extendedCompare(double v1, double v2, double delta)
 
 double textToFloatDef(const QString& text, double def)
 {
-    const QString s = Trim(text);
-    const QChar sep = formatSettings().decimalSeparator;
-    QByteArray c; // the number in C notation
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    auto isDigit = [&](qsizetype k) { return k < n && s[k] >= u'0' && s[k] <= u'9'; };
-    if (i < n && (s[i] == u'+' || s[i] == u'-'))
-        c += static_cast<char>(s[i++].unicode());
-    int digits = 0;
-    for (; isDigit(i); ++i, ++digits)
-        c += static_cast<char>(s[i].unicode());
-    if (i < n && s[i] == sep) {
-        c += '.';
-        for (++i; isDigit(i); ++i, ++digits)
-            c += static_cast<char>(s[i].unicode());
-    }
-    if (digits == 0)
-        return def;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        c += 'e';
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-'))
-            c += static_cast<char>(s[i++].unicode());
-        if (!isDigit(i))
-            return def;
-        for (; isDigit(i); ++i)
-            c += static_cast<char>(s[i].unicode());
-    }
-    if (i != n)
-        return def;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(QLatin1StringView(c), &ok);
-    return ok ? v : def;
+    double v = 0;
+    return TryStrToFloat(Trim(text), v, formatSettings()) && std::isfinite(v) ? v : def;
 }
 
 int parseWords(const QString& sx, TStrings* listRes, const QString& unChars, bool yesDouble, bool yesAllTrim)

@@ -397,6 +397,58 @@ QString FloatToStrF(double value, FloatFormat format, int precision, int digits)
     return FloatToStrF(value, format, precision, digits, formatSettings());
 }
 
+bool TryStrToFloat(const QString& text, double& value, const FormatSettings& settings)
+{
+    const QChar sep = settings.decimalSeparator;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    QByteArray ascii;
+    if (i < n && (text[i] == u'-' || text[i] == u'+'))
+        ascii += char(text[i++].unicode());
+    const QString rest = text.mid(i);
+    if (rest.compare(QStringLiteral("inf"), Qt::CaseInsensitive) == 0) {
+        value = ascii == "-" ? -INFINITY : INFINITY;
+        return true;
+    }
+    if (rest.compare(QStringLiteral("nan"), Qt::CaseInsensitive) == 0) {
+        value = NAN;
+        return true;
+    }
+    int digits = 0;
+    while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
+        ascii += char(text[i++].unicode());
+        ++digits;
+    }
+    if (i < n && text[i] == sep) {
+        ascii += '.';
+        ++i;
+        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
+            ascii += char(text[i++].unicode());
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ascii += 'e';
+        ++i;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            ascii += char(text[i++].unicode());
+        int expDigits = 0;
+        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
+            ascii += char(text[i++].unicode());
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    bool ok = false;
+    value = ascii.toDouble(&ok);
+    return ok || std::isinf(value);
+}
+
 } // namespace ormivex
 
 namespace ormivex {

@@ -33,6 +33,11 @@ QString FloatToStr(double value, const FormatSettings& settings);
 QString FloatToStrF(double value, FloatFormat format, int precision, int digits, const FormatSettings& settings);
 QString FloatToStrF(double value, FloatFormat format, int precision, int digits);
 
+// Reads the whole text as a float: an optional sign, then "Inf" or "NaN" in any case, or digits with the
+// settings' decimal separator and an optional exponent; no blanks. False when it does not read, or when
+// the value overflows.
+bool TryStrToFloat(const QString& text, double& value, const FormatSettings& settings);
+
 // Sections "pos;neg;zero" with 0 # . , E+ E- e+ e- and quoted text.
 QString FormatFloat(const QString& format, double value, const FormatSettings& settings);
 QString FormatFloat(const QString& format, double value);
