@@ -242,6 +242,18 @@ private:
         TfsCustomVariable* var = target->PlainVariable();
         const bool direct = var && (var->Kind() == TfsItemKind::Variable || var->Kind() == TfsItemKind::StringVariable ||
                                     var->Kind() == TfsItemKind::Param) && !var->OnGetVarValue;
+        if (!op && direct && (var->Typ == fvtString || var->Typ == fvtVariant)) {
+            std::vector<TfsAppendPiece> pieces;
+            if (fsAppendPieces(value.get(), var, pieces) && (var->Typ == fvtString || pieces.size() > 1)) {
+                auto* s = newStmt<TfsAppendStmt>(x);
+                s->target = std::move(target);
+                s->value = std::move(value);
+                s->pieces = std::move(pieces);
+                s->targetVar = var;
+                append(list, s);
+                return;
+            }
+        }
         if (!op && direct && !fsSplitSelfOperation(value, var, op))
             op = 0;
         if (op) {

@@ -2,6 +2,7 @@
 // nodes try the integer, float and string cases inline before falling back to the variant rules.
 #include "engine/expressions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ormivex {
@@ -90,7 +91,12 @@ public:
         if (floatPair(a, b))
             return Variant(num(a) + num(b));
         if (a.isString() && b.isString()) {
-            Variant r = a;
+            // A left value computed here is ours: append to it, no copy of its text.
+            Variant r;
+            if (lref)
+                r = *lref;
+            else
+                r = std::move(ta_);
             r.appendString(b.rawString());
             return r;
         }
@@ -659,6 +665,25 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
         return true;
     }
     return false;
+}
+
+bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces) {
+    pieces.clear();
+    TfsExprNode* n = expr;
+    for (;;) {
+        const bool add = dynamic_cast<AddNode*>(n) != nullptr;
+        if (!add && !dynamic_cast<StrCatNode*>(n))
+            break;
+        auto* bin = static_cast<BinNode*>(n);
+        if (!bin->l || !bin->r)
+            return false;
+        pieces.push_back({bin->r.get(), !add});
+        n = bin->l.get();
+    }
+    if (pieces.empty() || n->PlainVariable() != var || !n->DirectValue())
+        return false;
+    std::reverse(pieces.begin(), pieces.end());
+    return true;
 }
 
 TfsExprPtr fsMakeSetNode(std::vector<TfsSetItem> items) {

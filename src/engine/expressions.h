@@ -19,6 +19,15 @@ TfsExprPtr fsMakeSetNode(std::vector<TfsSetItem> items);
 // `expr` by y and gives op, for the compound assignment. False (nothing changed) otherwise.
 bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op);
 
+// `x := x + a + b ...` (+ or the string concatenation operator, x the leftmost operand): the operands after
+// x, left to right, and whether each is joined by the concatenation operator. The nodes stay owned by
+// `expr`. False when the expression has another shape.
+struct TfsAppendPiece {
+    TfsExprNode* node;
+    bool strcat;
+};
+bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces);
+
 class TfsExpressionBuilder {
 public:
     explicit TfsExpressionBuilder(TfsScript* prog);

@@ -94,6 +94,53 @@ void TfsCompoundAssignStmt::Run() {
     target->Write(op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r));
 }
 
+void TfsAppendStmt::Run() {
+    Notify();
+    Variant& cur = targetVar->Value;
+    constexpr size_t kMaxPieces = 8;
+    if (!cur.isString() || pieces.size() > kMaxPieces) {
+        storeVar(targetVar, value->Eval());
+        return;
+    }
+    // The text the expression reads first; holding it keeps it while the pieces run (a piece may call a
+    // procedure that changes x).
+    Variant start = cur;
+    Variant texts[kMaxPieces];
+    const size_t n = pieces.size();
+    for (size_t i = 0; i < n; ++i) {
+        Variant p = pieces[i].node->Eval();
+        if (!p.isString()) {
+            if (pieces[i].strcat) {
+                p = Variant(p.toString());
+            } else {
+                // A piece that is not text: the rest by the variant rules, from the text so far.
+                for (size_t k = 0; k < i; ++k)
+                    start.appendString(texts[k].rawString());
+                Variant acc = varAdd(start, p);
+                for (++i; i < n; ++i) {
+                    const Variant q = pieces[i].node->Eval();
+                    if (pieces[i].strcat && acc.isString())
+                        acc.appendString(q.toString());
+                    else
+                        acc = varAdd(acc, q);
+                }
+                storeVar(targetVar, std::move(acc));
+                return;
+            }
+        }
+        texts[i] = std::move(p);
+    }
+    if (cur.sharesText(start)) {
+        start = Variant();   // x's text is no longer shared with us: it grows in place
+        for (size_t i = 0; i < n; ++i)
+            cur.appendString(texts[i].rawString());
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        start.appendString(texts[i].rawString());
+    storeVar(targetVar, std::move(start));
+}
+
 void TfsCallStmt::Run() {
     Notify();
     if (!modificator) {

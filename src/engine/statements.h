@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/exec.h"
+#include "engine/expressions.h"
 
 namespace ormivex {
 
@@ -25,6 +26,18 @@ public:
     char op;
     TfsExprPtr target;
     TfsExprPtr value;
+    TfsCustomVariable* targetVar = nullptr;
+};
+
+// x := x + a + b ... on a variable that may hold text: while x holds text and the pieces are texts, they
+// are appended to x's text in place (no copy of the text so far); otherwise the expression's own rules.
+class TfsAppendStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr target;
+    TfsExprPtr value;                       // the whole expression
+    std::vector<TfsAppendPiece> pieces;     // its operands after x, owned by `value`
     TfsCustomVariable* targetVar = nullptr;
 };
 

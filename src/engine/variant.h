@@ -133,6 +133,10 @@ public:
     }
     // Appends to a string value in place when the text is not shared (s := s + x).
     void appendString(const QString& tail);
+    // Both hold the very same text record (one was copied from the other and neither changed since).
+    bool sharesText(const Variant& o) const noexcept {
+        return kind_ == VarKind::String && o.kind_ == VarKind::String && u_.s == o.u_.s;
+    }
 
     // Conversions with the platform's rules; they throw ScriptError when the value does not convert.
     int toInt() const { return kind_ == VarKind::Integer ? u_.i : int(toInt64Slow()); }
