@@ -44,12 +44,14 @@ struct VarStringData {
 class Variant {
 public:
     Variant() noexcept : kind_(VarKind::Empty) { u_.l = 0; }
-    Variant(int v) noexcept : kind_(VarKind::Integer) { u_.l = 0; u_.i = v; }
+    // Integers and booleans fill the whole 8-byte slot in one store (the low bytes on this little-endian
+    // target), so a reader copying the slot right after does not stall on two partial stores.
+    Variant(int v) noexcept : kind_(VarKind::Integer) { u_.l = qint64(quint32(v)); }
     Variant(qint64 v) noexcept : kind_(VarKind::Int64) { u_.l = v; }
     Variant(long v) noexcept : kind_(VarKind::Int64) { u_.l = v; }
     Variant(unsigned v) noexcept : kind_(VarKind::Int64) { u_.l = v; }
     Variant(double v) noexcept : kind_(VarKind::Double) { u_.d = v; }
-    Variant(bool v) noexcept : kind_(VarKind::Boolean) { u_.l = 0; u_.b = v; }
+    Variant(bool v) noexcept : kind_(VarKind::Boolean) { u_.l = v ? 1 : 0; }
     Variant(const QString& s) : kind_(VarKind::String) { u_.s = new VarStringData{1, s}; }
     Variant(QString&& s) : kind_(VarKind::String) { u_.s = new VarStringData{1, std::move(s)}; }
     Variant(const char16_t* s) : Variant(QString::fromUtf16(s)) {}
@@ -111,8 +113,7 @@ public:
     void setInt(int v) noexcept {
         if (kind_ >= VarKind::String) release();
         kind_ = VarKind::Integer;
-        u_.l = 0;
-        u_.i = v;
+        u_.l = qint64(quint32(v));
     }
     void setInt64(qint64 v) noexcept {
         if (v >= INT32_MIN && v <= INT32_MAX) { setInt(int(v)); return; }
@@ -128,8 +129,7 @@ public:
     void setBool(bool v) noexcept {
         if (kind_ >= VarKind::String) release();
         kind_ = VarKind::Boolean;
-        u_.l = 0;
-        u_.b = v;
+        u_.l = v ? 1 : 0;
     }
     // Appends to a string value in place when the text is not shared (s := s + x).
     void appendString(const QString& tail);
@@ -204,6 +204,7 @@ private:
 };
 
 static_assert(sizeof(Variant) == 16, "Variant must stay 16 bytes");
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "integers and booleans are stored in the low bytes of the slot");
 
 // Variant arithmetic and comparison (the platform's rules for mixed kinds; Null propagates).
 Variant varAdd(const Variant& a, const Variant& b);
