@@ -147,7 +147,7 @@ void TfsArrayElemNode::Write(const Variant& value) {
         idx[i] = indexOf(indexes[i]->Eval());
     if (indexes.size() > 3)
         return;
-    var->Value.elementForWrite(std::span<const int>(idx, n)) = value;
+    var->Value.setElement(std::span<const int>(idx, n), value);
 }
 
 // ---- the general chain ---------------------------------------------------------------------------------
@@ -294,11 +294,11 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
             return;
         if (k > 0 && steps[k - 1].kind == TfsDsgnStep::Var && steps[k - 1].item->Kind() != TfsItemKind::Other &&
             !steps[k - 1].item->OnGetVarValue) {
-            steps[k - 1].item->Value.elementForWrite(std::span<const int>(idx, n)) = value;
+            steps[k - 1].item->Value.setElement(std::span<const int>(idx, n), value);
             return;
         }
         Variant container = prev;
-        container.elementForWrite(std::span<const int>(idx, n)) = value;
+        container.setElement(std::span<const int>(idx, n), value);
         if (k > 0)
             writeStep(k - 1, container, values);
         return;

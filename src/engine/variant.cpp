@@ -386,6 +386,11 @@ Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds) {
 Variant Variant::fromList(std::vector<Variant> items) {
     Variant v = createArray({{0, int(items.size()) - 1}});
     v.u_.a->items = std::move(items);
+    for (const Variant& item : v.u_.a->items)
+        if (item.kind_ >= VarKind::String) {
+            v.u_.a->inlineOnly = false;
+            break;
+        }
     return v;
 }
 
@@ -431,11 +436,31 @@ Variant& Variant::elementForWrite(std::span<const int> indexes) {
         throw varCastError();
     const size_t off = elementOffset(u_.a, indexes);
     if (u_.a->refs > 1) {
-        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items};
+        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items, u_.a->inlineOnly};
         u_.a->refs--;
         u_.a = copy;
     }
+    u_.a->inlineOnly = false;
     return u_.a->items[off];
+}
+
+void Variant::setElement(std::span<const int> indexes, const Variant& value) {
+    if (kind_ != VarKind::Array)
+        throw varCastError();
+    const size_t off = elementOffset(u_.a, indexes);
+    if (u_.a->refs > 1) {
+        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items, u_.a->inlineOnly};
+        u_.a->refs--;
+        u_.a = copy;
+    }
+    Variant& e = u_.a->items[off];
+    if (u_.a->inlineOnly && value.kind_ < VarKind::String) {
+        e.kind_ = value.kind_;
+        e.u_ = value.u_;
+        return;
+    }
+    u_.a->inlineOnly = false;
+    e = value;
 }
 
 void Variant::resizeArray(int n) {
@@ -445,7 +470,7 @@ void Variant::resizeArray(int n) {
     if (n > kMaxArrayItems)
         throw outOfMemoryError();
     if (u_.a->refs > 1) {
-        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items};
+        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items, u_.a->inlineOnly};
         u_.a->refs--;
         u_.a = copy;
     }

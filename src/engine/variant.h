@@ -34,6 +34,10 @@ struct VarArrayData {
     int refs = 1;
     std::vector<std::pair<int, int>> bounds;   // (low, high) per dimension
     std::vector<Variant> items;
+    // No element holds a shared record (text, array, object): an inline value is then stored without
+    // reading the element it replaces (a cache miss in a large array). Any write that may store a record
+    // clears it.
+    bool inlineOnly = true;
 };
 
 struct VarStringData {
@@ -168,6 +172,8 @@ public:
     // Element access by indexes (one per dimension); "Variant array bounds error" when out of range.
     const Variant& element(std::span<const int> indexes) const;
     Variant& elementForWrite(std::span<const int> indexes);
+    // Stores one element (what `elementForWrite(indexes) = value` does).
+    void setElement(std::span<const int> indexes, const Variant& value);
     const Variant& element(int index) const { return element(std::span<const int>(&index, 1)); }
     Variant& elementForWrite(int index) { return elementForWrite(std::span<const int>(&index, 1)); }
     // Resizes a one-dimensional array to n elements (upper bound low + n - 1).
