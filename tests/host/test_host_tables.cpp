@@ -3,12 +3,16 @@
 #include "host/languages.h"
 #include "host/variables_store.h"
 
+#include "host_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 using namespace ormivex;
+using ormivex::test::readBytes;
+using ormivex::test::writeBytes;
 
 TEST(FunctionTable, BuildsOneDeclarationPerAlias)
 {
@@ -124,23 +128,6 @@ TEST(VariablesFile, ConvertsValueTexts)
     EXPECT_EQ(varTypeOf(QStringLiteral("Int")), VarType::Unknown);
 }
 
-namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
-
 TEST(VariablesFile, SavingKeepsAnotherProcesssNewerValues)
 {
     QTemporaryDir dir;
@@ -171,7 +158,7 @@ TEST(VariablesFile, SavingKeepsAnotherProcesssNewerValues)
         return true;
     };
     ASSERT_TRUE(saveVarsFile(path, loaded, lookup));
-    EXPECT_EQ(fileBytes(path), QByteArray("\xEF\xBB\xBF# comment\r\nA=VAR\t|Integer\t|2\r\nB=VAR|Integer|7\r\n"
+    EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBF# comment\r\nA=VAR\t|Integer\t|2\r\nB=VAR|Integer|7\r\n"
                                           "C=CONST|Integer|1\r\n*D=VAR|Integer|1\r\nE=VAR\t|Integer\t|1\r\nNew line\r\n"));
 }
 
@@ -225,6 +212,6 @@ TEST(Languages, TemplatesOfTheFourLanguages)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("new.js"));
     ASSERT_TRUE(Lang_WriteTemplate(file, 2));
-    EXPECT_TRUE(fileBytes(file).startsWith("#language JScript\r\n\r\n//Date: "));
+    EXPECT_TRUE(readBytes(file).startsWith("#language JScript\r\n\r\n//Date: "));
     EXPECT_FALSE(Lang_WriteTemplate(QStringLiteral("  "), 2));
 }

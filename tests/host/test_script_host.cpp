@@ -10,6 +10,8 @@
 #include "platform/headless_ui.h"
 #include "platform/ui_services.h"
 
+#include "host_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,6 +21,8 @@
 #include <utility>
 
 using namespace ormivex;
+using ormivex::test::readBytes;
+using ormivex::test::writeBytes;
 
 namespace {
 
@@ -31,19 +35,6 @@ const FunctionTable& testTable()
         return t;
     }();
     return table;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
 }
 
 // A program folder with a scripts subfolder, a host pointed at it and the message lines of a run.
