@@ -229,6 +229,20 @@ TEST_F(VariantTest, ArraysAreCopiedOnWriteAndCheckBounds) {
     EXPECT_EQ(a.element(idx).toInt(), 5);
     EXPECT_EQ(b.element(idx).toInt(), 6);
     EXPECT_EQ(a.arrayLength(), 3);
+    // setElement: copy on write for inline values and texts alike.
+    const int other[] = {1, 0};
+    Variant c = a;
+    c.setElement(idx, Variant(7));
+    c.setElement(other, Variant(QStringLiteral("x")));
+    Variant d = c;
+    d.setElement(other, Variant(true));
+    d.setElement(idx, Variant(QStringLiteral("y")));
+    EXPECT_EQ(a.element(idx).toInt(), 5);
+    EXPECT_TRUE(a.element(other).isEmpty());
+    EXPECT_EQ(c.element(idx).toInt(), 7);
+    EXPECT_EQ(c.element(other).toString(), "x");
+    EXPECT_TRUE(d.element(other).same(Variant(true)));
+    EXPECT_EQ(d.element(idx).toString(), "y");
     const int bad[] = {4, 0};
     try {
         a.element(bad);
