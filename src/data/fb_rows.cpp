@@ -3,6 +3,7 @@
 
 #include "data/fb_database.h"
 #include "data/fb_values.h"
+#include "engine/string_list.h"
 #include "platform/text_helpers.h"
 
 namespace ormivex {
@@ -68,38 +69,18 @@ QString readOneField(FbDatabase* db, const QString& table, const QString& field,
     return Trim(text);
 }
 
-// Name=value lists as the platform's string lists treat them: the name part is the text before the
-// first "=", names compare without regard to case, and assigning an empty value removes the line.
-QString listName(const QString& line)
-{
-    const qsizetype eq = line.indexOf(u'=');
-    return eq < 0 ? QString() : line.left(eq);
-}
-
-QString listValue(const QStringList& list, const QString& name)
-{
-    for (const QString& line : list) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QString::compare(line.left(eq), name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
-}
-
+// Sets the value of a name=value line (see listValue); assigning an empty value removes the line.
 void listSetValue(QStringList& list, const QString& name, const QString& value)
 {
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const qsizetype eq = list[i].indexOf(u'=');
-        if (eq >= 0 && QString::compare(list[i].left(eq), name, Qt::CaseInsensitive) == 0) {
-            if (value.isEmpty())
-                list.removeAt(i);
-            else
-                list[i] = name + u'=' + value;
-            return;
-        }
-    }
-    if (!value.isEmpty())
+    const int i = listIndexOfName(list, name);
+    if (i >= 0) {
+        if (value.isEmpty())
+            list.removeAt(i);
+        else
+            list[i] = name + u'=' + value;
+    } else if (!value.isEmpty()) {
         list << name + u'=' + value;
+    }
 }
 
 } // namespace
@@ -175,7 +156,7 @@ bool fbTable_Row_Insert(FbDatabase* db, const QString& table, const QStringList*
         return false;
     QString names, literals;
     for (const QString& line : *values) {
-        const QString name = Trim(listName(line));
+        const QString name = Trim(listLineName(line));
         if (name.isEmpty())
             continue;
         const QString value = Trim(listValue(*values, name));

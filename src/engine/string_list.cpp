@@ -495,4 +495,26 @@ void TStringList::setCaseSensitive(bool value)
         sort();
 }
 
+QString listLineName(const QString& line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QString() : line.left(eq);
+}
+
+int listIndexOfName(const QStringList& lines, const QString& name)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString listValue(const QStringList& lines, const QString& name)
+{
+    const int i = listIndexOfName(lines, name);
+    return i < 0 ? QString() : lines[i].mid(lines[i].indexOf(u'=') + 1);
+}
+
 } // namespace ormivex

@@ -174,4 +174,11 @@ private:
     Duplicates duplicates_ = Duplicates::dupIgnore;
 };
 
+// Name=value lines of a plain list of texts, as a string list ignoring case reads them: the name is the
+// text before the first "=" (none without one), names compare without regard to case, the first line of
+// a name counts.
+QString listLineName(const QString& line);
+int listIndexOfName(const QStringList& lines, const QString& name);
+QString listValue(const QStringList& lines, const QString& name);
+
 } // namespace ormivex

@@ -1,6 +1,7 @@
 // The text rules of the variables files, and saving under a lock with atomic replacement.
 #include "host/variables_store.h"
 
+#include "engine/string_list.h"
 #include "platform/atomic_file.h"
 #include "platform/format_settings.h"
 #include "platform/sysutils_format.h"
@@ -83,28 +84,6 @@ private:
 };
 
 } // namespace
-
-QString listLineName(const QString& line)
-{
-    const qsizetype eq = line.indexOf(u'=');
-    return eq < 0 ? QString() : line.left(eq);
-}
-
-int listIndexOfName(const QStringList& lines, const QString& name)
-{
-    for (int i = 0; i < lines.size(); ++i) {
-        const qsizetype eq = lines[i].indexOf(u'=');
-        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-QString listValue(const QStringList& lines, const QString& name)
-{
-    const int i = listIndexOfName(lines, name);
-    return i < 0 ? QString() : lines[i].mid(lines[i].indexOf(u'=') + 1);
-}
 
 std::optional<VarEntry> readVarEntry(const QStringList& lines, int i)
 {

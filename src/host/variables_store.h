@@ -30,11 +30,6 @@ struct VarEntry {
     bool isConst() const { return kind.compare(QLatin1String("CONST"), Qt::CaseInsensitive) == 0; }
 };
 
-// Name-value access of a list of lines: the name is the text before the first "=".
-QString listLineName(const QString& line);
-int listIndexOfName(const QStringList& lines, const QString& name);
-QString listValue(const QStringList& lines, const QString& name);
-
 // Reads the entry of line i: nothing for lines without a (trimmed) name, disabled names ("*..."), an
 // empty value or an empty type.
 std::optional<VarEntry> readVarEntry(const QStringList& lines, int i);
