@@ -81,12 +81,29 @@ private:
     }
 
     void setPos(const TfsXMLItem* x) {
-        const QString p = x->Prop(QStringLiteral("pos"));
+        const QString p = posOf(x);
         if (!p.isEmpty())
             errorPos_ = p;
     }
 
-    static QString text(const TfsXMLItem* x) { return x->Prop(QStringLiteral("text")); }
+    // An attribute the parser wrote: `key` is its lower-case name with `="`. Found by a plain search (the
+    // tree holds many thousands of these reads); the general, letter-case blind reading when absent.
+    static QString attribute(const TfsXMLItem* x, QStringView key, const QString& name) {
+        const QString& t = x->Text;
+        qsizetype p = t.indexOf(key);
+        while (p > 0 && t[p - 1] != u' ')
+            p = t.indexOf(key, p + 1);
+        if (p < 0)
+            return x->Prop(name);
+        const qsizetype from = p + key.size();
+        qsizetype to = t.indexOf(u'"', from);
+        if (to < 0)
+            to = t.size();
+        const QStringView value = QStringView(t).mid(from, to - from);
+        return value.contains(u'&') ? AttributeUnescape(value.toString()) : value.toString();
+    }
+    static QString posOf(const TfsXMLItem* x) { return attribute(x, u"pos=\"", QStringLiteral("pos")); }
+    static QString text(const TfsXMLItem* x) { return attribute(x, u"text=\"", QStringLiteral("text")); }
 
     static const TfsXMLItem* child(const TfsXMLItem* x, int i) {
         return i >= 0 && i < x->Count() ? x->Children()[size_t(i)] : nullptr;
@@ -106,6 +123,10 @@ private:
             return;
         QStringList& lines = main_->ExecutableLines[unit_];
         const int n = line.toInt();
+        if (lines.isEmpty() || lines.last().toInt() < n) {   // the usual case: a later line
+            lines.append(line);
+            return;
+        }
         auto it = std::lower_bound(lines.begin(), lines.end(), n, [](const QString& a, int b) { return a.toInt() < b; });
         if (it == lines.end() || it->toInt() != n)
             lines.insert(it, line);
@@ -176,7 +197,7 @@ private:
 
     template <typename T>
     T* newStmt(const TfsXMLItem* x) {
-        return new T(cur_, x->Prop(QStringLiteral("pos")), unit_);
+        return new T(cur_, posOf(x), unit_);
     }
 
     void append(TfsStatement* list, TfsStatement* s) {
@@ -216,7 +237,7 @@ private:
 
     // Builds the statements inside x (a wrapper node such as thenstmt) into a new list.
     std::unique_ptr<TfsStatement> buildList(const TfsXMLItem* x) {
-        auto list = std::make_unique<TfsStatement>(cur_, x ? x->Prop(QStringLiteral("pos")) : QString(), unit_);
+        auto list = std::make_unique<TfsStatement>(cur_, x ? posOf(x) : QString(), unit_);
         if (x)
             for (const TfsXMLItem* c : x->Children())
                 buildStatement(c, list.get());
@@ -257,7 +278,7 @@ private:
         if (!op && direct && !fsSplitSelfOperation(value, var, op))
             op = 0;
         if (op) {
-            auto* s = new TfsCompoundAssignStmt(cur_, x->Prop(QStringLiteral("pos")), unit_, op);
+            auto* s = new TfsCompoundAssignStmt(cur_, posOf(x), unit_, op);
             s->target = std::move(target);
             s->value = std::move(value);
             s->targetVar = direct ? var : nullptr;
@@ -335,12 +356,12 @@ private:
                 setPos(c);
                 if (c->Count() != 2)
                     continue;
-                auto sel = std::make_unique<TfsCaseSelector>(cur_, c->Prop(QStringLiteral("pos")), unit_);
+                auto sel = std::make_unique<TfsCaseSelector>(cur_, posOf(c), unit_);
                 sel->set = buildSet(child(c, 0));
                 buildStatement(child(c, 1), sel.get());
                 s->selectors.push_back(std::move(sel));
             } else if (i == x->Count() - 1) {
-                s->elseList = std::make_unique<TfsStatement>(cur_, c->Prop(QStringLiteral("pos")), unit_);
+                s->elseList = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
                 buildStatement(c, s->elseList.get());
             }
         }
@@ -403,11 +424,11 @@ private:
     void buildCppFor(const TfsXMLItem* x, TfsStatement* list) {
         auto* s = newStmt<TfsCppForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
-        s->init = std::make_unique<TfsStatement>(cur_, x->Prop(QStringLiteral("pos")), unit_);
+        s->init = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
         if (const TfsXMLItem* c = child(x, 0))
             buildStatement(c, s->init.get());
         s->condition = buildExpr(child(x, 1));
-        s->stepList = std::make_unique<TfsStatement>(cur_, x->Prop(QStringLiteral("pos")), unit_);
+        s->stepList = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
         if (const TfsXMLItem* c = child(x, 2))
             buildStatement(c, s->stepList.get());
         for (int i = 3; i < x->Count(); ++i)
@@ -441,7 +462,7 @@ private:
     void buildTry(const TfsXMLItem* x, TfsStatement* list) {
         auto* s = newStmt<TfsTryStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
-        s->handler = std::make_unique<TfsStatement>(cur_, x->Prop(QStringLiteral("pos")), unit_);
+        s->handler = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
         for (const TfsXMLItem* c : x->Children()) {
             const QString n = lower(c->Name);
             if (n == QLatin1String("exceptstmt") || n == QLatin1String("finallystmt")) {
@@ -599,7 +620,7 @@ private:
                 v->Value = initialValue(typ);
             }
             v->OnGetVarValue = main_->OnGetVarValue;
-            v->SourcePos = ident->Prop(QStringLiteral("pos"));
+            v->SourcePos = posOf(ident);
             v->SourceUnit = unit_;
             cur_->Add(v);
             if (init) {
@@ -608,7 +629,7 @@ private:
                     continue;
                 TfsExprPtr value = buildExpr(e);
                 checkCompatible(v->Typ, v->TypeName, *value);
-                auto* s = new TfsAssignmentStmt(cur_, init->Prop(QStringLiteral("pos")), unit_);
+                auto* s = new TfsAssignmentStmt(cur_, posOf(init), unit_);
                 s->target = std::make_unique<TfsVarNode>(v);
                 s->value = std::move(value);
                 s->targetVar = v;
@@ -653,7 +674,7 @@ private:
             typeName = QStringLiteral("Variant");
         }
         auto* proc = new TfsProcVariable(name, typ, typeName, cur_, isFunc);
-        proc->SourcePos = x->Prop(QStringLiteral("pos"));
+        proc->SourcePos = posOf(x);
         proc->SourceUnit = unit_;
         cur_->Add(proc);
         TfsScript* local = proc->Program();
@@ -788,7 +809,7 @@ private:
         for (int i = 0; i < n; ++i) {
             const TfsXMLItem* c = child(x, i);
             const QString cn = lower(c->Name);
-            const QString pos = c->Prop(QStringLiteral("pos"));
+            const QString pos = posOf(c);
             if (cn == QLatin1String("op")) {
                 const QString t = lower(text(c));
                 if (i == n - 1 && t != QLatin1String(")"))
@@ -820,7 +841,7 @@ private:
             errorPos_ = typeErrorPos;
             fail(QStringLiteral("Incompatible types"));
         }
-        e->Pos = x->Prop(QStringLiteral("pos"));
+        e->Pos = posOf(x);
         const QString pos1 = x->Prop(QStringLiteral("pos1"));
         if (!pos1.isEmpty())
             e->SourceText = sourceText(e->Pos, pos1);
@@ -859,7 +880,7 @@ private:
             auto* leaf = new TfsXMLItem;
             leaf->Name = QStringLiteral("node");
             leaf->SetProp(QStringLiteral("text"), hiddenName);
-            leaf->SetProp(QStringLiteral("pos"), x->Prop(QStringLiteral("pos")));
+            leaf->SetProp(QStringLiteral("pos"), posOf(x));
             copy.InsertItem(0, leaf);
         }
         auto node = std::make_unique<TfsLateDesignatorNode>(cur_, copy);
@@ -955,7 +976,7 @@ private:
                         if (m) {
                             items.push_back(firstItem(w->hidden));
                             Item it = memberItem(m);
-                            it.step.pos = c->Prop(QStringLiteral("pos"));
+                            it.step.pos = posOf(c);
                             items.push_back(std::move(it));
                             done = true;
                         }
@@ -974,7 +995,7 @@ private:
                     v = implicitVariable(name);
                 }
                 Item it = firstItem(v);
-                it.step.pos = c->Prop(QStringLiteral("pos"));
+                it.step.pos = posOf(c);
                 if (mode == Mode::Constructor) {
                     if (v->Kind() != TfsItemKind::Class)
                         fail(QStringLiteral("Class type required"));
@@ -998,7 +1019,7 @@ private:
                 Item it;
                 it.step.kind = TfsDsgnStep::OLE;
                 it.step.name = name;
-                it.step.pos = c->Prop(QStringLiteral("pos"));
+                it.step.pos = posOf(c);
                 items.push_back(std::move(it));
                 continue;
             }
@@ -1024,7 +1045,7 @@ private:
                     Item it;
                     it.step.kind = TfsDsgnStep::OLE;
                     it.step.name = name;
-                    it.step.pos = c->Prop(QStringLiteral("pos"));
+                    it.step.pos = posOf(c);
                     items.push_back(std::move(it));
                     continue;
                 }
@@ -1035,7 +1056,7 @@ private:
                         fail(QStringLiteral("Index required"));
                     Item it;
                     it.step.kind = TfsDsgnStep::ArrayIdx;
-                    it.step.pos = c->Prop(QStringLiteral("pos"));
+                    it.step.pos = posOf(c);
                     items.push_back(std::move(it));
                     continue;
                 } else {
@@ -1049,7 +1070,7 @@ private:
                 }
             }
             Item it;
-            it.step.pos = c->Prop(QStringLiteral("pos"));
+            it.step.pos = posOf(c);
             if (t == fvtString || t == fvtChar) {
                 if (name != QLatin1String("["))
                     fail(QStringLiteral("Strings doesn't have properties or methods"));
