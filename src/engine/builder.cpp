@@ -433,6 +433,19 @@ private:
             buildStatement(c, s->stepList.get());
         for (int i = 3; i < x->Count(); ++i)
             buildStatement(child(x, i), s);
+        TfsCustomVariable* var = nullptr;
+        if (fsCountingCondition(s->condition.get(), var, s->bound, s->inclusive) && s->stepList->Items.size() == 1 &&
+            (var->Typ == fvtInt || var->Typ == fvtVariant || var->Kind() == TfsItemKind::Param)) {
+            static const Variant one(1);
+            TfsStatement* step = s->stepList->Items[0].get();
+            if (auto* inc = dynamic_cast<TfsCallStmt*>(step); inc && inc->var == var && inc->modificator == '+')
+                s->stepBy = &one;
+            else if (auto* add = dynamic_cast<TfsCompoundAssignStmt*>(step);
+                     add && add->targetVar == var && add->op == '+' && add->value->DirectValue())
+                s->stepBy = add->value->DirectValue();
+            if (s->stepBy)
+                s->counter = var;
+        }
         append(list, owner.release());
     }
 

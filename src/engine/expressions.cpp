@@ -667,6 +667,19 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
     return false;
 }
 
+bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive) {
+    const bool le = dynamic_cast<CmpNode<Cmp::Le>*>(condition) != nullptr;
+    if (!le && !dynamic_cast<CmpNode<Cmp::Lt>*>(condition))
+        return false;
+    auto* c = static_cast<BinNode*>(condition);
+    if (!c->l || !c->r || !c->l->PlainVariable() || !c->l->DirectValue() || !c->r->DirectValue())
+        return false;
+    var = c->l->PlainVariable();
+    bound = c->r->DirectValue();
+    inclusive = le;
+    return true;
+}
+
 bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces) {
     pieces.clear();
     TfsExprNode* n = expr;

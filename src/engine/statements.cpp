@@ -270,6 +270,10 @@ void TfsCppForStmt::Run() {
     Notify();
     if (init)
         init->Run();
+    if (counter) {
+        runCounting();
+        return;
+    }
     while (condition->EvalBool()) {
         RunItems();
         if (Prog->Flags & kBreakOrExit)
@@ -277,6 +281,34 @@ void TfsCppForStmt::Run() {
         Prog->Flags &= ~TfsScript::ContinueRequested;
         if (stepList)
             stepList->Run();
+    }
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+void TfsCppForStmt::runCounting() {
+    Variant& i = counter->Value;
+    for (;;) {
+        bool go;
+        if (i.kind() == VarKind::Integer && bound->kind() == VarKind::Integer)
+            go = inclusive ? i.rawInt() <= bound->rawInt() : i.rawInt() < bound->rawInt();
+        else
+            go = condition->EvalBool();
+        if (!go)
+            break;
+        RunItems();
+        if (Prog->Flags) {
+            if (Prog->Flags & kBreakOrExit)
+                break;
+            Prog->Flags &= ~TfsScript::ContinueRequested;
+        }
+        if (!fsLineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
+            const qint64 next = qint64(i.rawInt()) + stepBy->rawInt();
+            if (next >= INT32_MIN && next <= INT32_MAX) {
+                i.setInt(int(next));
+                continue;
+            }
+        }
+        stepList->Run();
     }
     Prog->Flags &= ~TfsScript::BreakRequested;
 }

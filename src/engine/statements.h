@@ -111,6 +111,15 @@ public:
     void Run() override;
     std::unique_ptr<TfsStatement> init, stepList;
     TfsExprPtr condition;
+    // `i <= x` / `i < x` with `i++` or `i += y` as the step: while i, x and y hold integers and no line
+    // handler runs, the condition and the step are done inline.
+    TfsCustomVariable* counter = nullptr;
+    const Variant* bound = nullptr;
+    const Variant* stepBy = nullptr;
+    bool inclusive = false;
+
+private:
+    void runCounting();
 };
 
 class TfsTryStmt : public TfsStatement {
