@@ -1,6 +1,4 @@
-s = ""
-for i in range(1, 200001):
-    s += str(i) + ";"
+s = "".join(str(i) + ";" for i in range(1, 200001))
 total = 0
 for k in range(1, 20001):
     piece = s[k * 50 - 1:k * 50 - 1 + 12]
