@@ -89,18 +89,26 @@ private:
     // An attribute the parser wrote: `key` is its lower-case name with `="`. Found by a plain search (the
     // tree holds many thousands of these reads); the general, letter-case blind reading when absent.
     static QString attribute(const TfsXMLItem* x, QStringView key, const QString& name) {
-        const QString& t = x->Text;
-        qsizetype p = t.indexOf(key);
-        while (p > 0 && t[p - 1] != u' ')
-            p = t.indexOf(key, p + 1);
-        if (p < 0)
+        const QChar* d = x->Text.constData();
+        const qsizetype n = x->Text.size(), k = key.size();
+        qsizetype p = 0;
+        // Attributes start at the beginning or after a blank (a value holds no '"', so no key inside it).
+        while (p + k <= n && !std::equal(key.begin(), key.end(), d + p)) {
+            while (p < n && d[p] != u' ')
+                ++p;
+            ++p;
+        }
+        if (p + k > n)
             return x->Prop(name);
-        const qsizetype from = p + key.size();
-        qsizetype to = t.indexOf(u'"', from);
-        if (to < 0)
-            to = t.size();
-        const QStringView value = QStringView(t).mid(from, to - from);
-        return value.contains(u'&') ? AttributeUnescape(value.toString()) : value.toString();
+        const qsizetype from = p + k;
+        qsizetype to = from;
+        bool escaped = false;
+        while (to < n && d[to] != u'"') {
+            escaped |= d[to] == u'&';
+            ++to;
+        }
+        QString value(d + from, to - from);
+        return escaped ? AttributeUnescape(value) : value;
     }
     static QString posOf(const TfsXMLItem* x) { return attribute(x, u"pos=\"", QStringLiteral("pos")); }
     static QString text(const TfsXMLItem* x) { return attribute(x, u"text=\"", QStringLiteral("text")); }
