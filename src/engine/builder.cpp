@@ -86,9 +86,9 @@ private:
             errorPos_ = p;
     }
 
-    // An attribute the parser wrote: `key` is its lower-case name with `="`. Found by a plain search (the
-    // tree holds many thousands of these reads); the general, letter-case blind reading when absent.
-    static QString attribute(const TfsXMLItem* x, QStringView key, const QString& name) {
+    // An attribute the parser wrote (it writes the names pos, pos1 and text in lower case): `key` is the
+    // name with `="`. Found by a scan of the attribute starts; the tree holds many thousands of these reads.
+    static QString attribute(const TfsXMLItem* x, QStringView key) {
         const QChar* d = x->Text.constData();
         const qsizetype n = x->Text.size(), k = key.size();
         qsizetype p = 0;
@@ -99,7 +99,7 @@ private:
             ++p;
         }
         if (p + k > n)
-            return x->Prop(name);
+            return QString();
         const qsizetype from = p + k;
         qsizetype to = from;
         bool escaped = false;
@@ -110,8 +110,8 @@ private:
         QString value(d + from, to - from);
         return escaped ? AttributeUnescape(value) : value;
     }
-    static QString posOf(const TfsXMLItem* x) { return attribute(x, u"pos=\"", QStringLiteral("pos")); }
-    static QString text(const TfsXMLItem* x) { return attribute(x, u"text=\"", QStringLiteral("text")); }
+    static QString posOf(const TfsXMLItem* x) { return attribute(x, u"pos=\""); }
+    static QString text(const TfsXMLItem* x) { return attribute(x, u"text=\""); }
 
     static const TfsXMLItem* child(const TfsXMLItem* x, int i) {
         return i >= 0 && i < x->Count() ? x->Children()[size_t(i)] : nullptr;
@@ -863,7 +863,7 @@ private:
             fail(QStringLiteral("Incompatible types"));
         }
         e->Pos = posOf(x);
-        const QString pos1 = x->Prop(QStringLiteral("pos1"));
+        const QString pos1 = attribute(x, u"pos1=\"");
         if (!pos1.isEmpty())
             e->SourceText = sourceText(e->Pos, pos1);
         setPos(x);
