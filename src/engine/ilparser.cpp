@@ -204,12 +204,25 @@ QString joined(std::initializer_list<QStringView> pieces)
     return s;
 }
 
+// "line:column" of a lexer position, kept on the stack.
+struct PosChars {
+    char16_t c[TfsParser::kPositionChars];
+    int n;
+    QStringView view() const { return QStringView(c, n); }
+};
+
+PosChars posChars(const TfsParser& lex, int position)
+{
+    PosChars p;
+    p.n = lex.PositionChars(position, p.c);
+    return p;
+}
+
 // pos="line:column" of a lexer position.
 QString posAttr(const TfsParser& lex, int position)
 {
-    QString pos;
-    lex.AppendPositionText(position, pos);
-    return joined({u"pos=\"", pos, u"\""});
+    const PosChars pos = posChars(lex, position);
+    return joined({u"pos=\"", pos.view(), u"\""});
 }
 
 // The trimming rule of the system: blanks and control characters at both ends.
@@ -298,9 +311,8 @@ struct TfsILParser::Impl {
 
     QString leafText(const QString& text, int position) const
     {
-        QString pos;
-        lex.AppendPositionText(position, pos);
-        return joined({u"text=\"", AttributeEscape(text), u"\" pos=\"", pos, u"\""});
+        const PosChars pos = posChars(lex, position);
+        return joined({u"text=\"", AttributeEscape(text), u"\" pos=\"", pos.view(), u"\""});
     }
 
     void leaf(const QString& name, const QString& text)
@@ -490,14 +502,13 @@ struct TfsILParser::Impl {
         const int current = lex.Position();
         lex.SetPosition(start);
         lex.SkipSpaces();
-        QString pos, pos1;
-        lex.AppendPositionText(lex.Position(), pos);
+        const PosChars pos = posChars(lex, lex.Position());
         QString attrs;
         if (e.nodeExpr) {
-            lex.AppendPositionText(current, pos1);
-            attrs = joined({u"pos=\"", pos, u"\" pos1=\"", pos1, u"\""});
+            const PosChars pos1 = posChars(lex, current);
+            attrs = joined({u"pos=\"", pos.view(), u"\" pos1=\"", pos1.view(), u"\""});
         } else {
-            attrs = joined({u"pos=\"", pos, u"\""});
+            attrs = joined({u"pos=\"", pos.view(), u"\""});
         }
         lex.SetPosition(current);
         TfsXMLItem* node = newItem(e.node, std::move(attrs));

@@ -127,6 +127,7 @@ void TfsParser::SetText(const QString& text)
     data_ = text_.constData();  // QString keeps a 0 behind its data: the terminator
     lines_.clear();
     lines_.push_back(0);
+    lineHint_ = 0;
     for (int i = 0; i < len_; ++i) {
         if (data_[i].unicode() == 10)
             lines_.push_back(i + 1);
@@ -443,20 +444,29 @@ QString TfsParser::ReadBracketText()
 
 void TfsParser::LineColumn(int pos, int& line, int& column) const
 {
+    // Line k (0-based) holds the positions above lines_[k] up to lines_[k + 1].
+    const std::size_t h = lineHint_;
+    if (h < lines_.size() && lines_[h] < pos && (h + 1 == lines_.size() || pos <= lines_[h + 1])) {
+        line = int(h) + 1;
+        column = pos - lines_[h];
+        return;
+    }
     // The greatest entry below the position: an entry equal to it is the line feed of the line before.
     auto it = std::lower_bound(lines_.begin(), lines_.end(), pos);
     const int k = int(it - lines_.begin()) - 1;
     const int entry = k >= 0 ? lines_[std::size_t(k)] : 0;
+    if (k >= 0)
+        lineHint_ = std::size_t(k);
     line = std::max(k, 0) + 1;
     column = pos - entry;
 }
 
-void TfsParser::AppendPositionText(int pos, QString& out) const
+int TfsParser::PositionChars(int pos, char16_t* out) const
 {
     int line, column;
     LineColumn(pos, line, column);
-    char16_t buf[32];
-    int n = 32;
+    char16_t buf[kPositionChars];
+    int n = kPositionChars;
     auto put = [&](int v) {
         const bool neg = v < 0;
         unsigned u = neg ? 0u - unsigned(v) : unsigned(v);
@@ -470,7 +480,15 @@ void TfsParser::AppendPositionText(int pos, QString& out) const
     put(column);
     buf[--n] = u':';
     put(line);
-    out.append(QStringView(buf + n, 32 - n));
+    std::copy(buf + n, buf + kPositionChars, out);
+    return kPositionChars - n;
+}
+
+void TfsParser::AppendPositionText(int pos, QString& out) const
+{
+    char16_t buf[kPositionChars];
+    const int n = PositionChars(pos, buf);
+    out.append(QStringView(buf, n));
 }
 
 QString TfsParser::PositionText(int pos) const

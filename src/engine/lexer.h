@@ -58,6 +58,9 @@ public:
     QString PositionText(int pos) const;
     // Appends "line:column" of `pos` to `out` (the hot path of the syntax tree's positions).
     void AppendPositionText(int pos, QString& out) const;
+    // Writes "line:column" of `pos` to `out` (room for kPositionChars characters); gives its length.
+    static constexpr int kPositionChars = 24;
+    int PositionChars(int pos, char16_t* out) const;
     void LineColumn(int pos, int& line, int& column) const;
     // The position of `column` on `line` (both 1-based); -1 when the line is outside the text.
     int GetPosition(int line, int column) const;
@@ -76,6 +79,7 @@ private:
     int pos_ = 1;
     int tokenStart_ = 1;
     std::vector<int> lines_;  // 0, then for each line feed the 0-based index after it
+    mutable std::size_t lineHint_ = 0;  // the line of the last lookup: positions mostly move forward
     QString block1Open_, block1Close_, block2Open_, block2Close_;
     std::bitset<128> identChars_;
     std::vector<QString> keywords_;  // sorted: exact forms, and lower-cased forms for case-blind lookup
