@@ -73,6 +73,8 @@ void TfsParser::Reset()
     SetIdentChars(QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz"));
     keywords_.clear();
     lowerKeywords_.clear();
+    asciiKeywords_.clear();
+    keywordsAscii_ = true;
     skipFrom_ = -1;
     wordFrom_ = -1;
 }
@@ -108,6 +110,9 @@ void TfsParser::AddKeyword(const QString& word)
     auto at = std::lower_bound(lowerKeywords_.begin(), lowerKeywords_.end(), lower, less);
     if (at == lowerKeywords_.end() || at->compare(lower, Qt::CaseInsensitive) != 0)
         lowerKeywords_.insert(at, lower);
+    for (QChar c : word)
+        keywordsAscii_ = keywordsAscii_ && c.unicode() < 128;
+    asciiKeywords_.insert(lower);
     wordFrom_ = -1;
 }
 
@@ -115,6 +120,20 @@ bool TfsParser::IsKeyword(const QString& word) const
 {
     if (CaseSensitive)
         return std::binary_search(keywords_.begin(), keywords_.end(), word);
+    if (keywordsAscii_ && word.size() <= 64) {
+        // Lower-cased into a buffer; other characters may fold to ASCII letters, so they take the search.
+        char16_t buf[64];
+        const qsizetype n = word.size();
+        const QChar* d = word.constData();
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t u = d[i].unicode();
+            ascii = u < 128;
+            buf[i] = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+        }
+        if (ascii)
+            return asciiKeywords_.contains(QString::fromRawData(reinterpret_cast<const QChar*>(buf), n));
+    }
     // Binary search over the lower-cased list, comparing without regard to case (no allocation).
     auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
     return std::binary_search(lowerKeywords_.begin(), lowerKeywords_.end(), word, less);

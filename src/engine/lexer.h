@@ -9,6 +9,7 @@
 // Settings are made before SetText: the scanner remembers its last skip of white space per text.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <bitset>
 #include <vector>
@@ -84,6 +85,9 @@ private:
     std::bitset<128> identChars_;
     std::vector<QString> keywords_;  // sorted: exact forms, and lower-cased forms for case-blind lookup
     std::vector<QString> lowerKeywords_;
+    // While every keyword is ASCII, a word of ASCII letters is looked up lower-cased in this set.
+    QSet<QString> asciiKeywords_;
+    bool keywordsAscii_ = true;
     // The last skip of white space: from where, to where (the text does not change during a parse).
     int skipFrom_ = -1, skipTo_ = -1;
     // The last word read: grammar alternatives often read the same word at the same place.
