@@ -52,6 +52,7 @@ public:
         } catch (const std::exception&) {
             report(fsCurrentExceptionAsScriptError().message());
         }
+        keepErrorPos();
     }
 
     // Late binding: a designator built at run time, in its program.
@@ -76,19 +77,33 @@ private:
 
     void report(const QString& message) {
         main_->ErrorMsg = message.isEmpty() ? QStringLiteral("Error") : message;
-        main_->ErrorPos = errorPos_;
+        main_->ErrorPos = errorItem_ ? posOf(errorItem_) : errorPos_;
         main_->ErrorUnit = unit_;
     }
 
+    // The error position is the pos of the last element passed here that has one; its text is only
+    // read when an error is reported.
     void setPos(const TfsXMLItem* x) {
-        const QString p = posOf(x);
-        if (!p.isEmpty())
-            errorPos_ = p;
+        qsizetype from, to;
+        if (findAttribute(x, u"pos=\"", from, to) && to > from)
+            errorItem_ = x;
+    }
+
+    // Takes the error position's text out of the tree, which may go before the builder.
+    void keepErrorPos() {
+        if (errorItem_)
+            setErrorPos(posOf(errorItem_));
+    }
+
+    void setErrorPos(const QString& pos) {
+        errorPos_ = pos;
+        errorItem_ = nullptr;
     }
 
     // An attribute the parser wrote (it writes the names pos, pos1 and text in lower case): `key` is the
     // name with `="`. Found by a scan of the attribute starts; the tree holds many thousands of these reads.
-    static QString attribute(const TfsXMLItem* x, QStringView key) {
+    // Gives the value's range in x->Text, or false when absent.
+    static bool findAttribute(const TfsXMLItem* x, QStringView key, qsizetype& from, qsizetype& to) {
         const QChar* d = x->Text.constData();
         const qsizetype n = x->Text.size(), k = key.size();
         qsizetype p = 0;
@@ -99,14 +114,20 @@ private:
             ++p;
         }
         if (p + k > n)
-            return QString();
-        const qsizetype from = p + k;
-        qsizetype to = from;
-        bool escaped = false;
-        while (to < n && d[to] != u'"') {
-            escaped |= d[to] == u'&';
+            return false;
+        from = p + k;
+        to = from;
+        while (to < n && d[to] != u'"')
             ++to;
-        }
+        return true;
+    }
+
+    static QString attribute(const TfsXMLItem* x, QStringView key) {
+        qsizetype from, to;
+        if (!findAttribute(x, key, from, to))
+            return QString();
+        const QChar* d = x->Text.constData();
+        const bool escaped = std::find(d + from, d + to, QChar(u'&')) != d + to;
         QString value(d + from, to - from);
         return escaped ? AttributeUnescape(value) : value;
     }
@@ -859,7 +880,7 @@ private:
         QString typeErrorPos;
         TfsExprPtr e = eb.Finish(typeErrorPos);
         if (!e) {
-            errorPos_ = typeErrorPos;
+            setErrorPos(typeErrorPos);
             fail(QStringLiteral("Incompatible types"));
         }
         e->Pos = posOf(x);
@@ -1178,7 +1199,7 @@ private:
             TfsCustomVariable* target = it.target;
             auto& args = it.step.args;
             if (!it.step.pos.isEmpty())
-                errorPos_ = it.step.pos;
+                setErrorPos(it.step.pos);
             if (int(args.size()) > target->Count())
                 fail(QStringLiteral("Too many actual parameters"));
             if (int(args.size()) < target->RequiredCount())
@@ -1256,6 +1277,7 @@ private:
     bool late_ = false;
     QString unit_;
     QString errorPos_;
+    const TfsXMLItem* errorItem_ = nullptr;  // when set, its pos is the error position
     std::vector<WithEntry> withList_;
 };
 
