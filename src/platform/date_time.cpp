@@ -48,19 +48,20 @@ bool hasTwelveHourMarker(const QString& format)
         || format.contains(QStringLiteral("ampm"), Qt::CaseInsensitive);
 }
 
-void appendFormatted(QString& out, const QString& format, const Stamp& st, const FormatSettings& fs, int depth)
+// Appends the text of a date and a time of day (milliseconds since midnight) in the given format.
+void appendFormatted(QString& out, const QString& format, const QDate& date, int timeMs, const FormatSettings& fs,
+                     int depth)
 {
-    const QDate date = dateOf(st.day);
-    const int hour = st.msec / 3600000;
-    const int minute = st.msec / 60000 % 60;
-    const int second = st.msec / 1000 % 60;
-    const int msec = st.msec % 1000;
+    const int hour = timeMs / 3600000;
+    const int minute = timeMs / 60000 % 60;
+    const int second = timeMs / 1000 % 60;
+    const int msec = timeMs % 1000;
     const bool twelve = hasTwelveHourMarker(format);
     bool lastWasHour = false;
     const qsizetype n = format.size();
     auto nested = [&](const QString& f) {
         if (depth < 2)
-            appendFormatted(out, f, st, fs, depth + 1);
+            appendFormatted(out, f, date, timeMs, fs, depth + 1);
     };
     for (qsizetype i = 0; i < n;) {
         const QChar c = format[i];
@@ -98,7 +99,7 @@ void appendFormatted(QString& out, const QString& format, const Stamp& st, const
         switch (lc) {
         case u'c':
             nested(fs.shortDateFormat);
-            if (st.msec != 0) {
+            if (timeMs != 0) {
                 out += u' ';
                 nested(fs.longTimeFormat);
             }
@@ -432,8 +433,16 @@ double Time()
 
 QString FormatDateTime(const QString& format, double value, const FormatSettings& settings)
 {
+    const Stamp st = toStamp(value);
     QString out;
-    appendFormatted(out, format.isEmpty() ? QStringLiteral("c") : format, toStamp(value), settings, 0);
+    appendFormatted(out, format.isEmpty() ? QStringLiteral("c") : format, dateOf(st.day), st.msec, settings, 0);
+    return out;
+}
+
+QString formatDateTimePattern(const QString& pattern, const QDateTime& value, const FormatSettings& settings)
+{
+    QString out;
+    appendFormatted(out, pattern, value.date(), value.time().msecsSinceStartOfDay(), settings, 0);
     return out;
 }
 

@@ -59,8 +59,9 @@ void setFormatSettings(const FormatSettings& settings);
 // locale gives defaultFormatSettings().
 FormatSettings formatSettingsFromLocale(const QLocale& locale);
 
-// Writes a date and time with an old-platform pattern (d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss
-// z zzz ampm am/pm a/p, "/" and ":" for the separators, quoted literals); m right after h means minutes.
+// Writes a date and time with an old-platform pattern, read as FormatDateTime reads its format (d dd ddd dddd
+// m mm mmm mmmm yy yyyy h hh n nn s ss z zzz ampm am/pm a/p, "/" and ":" for the separators, quoted
+// literals; m right after h means minutes). An empty pattern gives an empty text. Defined in date_time.cpp.
 QString formatDateTimePattern(const QString& pattern, const QDateTime& value, const FormatSettings& settings);
 
 // The system's default date-time text: short date, a blank and long time; the time is left out when it is
