@@ -306,6 +306,9 @@ struct TfsILParser::Impl {
             return false;
         if (!e.hasText)
             return true;
+        // Texts of different lengths differ with or without regard to case (case folding keeps lengths).
+        if (read.size() != e.text.size())
+            return false;
         return lex.CaseSensitive ? read == e.text : read.compare(e.text, Qt::CaseInsensitive) == 0;
     }
 
