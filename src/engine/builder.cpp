@@ -29,7 +29,13 @@ QString quoted(const QString& name) {
 }
 
 QString lower(const QString& s) {
-    return s.toLower();
+    // Element names from the parser are lower case already: share them instead of converting.
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || u >= 128)
+            return s.toLower();
+    }
+    return s;
 }
 
 } // namespace
