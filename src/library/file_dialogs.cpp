@@ -32,9 +32,8 @@ quint32 fileDialogOptions(const QString& names)
 {
     static const QString separators = QStringLiteral(" \t;,");
     quint32 options = 0;
-    const int words = Text_WordCount(names, separators, true);
-    for (int w = 1; w <= words; ++w) {
-        const QString word = Trim(Text_Word(names, w, separators, true));
+    for (const QString& name : Text_Words(names, separators, true)) {
+        const QString word = Trim(name);
         for (quint32 bit = 0; bit < std::size(optionNames); ++bit) {
             if (word.compare(QLatin1StringView(optionNames[bit]), Qt::CaseInsensitive) == 0)
                 options |= 1u << bit;

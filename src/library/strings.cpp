@@ -108,9 +108,8 @@ int parseWords(const QString& sx, TStrings* listRes, const QString& unChars, boo
     if (unChars.isEmpty()) {
         addWord(sx);
     } else {
-        const int n = Text_WordCount(sx, unChars, false);
-        for (int i = 1; i <= n; ++i)
-            addWord(Text_Word(sx, i, unChars, false));
+        for (const QString& word : Text_Words(sx, unChars, false))
+            addWord(word);
     }
     return listRes->count();
 }

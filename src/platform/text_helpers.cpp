@@ -134,6 +134,17 @@ QString Text_Word(const QString& text, int n, const QString& delimiters, bool tr
     return result;
 }
 
+QStringList Text_Words(const QString& text, const QString& delimiters, bool trimFirst)
+{
+    const QString t = trimFirst ? Trim(text) : text;
+    QStringList words;
+    forEachWord(t, delimiters, [&](qsizetype start, qsizetype length) {
+        words.append(t.mid(start, length));
+        return true;
+    });
+    return words;
+}
+
 bool Text_IsInteger(const QString& text)
 {
     const QString t = Trim(text);

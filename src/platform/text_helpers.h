@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ormivex {
 
@@ -19,6 +20,8 @@ QString TrimRight(const QString& s);
 int Text_WordCount(const QString& text, const QString& delimiters, bool trimFirst);
 // The n-th word (from 1) as it stands, or the empty text when n < 1 or there are fewer words.
 QString Text_Word(const QString& text, int n, const QString& delimiters, bool trimFirst);
+// All the words in one pass: element i is Text_Word(text, i + 1, ...), the size is Text_WordCount.
+QStringList Text_Words(const QString& text, const QString& delimiters, bool trimFirst);
 
 // Trimmed text without "." or "," that reads completely as an integer: optional sign, then decimal digits
 // within the signed 32-bit range, or hexadecimal digits after "$", "0x", "0X", "x" or "X" (up to 32 bits,

@@ -32,11 +32,18 @@ TEST(TextHelpers, WordsAreRunsBetweenDelimiters)
         {" a ; b ", ";", false, 2, 2, " b "},     // words are returned as they stand
         {"12:30.45", ".:", true, 3, 3, "45"},
         {";;;", ";", false, 0, 1, ""},
+        {"\t x;y ;; z\r\n", "; ", true, 3, 2, "y"},  // trimming takes the tab and line end, not the blanks
+        {"a", ";", false, 1, 1, "a"},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text), d = QString::fromUtf8(c.delims);
         EXPECT_EQ(Text_WordCount(text, d, c.trim), c.count) << c.text;
         EXPECT_EQ(Text_Word(text, c.n, d, c.trim), QString::fromUtf8(c.word)) << c.text << " #" << c.n;
+        // The one-pass splitter gives the same words in the same order.
+        const QStringList words = Text_Words(text, d, c.trim);
+        ASSERT_EQ(words.size(), c.count) << c.text;
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(words[i], Text_Word(text, i + 1, d, c.trim)) << c.text << " #" << i + 1;
     }
 }
 
