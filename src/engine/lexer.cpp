@@ -161,16 +161,6 @@ void TfsParser::SetPosition(int pos)
     pos_ = tokenStart_ = pos;
 }
 
-bool TfsParser::startsWith(int p, const QString& marker) const
-{
-    const int n = int(marker.size());
-    if (n == 0 || p < 1 || p - 1 + n > len_)
-        return false;
-    // Most places start with no marker: their first character decides.
-    const QChar* m = marker.constData();
-    return data_[p - 1] == m[0] && std::equal(m + 1, m + n, data_ + p);
-}
-
 void TfsParser::SkipSpaces()
 {
     if (pos_ == skipFrom_) {

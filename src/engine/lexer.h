@@ -11,6 +11,7 @@
 
 #include <QSet>
 #include <QString>
+#include <algorithm>
 #include <bitset>
 #include <vector>
 
@@ -70,7 +71,14 @@ private:
     QChar ch(int p) const { return (p >= 1 && p <= len_ + 1) ? data_[p - 1] : QChar(); }
     bool isSpace(QChar c) const { return c.unicode() <= 32 && (SkipEOL || c.unicode() != 10); }
     bool isIdentChar(QChar c) const { return c.unicode() >= 127 || identChars_[c.unicode()]; }
-    bool startsWith(int p, const QString& marker) const;
+    bool startsWith(int p, const QString& marker) const {
+        const int n = int(marker.size());
+        if (n == 0 || p < 1 || p - 1 + n > len_)
+            return false;
+        // Most places start with no marker: their first character decides.
+        const QChar* m = marker.constData();
+        return data_[p - 1] == m[0] && std::equal(m + 1, m + n, data_ + p);
+    }
     void skipSpacesFrom();
     int readStringPiece(QString& value);  // new position after a piece, or 0 when none
 
