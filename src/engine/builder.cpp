@@ -819,11 +819,11 @@ private:
 
     // ---- expressions -----------------------------------------------------------------------------------
 
-    QString sourceText(const QString& from, const QString& to) const {
+    QString sourceText(QStringView from, QStringView to) const {
         if (!unit_.isEmpty())
             return QString();
-        auto parse = [](const QString& p, int& l, int& c) {
-            const int colon = p.indexOf(u':');
+        auto parse = [](QStringView p, int& l, int& c) {
+            const qsizetype colon = p.indexOf(u':');
             l = p.left(colon).toInt();
             c = p.mid(colon + 1).toInt();
         };
@@ -890,9 +890,12 @@ private:
             fail(QStringLiteral("Incompatible types"));
         }
         e->Pos = posOf(x);
-        const QString pos1 = attribute(x, u"pos1=\"");
-        if (!pos1.isEmpty())
-            e->SourceText = sourceText(e->Pos, pos1);
+        qsizetype from, to;
+        if (findAttribute(x, u"pos1=\"", from, to) && to > from) {
+            const QStringView pos1 = QStringView(x->Text).mid(from, to - from);
+            e->SourceText = pos1.contains(u'&') ? sourceText(e->Pos, attribute(x, u"pos1=\""))
+                                                : sourceText(e->Pos, pos1);
+        }
         setPos(x);
         return e;
     }
