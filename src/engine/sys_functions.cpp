@@ -44,6 +44,7 @@ bool isBlank(QChar c)
 
 // Integer texts as the platform reads them: optional leading blanks and sign, then decimal digits or a
 // hexadecimal number after "$" or "0x"; nothing may follow. Values outside the range are invalid.
+// A variant's own text conversion (parseIntText in variant.cpp) reads by other rules and stays separate.
 bool readInteger(const QString& text, qint64 min, qint64 max, qint64& out)
 {
     qsizetype i = 0;

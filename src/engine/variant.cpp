@@ -118,6 +118,10 @@ static ScriptError boundsError() {
 
 // ---- texts -----------------------------------------------------------------------------------------
 
+// A variant's text as an integer: no blanks, optional sign, decimal digits within 64 bits or hexadecimal
+// after "$" or "0x" (wrapping past 64 bits). Kept apart from StrToInt's readInteger (sys_functions.cpp),
+// which skips leading blanks, checks a range and rejects hexadecimal overflow, and from Text_IsInteger
+// (text_helpers.cpp), which trims and reads 32 bits: each follows the conversion it stands for.
 bool parseIntText(const QString& s, qint64& out) {
     const int n = int(s.size());
     int i = 0;
@@ -580,13 +584,25 @@ Variant varMul(const Variant& a, const Variant& b) {
     return arith(a, b, Op::Mul);
 }
 
-Variant varDiv(const Variant& a, const Variant& b) {
+// The start shared by /, div and mod: an empty divisor of a value is a division by zero (the operator's own
+// error); else an empty or null operand gives empty or null. True when that decided the result.
+static bool emptyOrNullQuotient(const Variant& a, const Variant& b, ScriptError (*zeroError)(), Variant& result) {
     if (b.isEmpty() && !a.isEmpty() && !a.isNull())
-        throw floatDivByZeroError();
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
-    if (a.isNull() || b.isNull())
-        return Variant::null();
+        throw zeroError();
+    if (a.isEmpty() || b.isEmpty()) {
+        result = Variant();
+        return true;
+    }
+    if (a.isNull() || b.isNull()) {
+        result = Variant::null();
+        return true;
+    }
+    return false;
+}
+
+Variant varDiv(const Variant& a, const Variant& b) {
+    if (Variant early; emptyOrNullQuotient(a, b, floatDivByZeroError, early))
+        return early;
     if (a.isBool() || b.isBool())
         throw invalidOpError(a, QStringLiteral("/"), b);
     const double x = a.toDouble(), y = b.toDouble();
@@ -596,12 +612,8 @@ Variant varDiv(const Variant& a, const Variant& b) {
 }
 
 Variant varIntDiv(const Variant& a, const Variant& b) {
-    if (b.isEmpty() && !a.isEmpty() && !a.isNull())
-        throw divByZeroError();
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
-    if (a.isNull() || b.isNull())
-        return Variant::null();
+    if (Variant early; emptyOrNullQuotient(a, b, divByZeroError, early))
+        return early;
     const qint64 x = intOperand(a), y = intOperand(b);
     if (y == 0)
         throw divByZeroError();
@@ -611,12 +623,8 @@ Variant varIntDiv(const Variant& a, const Variant& b) {
 }
 
 Variant varMod(const Variant& a, const Variant& b) {
-    if (b.isEmpty() && !a.isEmpty() && !a.isNull())
-        throw divByZeroError();
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
-    if (a.isNull() || b.isNull())
-        return Variant::null();
+    if (Variant early; emptyOrNullQuotient(a, b, divByZeroError, early))
+        return early;
     const qint64 x = intOperand(a), y = intOperand(b);
     if (y == 0)
         throw divByZeroError();
