@@ -8,6 +8,19 @@ namespace {
 
 constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequested;
 
+// Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
+// this pass and is cleared.
+inline bool runLoopBody(TfsStatement& loop) {
+    loop.RunItems();
+    int& flags = loop.Prog->Flags;
+    if (flags) {
+        if (flags & kBreakOrExit)
+            return false;
+        flags &= ~TfsScript::ContinueRequested;
+    }
+    return true;
+}
+
 int g_callDepth = 0;
 std::vector<Variant> g_saved;   // locals of procedures that run recursively, saved per call level
 
@@ -181,10 +194,8 @@ void TfsCaseStmt::Run() {
 void TfsRepeatStmt::Run() {
     Notify();
     for (;;) {
-        RunItems();
-        if (Prog->Flags & kBreakOrExit)
+        if (!runLoopBody(*this))
             break;
-        Prog->Flags &= ~TfsScript::ContinueRequested;
         const bool c = condition->EvalBool();
         if (inverse ? !c : c)
             break;
@@ -195,10 +206,8 @@ void TfsRepeatStmt::Run() {
 void TfsWhileStmt::Run() {
     Notify();
     while (condition->EvalBool()) {
-        RunItems();
-        if (Prog->Flags & kBreakOrExit)
+        if (!runLoopBody(*this))
             break;
-        Prog->Flags &= ~TfsScript::ContinueRequested;
     }
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
@@ -211,22 +220,14 @@ void TfsForStmt::Run() {
     if (!down) {
         for (qint64 i = s; i <= e; ++i) {
             v.setInt(int(i));
-            RunItems();
-            if (Prog->Flags) {
-                if (Prog->Flags & kBreakOrExit)
-                    break;
-                Prog->Flags &= ~TfsScript::ContinueRequested;
-            }
+            if (!runLoopBody(*this))
+                break;
         }
     } else {
         for (qint64 i = s; i >= e; --i) {
             v.setInt(int(i));
-            RunItems();
-            if (Prog->Flags) {
-                if (Prog->Flags & kBreakOrExit)
-                    break;
-                Prog->Flags &= ~TfsScript::ContinueRequested;
-            }
+            if (!runLoopBody(*this))
+                break;
         }
     }
     Prog->Flags &= ~TfsScript::BreakRequested;
@@ -243,12 +244,8 @@ void TfsVbForStmt::Run() {
             if (i > INT32_MAX || i < INT32_MIN)
                 break;
             var->Value.setInt(int(i));
-            RunItems();
-            if (Prog->Flags) {
-                if (Prog->Flags & kBreakOrExit)
-                    break;
-                Prog->Flags &= ~TfsScript::ContinueRequested;
-            }
+            if (!runLoopBody(*this))
+                break;
         }
     } else {
         const bool negative = varLess(st, Variant(0));
@@ -256,10 +253,8 @@ void TfsVbForStmt::Run() {
             if (negative ? !varGreaterEq(cur, e) : !varLessEq(cur, e))
                 break;
             var->Value = cur;
-            RunItems();
-            if (Prog->Flags & kBreakOrExit)
+            if (!runLoopBody(*this))
                 break;
-            Prog->Flags &= ~TfsScript::ContinueRequested;
             cur = varAdd(cur, st);
         }
     }
@@ -275,10 +270,8 @@ void TfsCppForStmt::Run() {
         return;
     }
     while (condition->EvalBool()) {
-        RunItems();
-        if (Prog->Flags & kBreakOrExit)
+        if (!runLoopBody(*this))
             break;
-        Prog->Flags &= ~TfsScript::ContinueRequested;
         if (stepList)
             stepList->Run();
     }
@@ -295,12 +288,8 @@ void TfsCppForStmt::runCounting() {
             go = condition->EvalBool();
         if (!go)
             break;
-        RunItems();
-        if (Prog->Flags) {
-            if (Prog->Flags & kBreakOrExit)
-                break;
-            Prog->Flags &= ~TfsScript::ContinueRequested;
-        }
+        if (!runLoopBody(*this))
+            break;
         if (!fsLineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
             const qint64 next = qint64(i.rawInt()) + stepBy->rawInt();
             if (next >= INT32_MIN && next <= INT32_MAX) {
