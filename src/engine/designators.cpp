@@ -71,6 +71,15 @@ void writeBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuff
             args[i]->Write(buf[i]);
 }
 
+// writeBack for a call node: whether the target has any by-reference parameter is found at the first call
+// and kept in `known` (-1 until then).
+void writeBackIfAny(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuffer& buf, int& known) {
+    if (known < 0)
+        known = hasVarParams(target) ? 1 : 0;
+    if (known)
+        writeBack(target, args, buf);
+}
+
 TObject* requireObject(const Variant& v) {
     TObject* o = v.toObject();
     if (!o)
@@ -93,20 +102,14 @@ Variant charAt(const QString& s, int i) {
 Variant TfsProcCallNode::Eval() {
     ArgBuffer buf(args, false);
     Variant r = proc->Call(buf.span());
-    if (varParams_ < 0)
-        varParams_ = hasVarParams(proc) ? 1 : 0;
-    if (varParams_)
-        writeBack(proc, args, buf);
+    writeBackIfAny(proc, args, buf, varParams_);
     return r;
 }
 
 Variant TfsMethodCallNode::Eval() {
     ArgBuffer buf(args, method->IsMacro);
     Variant r = method->Call(nullptr, buf.span());
-    if (varParams_ < 0)
-        varParams_ = hasVarParams(method) ? 1 : 0;
-    if (varParams_)
-        writeBack(method, args, buf);
+    writeBackIfAny(method, args, buf, varParams_);
     return r;
 }
 
