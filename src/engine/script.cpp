@@ -359,12 +359,9 @@ TfsMethodHelper* TfsClassVariable::AddMethod(const QString& syntax, TfsCallMetho
 }
 
 TfsMethodHelper* TfsClassVariable::AddMethodEx(const QString& syntax, TfsCallMethodEx handler) {
-    auto m = std::make_unique<TfsMethodHelper>(syntax, program_);
+    TfsMethodHelper* m = AddMethod(syntax, TfsCallMethod());
     m->OnCallEx = std::move(handler);
-    m->ParentRef = this;
-    TfsMethodHelper* r = m.get();
-    members_.push_back(std::move(m));
-    return r;
+    return m;
 }
 
 TfsMethodHelper* TfsClassVariable::AddConstructor(const QString& syntax, TfsCallMethod handler) {
