@@ -47,6 +47,16 @@ bool isFolder(const QString& path)
     return statPath(path, st) && S_ISDIR(st.st_mode);
 }
 
+// The trimmed folder name with a trailing slash when it names an existing folder, else the empty text.
+QString existingFolder(const QString& dir)
+{
+    const QString trimmed = Trim(dir);
+    if (trimmed.isEmpty())
+        return QString();
+    const QString folder = withSlash(trimmed);
+    return isFolder(folder) ? folder : QString();
+}
+
 bool modeIsReadOnly(mode_t mode)
 {
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
@@ -360,11 +370,8 @@ QStringList filesListGet(const QString& dir, const QString& mask, bool fileNames
                          const PumpMessages& pump)
 {
     QStringList result;
-    QString folder = Trim(dir);
+    const QString folder = existingFolder(dir);
     if (folder.isEmpty())
-        return result;
-    folder = withSlash(folder);
-    if (!isFolder(folder))
         return result;
     QString pattern = Trim(namePart(Trim(mask)));
     if (pattern.isEmpty())
@@ -401,13 +408,10 @@ bool listFolders(const QString& folder, bool fullName, const PumpMessages& pump,
 QStringList dirsListGet(const QString& dir, bool fullName, bool sort, const PumpMessages& pump, bool* ok)
 {
     QStringList result;
-    QString folder = Trim(dir);
+    const QString folder = existingFolder(dir);
     if (ok)
         *ok = false;
     if (folder.isEmpty())
-        return result;
-    folder = withSlash(folder);
-    if (!isFolder(folder))
         return result;
     const bool listed = listFolders(folder, fullName, pump, result);
     if (ok)
@@ -421,11 +425,8 @@ QStringList dirsTreeGet(const QString& dir, bool withoutStartDir, bool levels, b
                         const PumpMessages& pump)
 {
     QStringList result;
-    QString start = Trim(dir);
+    const QString start = existingFolder(dir);
     if (start.isEmpty())
-        return result;
-    start = withSlash(start);
-    if (!isFolder(start))
         return result;
 
     // The walk runs over a list that grows as it goes; each folder is listed by its full path. A folder
