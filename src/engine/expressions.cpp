@@ -49,6 +49,13 @@ public:
 
 // ---- operator nodes ----------------------------------------------------------------------------------
 
+// The result of an operation on two Integers: an Integer while it fits in 32 bits, else an Int64.
+inline Variant integerPairResult(qint64 v) {
+    if (v >= INT32_MIN && v <= INT32_MAX)
+        return Variant(int(v));
+    return Variant(v);
+}
+
 // Both values are 32-bit integers or doubles (and not both integers): the float fast path.
 inline bool floatPair(const Variant& a, const Variant& b) {
     const VarKind ka = a.kind(), kb = b.kind();
@@ -83,10 +90,7 @@ public:
     Variant Eval() override {
         OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            const qint64 s = qint64(a.rawInt()) + b.rawInt();
-            if (s >= INT32_MIN && s <= INT32_MAX)
-                return Variant(int(s));
-            return Variant(s);
+            return integerPairResult(qint64(a.rawInt()) + b.rawInt());
         }
         if (floatPair(a, b))
             return Variant(num(a) + num(b));
@@ -109,10 +113,7 @@ public:
     Variant Eval() override {
         OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            const qint64 s = qint64(a.rawInt()) - b.rawInt();
-            if (s >= INT32_MIN && s <= INT32_MAX)
-                return Variant(int(s));
-            return Variant(s);
+            return integerPairResult(qint64(a.rawInt()) - b.rawInt());
         }
         if (floatPair(a, b))
             return Variant(num(a) - num(b));
@@ -125,10 +126,7 @@ public:
     Variant Eval() override {
         OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            const qint64 s = qint64(a.rawInt()) * b.rawInt();
-            if (s >= INT32_MIN && s <= INT32_MAX)
-                return Variant(int(s));
-            return Variant(s);
+            return integerPairResult(qint64(a.rawInt()) * b.rawInt());
         }
         if (floatPair(a, b))
             return Variant(num(a) * num(b));
