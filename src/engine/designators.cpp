@@ -97,6 +97,20 @@ Variant charAt(const QString& s, int i) {
     return Variant(QString(s[i - 1]));
 }
 
+// The indexes of an array element, evaluated in order. More than three name no element; the first three
+// are still evaluated.
+struct ElementIndex {
+    explicit ElementIndex(std::vector<TfsExprPtr>& args)
+        : n(std::min<size_t>(args.size(), 3)), valid(args.size() <= 3) {
+        for (size_t i = 0; i < n; ++i)
+            idx[i] = indexOf(args[i]->Eval());
+    }
+    std::span<const int> span() const { return {idx, n}; }
+    int idx[3];
+    size_t n;
+    bool valid;
+};
+
 } // namespace
 
 Variant TfsProcCallNode::Eval() {
@@ -134,23 +148,17 @@ void TfsStringCharNode::Write(const Variant& value) {
 }
 
 Variant TfsArrayElemNode::Eval() {
-    int idx[3];
-    const size_t n = std::min<size_t>(indexes.size(), 3);
-    for (size_t i = 0; i < n; ++i)
-        idx[i] = indexOf(indexes[i]->Eval());
-    if (indexes.size() > 3)
+    const ElementIndex at(indexes);
+    if (!at.valid)
         return Variant::null();
-    return var->Value.element(std::span<const int>(idx, n));
+    return var->Value.element(at.span());
 }
 
 void TfsArrayElemNode::Write(const Variant& value) {
-    int idx[3];
-    const size_t n = std::min<size_t>(indexes.size(), 3);
-    for (size_t i = 0; i < n; ++i)
-        idx[i] = indexOf(indexes[i]->Eval());
-    if (indexes.size() > 3)
+    const ElementIndex at(indexes);
+    if (!at.valid)
         return;
-    var->Value.setElement(std::span<const int>(idx, n), value);
+    var->Value.setElement(at.span(), value);
 }
 
 // ---- the general chain ---------------------------------------------------------------------------------
@@ -196,13 +204,10 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
     case TfsDsgnStep::Event:
         return Variant(QString());
     case TfsDsgnStep::ArrayIdx: {
-        int idx[3];
-        const size_t n = std::min<size_t>(s.args.size(), 3);
-        for (size_t i = 0; i < n; ++i)
-            idx[i] = indexOf(s.args[i]->Eval());
-        if (s.args.size() > 3)
+        const ElementIndex at(s.args);
+        if (!at.valid)
             return Variant::null();
-        return cur.element(std::span<const int>(idx, n));
+        return cur.element(at.span());
     }
     case TfsDsgnStep::StringIdx:
         return charAt(cur.toString(), indexOf(s.args[0]->Eval()));
@@ -289,19 +294,16 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
         return;
     }
     case TfsDsgnStep::ArrayIdx: {
-        int idx[3];
-        const size_t n = std::min<size_t>(s.args.size(), 3);
-        for (size_t i = 0; i < n; ++i)
-            idx[i] = indexOf(s.args[i]->Eval());
-        if (s.args.size() > 3)
+        const ElementIndex at(s.args);
+        if (!at.valid)
             return;
         if (k > 0 && steps[k - 1].kind == TfsDsgnStep::Var && steps[k - 1].item->Kind() != TfsItemKind::Other &&
             !steps[k - 1].item->OnGetVarValue) {
-            steps[k - 1].item->Value.setElement(std::span<const int>(idx, n), value);
+            steps[k - 1].item->Value.setElement(at.span(), value);
             return;
         }
         Variant container = prev;
-        container.setElement(std::span<const int>(idx, n), value);
+        container.setElement(at.span(), value);
         if (k > 0)
             writeStep(k - 1, container, values);
         return;
