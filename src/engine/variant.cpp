@@ -514,13 +514,25 @@ Variant fromInt64(qint64 v, bool wide) {
     return Variant(v);
 }
 
+// The start of most binary operators: an empty operand gives empty, else a null one gives null. True when
+// that decided the result.
+static bool emptyOrNullOperand(const Variant& a, const Variant& b, Variant& result) {
+    if (a.isEmpty() || b.isEmpty()) {
+        result = Variant();
+        return true;
+    }
+    if (a.isNull() || b.isNull()) {
+        result = Variant::null();
+        return true;
+    }
+    return false;
+}
+
 enum class Op { Add, Sub, Mul };
 
 Variant arith(const Variant& a, const Variant& b, Op op) {
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
-    if (a.isNull() || b.isNull())
-        return Variant::null();
+    if (Variant early; emptyOrNullOperand(a, b, early))
+        return early;
     if (a.isArray() || b.isArray() || a.isDispatch() || b.isDispatch())
         throw invalidOpError(a, op == Op::Add ? QStringLiteral("+") : op == Op::Sub ? QStringLiteral("-") : QStringLiteral("*"), b);
     const Num na = numClass(a), nb = numClass(b);
@@ -584,20 +596,12 @@ Variant varMul(const Variant& a, const Variant& b) {
     return arith(a, b, Op::Mul);
 }
 
-// The start shared by /, div and mod: an empty divisor of a value is a division by zero (the operator's own
-// error); else an empty or null operand gives empty or null. True when that decided the result.
+// The start of /, div and mod: an empty divisor of a value is a division by zero (the operator's own
+// error); else as emptyOrNullOperand.
 static bool emptyOrNullQuotient(const Variant& a, const Variant& b, ScriptError (*zeroError)(), Variant& result) {
     if (b.isEmpty() && !a.isEmpty() && !a.isNull())
         throw zeroError();
-    if (a.isEmpty() || b.isEmpty()) {
-        result = Variant();
-        return true;
-    }
-    if (a.isNull() || b.isNull()) {
-        result = Variant::null();
-        return true;
-    }
-    return false;
+    return emptyOrNullOperand(a, b, result);
 }
 
 Variant varDiv(const Variant& a, const Variant& b) {
@@ -662,20 +666,16 @@ Variant varOr(const Variant& a, const Variant& b) {
 }
 
 Variant varXor(const Variant& a, const Variant& b) {
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
-    if (a.isNull() || b.isNull())
-        return Variant::null();
+    if (Variant early; emptyOrNullOperand(a, b, early))
+        return early;
     if (logicalPair(a, b))
         return Variant(a.toBool() != b.toBool());
     return fromInt64(intOperand(a) ^ intOperand(b), bothWide(a, b));
 }
 
 Variant varShl(const Variant& a, const Variant& b) {
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
-    if (a.isNull() || b.isNull())
-        return Variant::null();
+    if (Variant early; emptyOrNullOperand(a, b, early))
+        return early;
     const qint64 x = intOperand(a), n = intOperand(b);
     if (bothWide(a, b))
         return Variant(qint64(quint64(x) << (n & 63)));
@@ -683,10 +683,8 @@ Variant varShl(const Variant& a, const Variant& b) {
 }
 
 Variant varShr(const Variant& a, const Variant& b) {
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
-    if (a.isNull() || b.isNull())
-        return Variant::null();
+    if (Variant early; emptyOrNullOperand(a, b, early))
+        return early;
     const qint64 x = intOperand(a), n = intOperand(b);
     if (bothWide(a, b))
         return Variant(qint64(quint64(x) >> (n & 63)));
