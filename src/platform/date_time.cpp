@@ -360,7 +360,7 @@ double EncodeDate(int year, int month, int day)
 {
     double value = 0;
     if (!TryEncodeDate(year, month, day, value))
-        throw ConvertError(QStringLiteral("%1-%2-%3 is not a valid date specification").arg(year).arg(month).arg(day));
+        throw ConvertError(QStringLiteral("%1-%2-%3 is not a valid date").arg(year).arg(month).arg(day));
     return value;
 }
 
@@ -376,7 +376,7 @@ double EncodeTime(int hour, int minute, int second, int msec)
 {
     double value = 0;
     if (!TryEncodeTime(hour, minute, second, msec, value))
-        throw ConvertError(QStringLiteral("%1:%2:%3.%4 is not a valid time specification")
+        throw ConvertError(QStringLiteral("%1:%2:%3.%4 is not a valid time")
                                .arg(hour).arg(minute).arg(second).arg(msec));
     return value;
 }

@@ -21,7 +21,7 @@ bool IsLeapYear(int year);
 // Days of a month; a month outside 1..12 throws ConvertError.
 int DaysInMonth(int year, int month);
 
-// Years 1..9999; an invalid date or time throws ConvertError ("2024-2-30 is not a valid date specification").
+// Years 1..9999; an invalid date or time throws ConvertError ("2024-2-30 is not a valid date").
 double EncodeDate(int year, int month, int day);
 double EncodeTime(int hour, int minute, int second, int msec);
 bool TryEncodeDate(int year, int month, int day, double& value);

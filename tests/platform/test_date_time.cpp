@@ -244,13 +244,13 @@ TEST(DateArithmetic, EncodeDecodeAndCalendar)
         EncodeDate(2024, 2, 30);
         ADD_FAILURE();
     } catch (const ConvertError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("2024-2-30 is not a valid date specification"));
+        EXPECT_EQ(e.message(), QStringLiteral("2024-2-30 is not a valid date"));
     }
     try {
         EncodeTime(24, 0, 0, 0);
         ADD_FAILURE();
     } catch (const ConvertError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("24:0:0.0 is not a valid time specification"));
+        EXPECT_EQ(e.message(), QStringLiteral("24:0:0.0 is not a valid time"));
     }
     const struct {
         double value;
