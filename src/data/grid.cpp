@@ -280,20 +280,25 @@ void ScriptGrid::sortByCol(int col, bool upperCase)
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive) < 0;
     });
-    std::vector<std::vector<QString>> sorted(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const int src = order[size_t(i)] + 1;
-        if (size_t(src) < rows_.size()) {
-            std::vector<QString>& cells = rows_[size_t(src)];
-            if (cells.size() > size_t(colCount_))
-                cells.resize(size_t(colCount_));
-            sorted[size_t(i)] = std::move(cells);
-        }
-    }
+    // Only the visible cells move with their row; hidden cells beyond the column count stay at their row
+    // index, as exchanging the rows' visible texts leaves them.
     if (rows_.size() < size_t(rowCount_))
         rows_.resize(size_t(rowCount_));
-    for (int i = 0; i < n; ++i)
-        rows_[size_t(i) + 1] = std::move(sorted[size_t(i)]);
+    std::vector<std::vector<QString>> visible(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const std::vector<QString>& cells = rows_[size_t(i) + 1];
+        visible[size_t(i)].assign(cells.begin(), cells.begin() + std::min(cells.size(), size_t(colCount_)));
+    }
+    for (int i = 0; i < n; ++i) {
+        std::vector<QString>& target = rows_[size_t(i) + 1];
+        std::vector<QString> cells = std::move(visible[size_t(order[size_t(i)])]);
+        if (target.size() > size_t(colCount_)) {
+            cells.resize(size_t(colCount_));
+            cells.insert(cells.end(), std::make_move_iterator(target.begin() + colCount_),
+                         std::make_move_iterator(target.end()));
+        }
+        target = std::move(cells);
+    }
 }
 
 } // namespace ormivex

@@ -226,6 +226,22 @@ TEST(GridSort, StableFromRowOneWhateverTheFixedRows)
     EXPECT_EQ(g.colCells(0), QStringList({"head", "B", "C", "a", "a ", "b"}));
 }
 
+// Rows move by their visible texts, so a cell hidden by shrinking the grid stays at its row index and
+// reappears there when the grid widens again.
+TEST(GridSort, HiddenCellsStayAtTheirRow)
+{
+    ScriptGrid g;
+    g.setColCount(3);
+    g.setRowCount(4);
+    g.setColCells(0, {"h", "c", "a", "b"});
+    g.setColCells(2, {"x0", "x1", "x2", "x3"});
+    g.setColCount(2);
+    g.sortByCol(0, true);
+    g.setColCount(3);
+    EXPECT_EQ(g.colCells(0), QStringList({"h", "a", "b", "c"}));
+    EXPECT_EQ(g.colCells(2), QStringList({"x0", "x1", "x2", "x3"}));
+}
+
 TEST(GridSort, SameResultAsNeighbourExchange)
 {
     QRandomGenerator rng(7);
