@@ -19,6 +19,7 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace ormivex;
 
@@ -107,6 +108,16 @@ bool parseOptions(const QStringList& args, Options& options, QString& error)
     return true;
 }
 
+// Ends the process once its output is out, without the teardown of the compiled program and the
+// application: the parse-only and compile-only paths have nothing left to save, and that teardown is a
+// noticeable part of a large script's check.
+[[noreturn]] void exitWithoutTeardown(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 // --syntax-tree: the syntax tree as indented XML, or "Error in line:column -> message".
 int syntaxTree(const QString& path)
 {
@@ -142,7 +153,7 @@ int runMain(int argc, char** argv)
     }
     const QString script = QFileInfo(options.script).absoluteFilePath();
     if (options.mode == Options::Mode::SyntaxTree)
-        return syntaxTree(script);
+        exitWithoutTeardown(syntaxTree(script));
 
     setFormatSettings(formatSettingsFromLocale(QLocale::system()));
     registerAllFunctions(hostFunctionTable());
@@ -221,6 +232,8 @@ int runMain(int argc, char** argv)
     }
     if (options.results)
         printResults(host);
+    if (options.mode == Options::Mode::Check)
+        exitWithoutTeardown(completed ? 0 : 1);
     return completed ? 0 : 1;
 }
 
