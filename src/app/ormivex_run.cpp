@@ -152,6 +152,9 @@ int runMain(int argc, char** argv)
         return 0;
     }
     const QString script = QFileInfo(options.script).absoluteFilePath();
+    // These two paths end without teardown (exitWithoutTeardown): their syntax trees need no freeing.
+    if (options.mode == Options::Mode::SyntaxTree || options.mode == Options::Mode::Check)
+        TfsILParser::KeepTreesAtExit = true;
     if (options.mode == Options::Mode::SyntaxTree)
         exitWithoutTeardown(syntaxTree(script));
 

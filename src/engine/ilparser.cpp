@@ -603,7 +603,11 @@ struct TfsILParser::Impl {
 
 TfsILParser::TfsILParser() : included_(std::make_shared<QSet<QString>>()) {}
 
-TfsILParser::~TfsILParser() = default;
+TfsILParser::~TfsILParser()
+{
+    if (KeepTreesAtExit)
+        tree_.Root()->ReleaseChildren();
+}
 
 void TfsILParser::SelectLanguage(const QString& name)
 {

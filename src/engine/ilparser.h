@@ -79,6 +79,10 @@ public:
     bool DeclareVars() const;
     TfsParser& Lexer() { return lexer_; }
 
+    // Set by a process that ends right after parsing or compiling: parsers then leave their syntax trees
+    // unfreed (see TfsXMLItem::ReleaseChildren).
+    static inline bool KeepTreesAtExit = false;
+
     // Deepest nesting of grammar rules before a parse gives up with "Nesting too deep".
     static constexpr int kMaxDepth = 2500;
 

@@ -151,6 +151,13 @@ void TfsXMLItem::Clear()
     }
 }
 
+void TfsXMLItem::ReleaseChildren()
+{
+    // The children keep pointing here; nothing reaches them any more.
+    new std::vector<TfsXMLItem*>(std::move(children_));
+    children_.clear();
+}
+
 TfsXMLItem* TfsXMLItem::Items(int index) const
 {
     if (index < 0 || index >= Count())

@@ -46,6 +46,9 @@ public:
     void AddItem(TfsXMLItem* item);                  // moves `item` (from any parent) to the end
     void InsertItem(int index, TfsXMLItem* item);    // as AddItem, then moves it to `index`
     void Clear();                                    // frees every child
+    // Lets go of every child without freeing it; for a process that ends right away, where freeing a
+    // large tree item by item is only lost time.
+    void ReleaseChildren();
     int Find(const QString& name) const;             // first child of that name, ignoring case; -1
     TfsXMLItem* FindItem(const QString& name);       // Find, or a new child of that name
     TfsXMLItem* Root();                              // the topmost ancestor (or this item)
