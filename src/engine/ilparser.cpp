@@ -36,6 +36,10 @@ struct GElem {
     QString refName;  // lower-cased element name, for references
     const GElem* ref = nullptr;
     std::vector<GElem> children;
+    // The keyword this element must begin with, when failing on any other word has no effect beyond
+    // the failure (see findLeadKeyword); a switch skips such an alternative without trying it.
+    const GElem* leadKeyword = nullptr;
+    int leadSteps = 0;  // matches nested down to that keyword, this element's included
 };
 
 } // namespace
@@ -106,6 +110,56 @@ void resolve(GElem& e, const QHash<QString, const GElem*>& rules)
         resolve(c, rules);
 }
 
+// Follows first children and references down to a keyword or a character with a text, as long as no
+// element on the way records an error, adds an item before its children match, or includes units.
+void findLeadKeyword(GElem& e)
+{
+    const GElem* x = &e;
+    for (int steps = 1; steps <= 64; ++steps) {
+        if (x->hasErr)
+            return;
+        if (x->isRule) {
+            if (x->hasAdd || x->nodeUses || x->children.empty())
+                return;
+            x = &x->children[0];
+            continue;
+        }
+        switch (x->kind) {
+        case GElem::Keyword:
+            if (x->hasText) {
+                e.leadKeyword = x;
+                e.leadSteps = steps;
+            }
+            return;
+        case GElem::Char:
+            if (x->hasText && x->text.size() == 1) {
+                e.leadKeyword = x;
+                e.leadSteps = steps;
+            }
+            return;
+        case GElem::Sequence:
+            if (x->hasNode || x->hasAdd || x->children.empty())
+                return;
+            x = &x->children[0];
+            continue;
+        case GElem::Ref:
+            if (!x->ref)
+                return;
+            x = x->ref;
+            continue;
+        default:
+            return;
+        }
+    }
+}
+
+void findLeadKeywords(GElem& e)
+{
+    findLeadKeyword(e);
+    for (GElem& c : e.children)
+        findLeadKeywords(c);
+}
+
 std::shared_ptr<const CompiledGrammar> compileGrammar(const QString& text)
 {
     auto g = std::make_shared<CompiledGrammar>();
@@ -135,6 +189,8 @@ std::shared_ptr<const CompiledGrammar> compileGrammar(const QString& text)
     }
     for (GElem& rule : g->rules)
         resolve(rule, byName);
+    for (GElem& rule : g->rules)
+        findLeadKeywords(rule);
     g->program = byName.value(QStringLiteral("program"), nullptr);
     return g;
 }
@@ -395,8 +451,36 @@ struct TfsILParser::Impl {
                 ok = true;
                 break;
             case GElem::Switch:
-            case GElem::OptSwitch:
+            case GElem::OptSwitch: {
+                // Alternatives that must begin with another keyword fail without effect: they are
+                // skipped unless trying them would reach the nesting limit.
+                bool peekedWord = false, peekedChar = false, peekedRaw = false;
+                QChar next, nextRaw;
                 for (const GElem& c : e.children) {
+                    if (const GElem* lead = c.leadKeyword; lead && depth + c.leadSteps <= kMaxDepth) {
+                        if (lead->kind == GElem::Keyword) {
+                            if (!peekedWord) {
+                                read = lex.ReadWord();
+                                lex.SetPosition(start);
+                                peekedWord = true;
+                            }
+                            if (!itemMatches(*lead, read))
+                                continue;
+                        } else {
+                            bool& peeked = lead->skip0 ? peekedRaw : peekedChar;
+                            QChar& ch = lead->skip0 ? nextRaw : next;
+                            if (!peeked) {
+                                if (!lead->skip0)
+                                    lex.SkipSpaces();
+                                ch = lex.ReadCharCode();
+                                lex.SetPosition(start);
+                                peeked = true;
+                            }
+                            if (ch.isNull() || (lead->text[0] != ch
+                                                && (lex.CaseSensitive || lead->text[0] != ch.toLower())))
+                                continue;
+                        }
+                    }
                     if (match(c))
                         return true;
                 }
@@ -407,6 +491,7 @@ struct TfsILParser::Impl {
                 recordError(e, start);
                 lex.SetPosition(start);
                 return false;
+            }
             case GElem::Loop:
             case GElem::OptLoop:
                 return matchLoop(e);
