@@ -152,19 +152,22 @@ private:
     }
 
     void recordLine(const QString& pos) {
-        const int colon = pos.indexOf(u':');
-        const QString line = colon >= 0 ? pos.left(colon) : pos;
+        const qsizetype colon = pos.indexOf(u':');
+        const QStringView line = colon >= 0 ? QStringView(pos).left(colon) : QStringView(pos);
         if (line.isEmpty())
             return;
         QStringList& lines = main_->ExecutableLines[unit_];
         const int n = line.toInt();
-        if (lines.isEmpty() || lines.last().toInt() < n) {   // the usual case: a later line
-            lines.append(line);
+        const int last = lines.isEmpty() ? 0 : QStringView(lines.last()).toInt();
+        if (lines.isEmpty() || last < n) {   // the usual case: a later line
+            lines.append(line.toString());
             return;
         }
+        if (last == n)                       // the next statement of the same line
+            return;
         auto it = std::lower_bound(lines.begin(), lines.end(), n, [](const QString& a, int b) { return a.toInt() < b; });
         if (it == lines.end() || it->toInt() != n)
-            lines.insert(it, line);
+            lines.insert(it, line.toString());
     }
 
     // ---- types -----------------------------------------------------------------------------------------
