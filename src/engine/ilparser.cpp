@@ -496,6 +496,8 @@ struct TfsILParser::Impl {
             case GElem::OptLoop:
                 return matchLoop(e);
             case GElem::Optional:
+                if (!e.children.empty() && cannotStart(e.children[0], start))
+                    return true;
                 for (const GElem& c : e.children) {
                     if (!match(c)) {
                         lex.SetPosition(start);
@@ -529,6 +531,25 @@ struct TfsILParser::Impl {
         if (e.isRule && e.hasNode)
             wrap(e, start, mark, ok);
         return ok;
+    }
+
+    // Whether `c` fails at once on the text at `start` with no other effect (see findLeadKeyword).
+    bool cannotStart(const GElem& c, int start)
+    {
+        const GElem* lead = c.leadKeyword;
+        if (!lead || depth + c.leadSteps > kMaxDepth)
+            return false;
+        bool fails;
+        if (lead->kind == GElem::Keyword) {
+            fails = !itemMatches(*lead, lex.ReadWord());
+        } else {
+            if (!lead->skip0)
+                lex.SkipSpaces();
+            const QChar ch = lex.ReadCharCode();
+            fails = ch.isNull() || (lead->text[0] != ch && (lex.CaseSensitive || lead->text[0] != ch.toLower()));
+        }
+        lex.SetPosition(start);
+        return fails;
     }
 
     bool matchLoop(const GElem& e)
