@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,16 @@ namespace ormivex {
 // Set while an Execute runs under a program chain that has an OnRunLine handler: the one branch each
 // statement pays for the notification.
 extern bool fsLineNotify;
+
+// Where the run-time error now leaving the statements arose: each statement list notes the statement an
+// exception leaves, unless a statement was noted for that exception already, so the innermost one stays.
+// Nothing is done while nothing fails.
+struct TfsErrorPlace {
+    std::exception_ptr error;
+    QString Pos, Unit;
+};
+extern TfsErrorPlace fsErrorPlace;
+void fsNoteErrorPlace(const QString& pos, const QString& unit);
 
 class TfsExprNode {
 public:
@@ -85,7 +96,12 @@ public:
 
     void RunItems() {
         for (auto& s : Items) {
-            s->Run();
+            try {
+                s->Run();
+            } catch (...) {
+                fsNoteErrorPlace(s->Pos, s->Unit);
+                throw;
+            }
             if (Prog->Flags)
                 return;
         }
