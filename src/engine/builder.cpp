@@ -4,6 +4,7 @@
 // build and is reported with the position of the element being built.
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 #include "engine/designators.h"
 #include "engine/expressions.h"
@@ -1371,6 +1372,14 @@ bool TfsScript::Compile() {
         b.sourceLines = text.split(QLatin1Char('\n'));
         b.Build(root);
     }
+    // In text order: the main text's first, then each unit's.
+    std::stable_sort(Warnings.begin(), Warnings.end(), [](const TfsWarning& a, const TfsWarning& b) {
+        const auto key = [](const TfsWarning& w) {
+            const qsizetype colon = w.Pos.indexOf(u':');
+            return std::make_tuple(!w.Unit.isEmpty(), w.Unit, w.Pos.left(colon).toInt(), w.Pos.mid(colon + 1).toInt());
+        };
+        return key(a) < key(b);
+    });
     if (!ErrorMsg.isEmpty())
         return false;
     ErrorPos.clear();

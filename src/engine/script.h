@@ -338,8 +338,8 @@ public:
 
     QString ErrorMsg, ErrorPos, ErrorUnit;
     QString RunErrorPos, RunErrorUnit;
-    // Warnings of the last compile, in text order per kind: names taken as new variables (languages
-    // without declarations), text left after the end of the program.
+    // Warnings of the last compile, in text order (the main text's, then each unit's): names taken as new
+    // variables (languages without declarations), text left after the end of the program.
     QList<TfsWarning> Warnings;
     // Lines that hold a statement, per unit name (the main text is ""), sorted, as texts.
     QMap<QString, QStringList> ExecutableLines;
