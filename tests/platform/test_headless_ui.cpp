@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace ormivex;
 
 namespace {
@@ -111,4 +115,51 @@ TEST(HeadlessUi, ClipboardAndCursorLiveInTheProcess)
     EXPECT_EQ(&uiServices(), static_cast<UiServices*>(&ui));
     setUiServices(nullptr);
     EXPECT_NE(&uiServices(), static_cast<UiServices*>(&ui));
+}
+
+TEST(HeadlessUi, QuestionsGoToThePromptStreamAndATerminalIsAskedAgain)
+{
+    // From a pipe: every question and its choices on a line of the prompt stream; an answer that is not
+    // understood cancels.
+    Streams s("maybe\nAnna\n");
+    FILE* prompts = std::tmpfile();
+    ASSERT_NE(prompts, nullptr);
+    {
+        HeadlessUi ui(s.in, s.out, prompts);
+        const unsigned yesNo = bit(UiServices::mbYes) | bit(UiServices::mbNo);
+        EXPECT_EQ(ui.messageDialog(QStringLiteral("Удалить?"), UiServices::mtConfirmation, yesNo), UiServices::mrCancel);
+        QString value;
+        EXPECT_TRUE(ui.inputQuery(QStringLiteral("Caption"), QStringLiteral("Name?"), value));
+        EXPECT_EQ(value, QStringLiteral("Anna"));
+    }
+    std::rewind(prompts);
+    char buffer[256] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, prompts);
+    std::fclose(prompts);
+    EXPECT_EQ(QString::fromUtf8(buffer, qsizetype(n)), QStringLiteral("Удалить? [YES/NO]\nName?\n"));
+
+    // From a terminal (a pseudo-terminal here): the question is asked again until the answer is understood.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    FILE* terminal = std::fopen(ptsname(master), "r");
+    ASSERT_NE(terminal, nullptr);
+    const char typed[] = "maybe\nyes\n";
+    ASSERT_EQ(write(master, typed, sizeof typed - 1), ssize_t(sizeof typed - 1));
+    FILE* asked = std::tmpfile();
+    FILE* out = std::tmpfile();
+    {
+        HeadlessUi ui(terminal, out, asked);
+        EXPECT_EQ(ui.messageDialog(QStringLiteral("Go on?"), UiServices::mtConfirmation,
+                                   bit(UiServices::mbYes) | bit(UiServices::mbNo)),
+                  UiServices::mrYes);
+    }
+    std::rewind(asked);
+    const size_t m = std::fread(buffer, 1, sizeof buffer - 1, asked);
+    EXPECT_EQ(QString::fromUtf8(buffer, qsizetype(m)), QStringLiteral("Go on? [YES/NO]\nPlease answer [YES/NO]\n"));
+    std::fclose(asked);
+    std::fclose(out);
+    std::fclose(terminal);
+    close(master);
 }
