@@ -646,9 +646,10 @@ private:
                     if (n == QLatin1String("init")) init = c;
                 }
             }
-            TfsVariable* v;
+            // Owned here until added: making the array or reading a bound may fail.
+            std::unique_ptr<TfsVariable> owned;
             if (array) {
-                v = new TfsVariable(name, fvtArray, QStringLiteral("Array"));
+                owned = std::make_unique<TfsVariable>(name, fvtArray, QStringLiteral("Array"));
                 std::vector<std::pair<int, int>> bounds;
                 for (const TfsXMLItem* d : array->Children()) {
                     if (lower(d->Name) != QLatin1String("dim"))
@@ -664,16 +665,17 @@ private:
                 }
                 if (bounds.empty())
                     bounds.push_back({0, 0});
-                v->Value = Variant::createArray(bounds);
+                owned->Value = Variant::createArray(bounds);
             } else {
-                v = (typ == fvtChar || typ == fvtString) ? new TfsStringVariable(name, typ, typeName)
-                                                         : new TfsVariable(name, typ, typeName);
-                v->Value = initialValue(typ);
+                owned.reset((typ == fvtChar || typ == fvtString) ? new TfsStringVariable(name, typ, typeName)
+                                                                 : new TfsVariable(name, typ, typeName));
+                owned->Value = initialValue(typ);
             }
+            TfsVariable* v = owned.get();
             v->OnGetVarValue = main_->OnGetVarValue;
             v->SourcePos = posOf(ident);
             v->SourceUnit = unit_;
-            cur_->Add(v);
+            cur_->Add(owned.release());
             if (init) {
                 const TfsXMLItem* e = findChild(init, QStringLiteral("expr"));
                 if (!e)
@@ -696,10 +698,10 @@ private:
         if (cur_->Find(name))
             fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
         TfsExprPtr e = buildExpr(child(x, 1));
-        auto* v = new TfsVariable(name, e->Typ, e->TypeName);
+        auto v = std::make_unique<TfsVariable>(name, e->Typ, e->TypeName);
         v->Value = e->Eval();
         v->IsReadOnly = true;
-        cur_->Add(v);
+        cur_->Add(v.release());
     }
 
     void declareProcedure(const TfsXMLItem* x) {
