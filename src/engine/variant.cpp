@@ -426,8 +426,8 @@ int Variant::arrayLength() const {
 static size_t elementOffset(const VarArrayData* a, std::span<const int> indexes) {
     if (indexes.size() != a->bounds.size())
         throw boundsError();
-    // The extents are 64-bit: a dimension may span the whole integer range (it then has no elements
-    // unless the others are empty, and an index into an empty array fails below).
+    // Extents are taken in 64 bits: a dimension may span the whole integer range when another one is
+    // empty (the array then has no elements, and every index fails).
     size_t off = 0;
     for (size_t d = 0; d < indexes.size(); ++d) {
         const auto& b = a->bounds[d];
