@@ -17,6 +17,10 @@ namespace ormivex {
 // statement pays for the notification.
 extern bool fsLineNotify;
 
+// Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
+// normally). It may throw ScriptError to end the run.
+extern void (*fsLoopPassHook)();
+
 class TfsExprNode {
 public:
     virtual ~TfsExprNode() = default;
