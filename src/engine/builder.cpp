@@ -4,6 +4,7 @@
 // build and is reported with the position of the element being built.
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 #include "engine/designators.h"
 #include "engine/expressions.h"
@@ -333,8 +334,12 @@ private:
     void buildCall(const TfsXMLItem* x, TfsStatement* list) {
         auto* s = newStmt<TfsCallStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
+        const TfsXMLItem* m = child(x, 1);
+        const bool modified = m && lower(m->Name) == QLatin1String("modificator");
+        callDesignator_ = modified ? nullptr : child(x, 0);
         s->designator = buildDesignator(child(x, 0), Mode::Plain);
-        if (const TfsXMLItem* m = child(x, 1); m && lower(m->Name) == QLatin1String("modificator")) {
+        callDesignator_ = nullptr;
+        if (modified) {
             const QString t = text(m);
             s->modificator = t.isEmpty() ? '+' : char(t[0].unicode());
             if (!s->designator->IsWritable())
@@ -416,6 +421,7 @@ private:
                 fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
             v = implicitVariable(name);
         }
+        warnImplicit(v, ident, false);
         if ((v->Kind() != TfsItemKind::Variable && v->Kind() != TfsItemKind::StringVariable) || v->IsReadOnly ||
             (v->Typ != fvtInt && v->Typ != fvtFloat && v->Typ != fvtVariant))
             fail(QStringLiteral("For loop variable must be numeric variable"));
@@ -606,7 +612,27 @@ private:
         auto* v = new TfsVariable(name, fvtVariant, QStringLiteral("Variant"));
         v->OnGetVarValue = main_->OnGetVarValue;
         main_->Add(v);
+        implicit_.insert(v, 0);
         return v;
+    }
+
+    // Warns that a name the script never declared was taken as a new variable: once where it first
+    // appears, and once more where it is first used as a call, which does nothing. `at` is the name's leaf,
+    // whose position is just after the name.
+    void warnImplicit(TfsCustomVariable* v, const TfsXMLItem* at, bool call) {
+        const auto it = implicit_.find(v);
+        if (it == implicit_.end() || it.value() >= (call ? 2 : 1))
+            return;
+        it.value() = call ? 2 : 1;
+        QString pos = posOf(at);
+        const qsizetype colon = pos.indexOf(u':');
+        const int column = colon < 0 ? 0 : pos.mid(colon + 1).toInt() - int(v->Name().size());
+        if (column > 0)
+            pos = pos.left(colon + 1) + QString::number(column);
+        QString msg = quoted(v->Name()) + QStringLiteral(" is not declared: taken as a new variable");
+        if (call)
+            msg += QStringLiteral("; a call through it does nothing");
+        main_->Warnings.push_back({pos, unit_, msg});
     }
 
     Variant constValue(const TfsXMLItem* exprElement) {
@@ -1067,6 +1093,12 @@ private:
                         fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
                     v = implicitVariable(name);
                 }
+                if (!implicit_.isEmpty()) {
+                    // Arguments after the name, or the name alone as a call statement.
+                    const TfsXMLItem* next = i + 1 < n ? child(x, i + 1) : nullptr;
+                    warnImplicit(v, c, (next && lower(next->Name) == QLatin1String("expr")) ||
+                                           (n == 1 && x == callDesignator_));
+                }
                 Item it = firstItem(v);
                 it.step.pos = posOf(c);
                 if (mode == Mode::Constructor) {
@@ -1309,6 +1341,9 @@ private:
     QString unit_;
     QString errorPos_;
     const TfsXMLItem* errorItem_ = nullptr;  // when set, its pos is the error position
+    // Names taken as new variables, with what was warned: 1 the name, 2 also a call through it.
+    QHash<TfsCustomVariable*, int> implicit_;
+    const TfsXMLItem* callDesignator_ = nullptr;   // the designator of the call statement being built
     std::vector<WithEntry> withList_;
 };
 
@@ -1321,6 +1356,7 @@ bool TfsScript::Compile() {
     ErrorMsg.clear();
     ErrorPos.clear();
     ErrorUnit.clear();
+    Warnings.clear();
     // The items stay (compiling again without Clear redeclares them); the statements are the new text's.
     statements_ = std::make_unique<TfsStatement>(this, QString(), QString());
     ExecutableLines.clear();
@@ -1344,6 +1380,7 @@ bool TfsScript::Compile() {
     ErrorMsg = parser.ErrorMsg;
     ErrorPos = parser.ErrorPos;
     ErrorUnit = parser.ErrorUnit;
+    Warnings = parser.Warnings;
     if (ok && ErrorMsg.isEmpty()) {
         const TfsXMLItem* root = parser.SyntaxTree().Root();
         const TfsXMLItem* treeTypes = nullptr;
@@ -1354,6 +1391,14 @@ bool TfsScript::Compile() {
         b.sourceLines = text.split(QLatin1Char('\n'));
         b.Build(root);
     }
+    // In text order: the main text's first, then each unit's.
+    std::stable_sort(Warnings.begin(), Warnings.end(), [](const TfsWarning& a, const TfsWarning& b) {
+        const auto key = [](const TfsWarning& w) {
+            const qsizetype colon = w.Pos.indexOf(u':');
+            return std::make_tuple(!w.Unit.isEmpty(), w.Unit, w.Pos.left(colon).toInt(), w.Pos.mid(colon + 1).toInt());
+        };
+        return key(a) < key(b);
+    });
     if (!ErrorMsg.isEmpty())
         return false;
     ErrorPos.clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,15 @@ extern bool fsLineNotify;
 // Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
 // normally). It may throw ScriptError to end the run.
 extern void (*fsLoopPassHook)();
+// Where the run-time error now leaving the statements arose: each statement list notes the statement an
+// exception leaves, unless a statement was noted for that exception already, so the innermost one stays.
+// Nothing is done while nothing fails.
+struct TfsErrorPlace {
+    std::exception_ptr error;
+    QString Pos, Unit;
+};
+extern TfsErrorPlace fsErrorPlace;
+void fsNoteErrorPlace(const QString& pos, const QString& unit);
 
 class TfsExprNode {
 public:
@@ -89,7 +99,12 @@ public:
 
     void RunItems() {
         for (auto& s : Items) {
-            s->Run();
+            try {
+                s->Run();
+            } catch (...) {
+                fsNoteErrorPlace(s->Pos, s->Unit);
+                throw;
+            }
             if (Prog->Flags)
                 return;
         }

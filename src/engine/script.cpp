@@ -14,6 +14,16 @@
 namespace ormivex {
 
 bool fsLineNotify = false;
+TfsErrorPlace fsErrorPlace;
+
+void fsNoteErrorPlace(const QString& pos, const QString& unit) {
+    std::exception_ptr current = std::current_exception();
+    if (pos.isEmpty() || fsErrorPlace.error == current)
+        return;
+    fsErrorPlace.error = std::move(current);
+    fsErrorPlace.Pos = pos;
+    fsErrorPlace.Unit = unit;
+}
 
 namespace {
 
@@ -717,6 +727,9 @@ void TfsScript::Clear() {
     ErrorMsg.clear();
     ErrorPos.clear();
     ErrorUnit.clear();
+    RunErrorPos.clear();
+    RunErrorUnit.clear();
+    Warnings.clear();
     Flags = 0;
 }
 
@@ -753,11 +766,23 @@ void TfsScript::Execute() {
             fsLineNotify = old;
         }
     } restore{this, oldNotify};
+    RunErrorPos.clear();
+    RunErrorUnit.clear();
+    // The place of the error that ends the run, taken while that error is the current exception.
+    auto takePlace = [this] {
+        if (fsErrorPlace.error == std::current_exception()) {
+            RunErrorPos = fsErrorPlace.Pos;
+            RunErrorUnit = fsErrorPlace.Unit;
+        }
+        fsErrorPlace = TfsErrorPlace();
+    };
     try {
         statements_->Run();
     } catch (const ScriptError&) {
+        takePlace();
         throw;
     } catch (const std::exception&) {
+        takePlace();
         throw fsCurrentExceptionAsScriptError();
     }
 }

@@ -332,7 +332,10 @@ void TfsTryStmt::Run() {
     try {
         RunItems();
     } catch (...) {
+        // The error goes on after the finally part: its place stays, unless the finally part raises.
+        TfsErrorPlace place = fsErrorPlace;
         runFinally();
+        fsErrorPlace = std::move(place);
         throw;
     }
     runFinally();

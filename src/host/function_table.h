@@ -75,6 +75,7 @@ struct FunctionRow {
     QStringList declarations;   // one declaration text per name, same order
     HostBehaviour behaviour;    // empty: the call returns the integer 0 and does nothing else
     Pump pump = Pump::No;
+    QString family;             // the family that added it ("Strings", "Time and date", ...)
 };
 
 class FunctionTable {
@@ -88,6 +89,9 @@ public:
     void addDeclarations(const QStringList& declarations, HostBehaviour behaviour, Pump pump = Pump::No);
 
     const std::vector<std::unique_ptr<FunctionRow>>& rows() const { return rows_; }
+
+    // The family name that rows added from now on carry (for the function reference).
+    void setFamily(const QString& family) { family_ = family; }
 
     // The row that serves a name (any letter case), or nullptr.
     const FunctionRow* find(const QString& name) const;
@@ -108,6 +112,7 @@ private:
 
     std::vector<std::unique_ptr<FunctionRow>> rows_;
     QHash<QString, const FunctionRow*> byName_;
+    QString family_;
 };
 
 // The process-wide table that src/app fills at start-up and every host registers from.
