@@ -672,9 +672,10 @@ private:
                     if (n == QLatin1String("init")) init = c;
                 }
             }
-            TfsVariable* v;
+            // Owned here until added: making the array or reading a bound may fail.
+            std::unique_ptr<TfsVariable> owned;
             if (array) {
-                v = new TfsVariable(name, fvtArray, QStringLiteral("Array"));
+                owned = std::make_unique<TfsVariable>(name, fvtArray, QStringLiteral("Array"));
                 std::vector<std::pair<int, int>> bounds;
                 for (const TfsXMLItem* d : array->Children()) {
                     if (lower(d->Name) != QLatin1String("dim"))
@@ -686,20 +687,21 @@ private:
                     if (exprs.size() >= 2)
                         bounds.push_back({constValue(exprs[0]).toInt(), constValue(exprs[1]).toInt()});
                     else if (exprs.size() == 1)
-                        bounds.push_back({0, constValue(exprs[0]).toInt() - 1});
+                        bounds.push_back({0, int(std::max<qint64>(constValue(exprs[0]).toInt(), 0) - 1)});
                 }
                 if (bounds.empty())
                     bounds.push_back({0, 0});
-                v->Value = Variant::createArray(bounds);
+                owned->Value = Variant::createArray(bounds);
             } else {
-                v = (typ == fvtChar || typ == fvtString) ? new TfsStringVariable(name, typ, typeName)
-                                                         : new TfsVariable(name, typ, typeName);
-                v->Value = initialValue(typ);
+                owned.reset((typ == fvtChar || typ == fvtString) ? new TfsStringVariable(name, typ, typeName)
+                                                                 : new TfsVariable(name, typ, typeName));
+                owned->Value = initialValue(typ);
             }
+            TfsVariable* v = owned.get();
             v->OnGetVarValue = main_->OnGetVarValue;
             v->SourcePos = posOf(ident);
             v->SourceUnit = unit_;
-            cur_->Add(v);
+            cur_->Add(owned.release());
             if (init) {
                 const TfsXMLItem* e = findChild(init, QStringLiteral("expr"));
                 if (!e)
@@ -722,10 +724,10 @@ private:
         if (cur_->Find(name))
             fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
         TfsExprPtr e = buildExpr(child(x, 1));
-        auto* v = new TfsVariable(name, e->Typ, e->TypeName);
+        auto v = std::make_unique<TfsVariable>(name, e->Typ, e->TypeName);
         v->Value = e->Eval();
         v->IsReadOnly = true;
-        cur_->Add(v);
+        cur_->Add(v.release());
     }
 
     void declareProcedure(const TfsXMLItem* x) {
@@ -869,6 +871,12 @@ private:
         return s + QLatin1Char('\n') + sourceLines[l2 - 1].left(c2 - 1);
     }
 
+    // The deepest evaluation an expression may nest (operators on one path, each call or index level
+    // counting kOperandLevels more), and the height of what the current operand holds.
+    static constexpr int kMaxExprHeight = 4000;
+    static constexpr int kOperandLevels = 3;
+    int nestedHeight_ = 0;
+
     static TfsExprPtr constant(const Variant& v) {
         auto c = std::make_unique<TfsConstNode>(v);
         switch (v.kind()) {
@@ -894,12 +902,16 @@ private:
                 eb.AddOperator(t, pos);
             } else if (cn == QLatin1String("number") || cn == QLatin1String("string")) {
                 eb.AddOperand(constant(fsLiteralValue(text(c))), pos);
-            } else if (cn == QLatin1String("dsgn")) {
-                eb.AddOperand(buildDesignator(c, Mode::Plain), pos);
-            } else if (cn == QLatin1String("set")) {
-                eb.AddOperand(fsMakeSetNode(buildSet(c)), pos);
-            } else if (cn == QLatin1String("new")) {
-                eb.AddOperand(buildDesignator(child(c, 0), Mode::Constructor), pos);
+            } else if (cn == QLatin1String("dsgn") || cn == QLatin1String("set") || cn == QLatin1String("new")) {
+                // The operand's own expressions (arguments, indexes, set items) nest its evaluation.
+                const int outer = nestedHeight_;
+                nestedHeight_ = 0;
+                TfsExprPtr operand = cn == QLatin1String("dsgn")  ? buildDesignator(c, Mode::Plain)
+                                     : cn == QLatin1String("set") ? fsMakeSetNode(buildSet(c))
+                                                                  : buildDesignator(child(c, 0), Mode::Constructor);
+                const int height = nestedHeight_ ? nestedHeight_ + kOperandLevels : 0;
+                nestedHeight_ = outer;
+                eb.AddOperand(std::move(operand), pos, height);
             } else if (cn == QLatin1String("expr")) {
                 addExprItems(c, eb);
             }
@@ -918,6 +930,13 @@ private:
             setErrorPos(typeErrorPos);
             fail(QStringLiteral("Incompatible types"));
         }
+        // Evaluation recurses once per level: a bound keeps every expression's run within the stack reserve
+        // that each script call checks for.
+        if (eb.Height() > kMaxExprHeight) {
+            setPos(x);
+            fail(QStringLiteral("Expression too complex"));
+        }
+        nestedHeight_ = std::max(nestedHeight_, eb.Height() + 1);
         e->Pos = posOf(x);
         qsizetype from, to;
         if (findAttribute(x, u"pos1=\"", from, to) && to > from) {

@@ -18,6 +18,9 @@ namespace ormivex {
 // statement pays for the notification.
 extern bool fsLineNotify;
 
+// Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
+// normally). It may throw ScriptError to end the run.
+extern void (*fsLoopPassHook)();
 // Where the run-time error now leaving the statements arose: each statement list notes the statement an
 // exception leaves, unless a statement was noted for that exception already, so the innermost one stays.
 // Nothing is done while nothing fails.

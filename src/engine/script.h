@@ -419,8 +419,8 @@ void fsRegisterModule(const QString& name, TfsModuleFactory factory);
 // lives until the process ends.
 TfsScript* fsGlobalUnit();
 
-// Maximum depth of nested script procedure calls; deeper recursion raises the script error
-// "Stack overflow".
+// Maximum depth of nested script procedure calls; deeper recursion, or recursion that leaves too little
+// native stack (stack_guard.h), raises the script error "Stack overflow".
 constexpr int fsMaxCallDepth = 2000;
 
 } // namespace ormivex

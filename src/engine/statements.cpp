@@ -2,7 +2,11 @@
 // body; a `try` turns any exception into the script's ExceptionClassName/ExceptionMessage.
 #include "engine/statements.h"
 
+#include "engine/stack_guard.h"
+
 namespace ormivex {
+
+void (*fsLoopPassHook)() = nullptr;
 
 namespace {
 
@@ -11,6 +15,8 @@ constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequeste
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
 // this pass and is cleared.
 inline bool runLoopBody(TfsStatement& loop) {
+    if (fsLoopPassHook) [[unlikely]]
+        fsLoopPassHook();
     loop.RunItems();
     int& flags = loop.Prog->Flags;
     if (flags) {
@@ -367,7 +373,7 @@ static Variant resultOf(TfsCustomVariable* result) {
 
 Variant TfsProcVariable::Call(std::span<Variant> args) {
     const int n = std::min<int>(Count(), int(args.size()));
-    if (g_callDepth >= fsMaxCallDepth)
+    if (g_callDepth >= fsMaxCallDepth || fsStackExhausted())
         throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
     const bool recursive = Executing;
     const size_t savedAt = g_saved.size();

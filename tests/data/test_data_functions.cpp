@@ -1,5 +1,5 @@
 // The data families seen from scripts: runs through the real host on a real embedded database.
-#include "data/data_functions.h"
+#include "library/data_functions.h"
 #include "data/fb_database.h"
 
 #include "engine/sys_functions.h"

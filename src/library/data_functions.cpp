@@ -1,7 +1,7 @@
 // The rows of the database (fbDB_), table row (fbTable_) and grid (Grid_) families in the host's function
 // table. The behaviour lives in the data model (fb_catalog, fb_rows, grid, grid_file, grid_load,
 // excel_export); these rows adapt the script's arguments, the host's database link and its grid slots.
-#include "data/data_functions.h"
+#include "library/data_functions.h"
 
 #include "data/excel.h"
 #include "data/excel_export.h"
