@@ -54,7 +54,7 @@ TEST(UrlCoding, DecodesEscapesAndPlus)
         {"%", "%"},
         // bytes that are no UTF-8 are read as Windows-1251
         {"%DF%E0", QString::fromUtf16(u"Яа")},
-        {"%EF%BB%BFa", QString::fromUtf16(u"\uFEFFa")},  // a decoded byte-order mark is text like any other
+        {"%EF%BB%BFa", QString(QChar(0xFEFF)) + "a"},  // a decoded byte-order mark is text like any other
         {QString::fromUtf16(u"жук+%21"), QString::fromUtf16(u"жук !")},
         // a non-ASCII character after "%" is consumed whole
         {QString::fromUtf16(u"%Жa1"), QString(QChar(0)) + "1"},
