@@ -319,6 +319,7 @@ private:
             auto* s = new TfsCompoundAssignStmt(cur_, posOf(x), unit_, op);
             s->target = std::move(target);
             s->value = std::move(value);
+            s->valueRef = s->value->DirectValue();
             s->targetVar = direct ? var : nullptr;
             append(list, s);
             return;
@@ -1085,6 +1086,16 @@ private:
             }
             TfsVarType t = prev.typ;
             QString tn = prev.typeName;
+            if (t == fvtVariant && prev.step.kind != TfsDsgnStep::Var && prev.step.kind != TfsDsgnStep::ConstValue) {
+                // The value before (an array element, a call's result) exists only at run time: the rest
+                // of the chain is resolved from it there.
+                Item it;
+                it.step.kind = TfsDsgnStep::Dynamic;
+                it.step.name = name;
+                it.step.pos = posOf(c);
+                items.push_back(std::move(it));
+                continue;
+            }
             if (t == fvtVariant) {
                 const Variant v = buildTimeValue(prev);
                 if (v.isNull() || v.isEmpty()) {
@@ -1115,6 +1126,15 @@ private:
                     continue;
                 } else {
                     TObject* o = v.isObject() ? v.toObject() : v.objectOrNull();   // a freed object raises
+                    if (!o && v.isInteger() && v.toInt64() == 0 &&
+                        name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
+                        Item it;   // Free on nil does nothing
+                        it.step.kind = TfsDsgnStep::Release;
+                        it.step.pos = posOf(c);
+                        it.readOnly = true;
+                        items.push_back(std::move(it));
+                        continue;
+                    }
                     if (!o && late_ && v.isInteger() && v.toInt64() == 0)
                         throw fsNilObjectError();
                     if (!o)
@@ -1267,6 +1287,7 @@ private:
                    items[0].step.item->Kind() == TfsItemKind::Variable && !items[0].step.item->OnGetVarValue &&
                    items[1].step.kind == TfsDsgnStep::ArrayIdx) {
             auto c = std::make_unique<TfsArrayElemNode>();
+            c->prog = cur_;
             c->var = items[0].step.item;
             c->indexes = std::move(items[1].step.args);
             node = std::move(c);
@@ -1307,6 +1328,7 @@ bool TfsScript::Compile() {
     ExecutableLines.clear();
     TfsILParser parser;
     parser.IncludePath = IncludePath;
+    parser.ScriptFolder = ScriptFolder;
     if (OnGetUnit)
         parser.OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
     parser.SelectLanguage(SyntaxType);

@@ -316,6 +316,7 @@ public:
     TfsScript* Parent() const { return parent_; }
     void SetParent(TfsScript* parent) { parent_ = parent; }
     QStringList IncludePath{QString()};   // one empty entry: the name as given
+    QString ScriptFolder;                  // the folder of the script's file: its units are looked for there first
 
     // --- events ----------------------------------------------------------------------------------
     TfsGetUnitEvent OnGetUnit;

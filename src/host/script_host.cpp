@@ -308,6 +308,7 @@ bool Tfrm_Interp::Host_Prepare(bool doRegister)
     script.SyntaxType = QStringLiteral("PascalScript");
     const bool result = doRegister ? Lib_Register() : true;
     script.Lines = List_Script;
+    script.ScriptFolder = scriptDirName();
     return result;
 }
 
