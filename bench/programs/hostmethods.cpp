@@ -4,7 +4,7 @@ int i, total;
 {
   sl = new TStringList;
   total = 0;
-  for (i = 1; i <= 4000000; i++)
+  for (i = 1; i <= 7000000; i++)
   {
     sl.Add("item");
     if (sl.Count == 1000)

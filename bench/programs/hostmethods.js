@@ -1,6 +1,6 @@
 #language JScript
 var sl = TStringList.Create(), total = 0;
-for (var i = 1; i <= 4000000; i++) {
+for (var i = 1; i <= 7000000; i++) {
   sl.Add("item");
   if (sl.Count == 1000) {
     total = total + sl.Count;

@@ -1,5 +1,5 @@
 local t, total = {}, 0
-for i = 1, 4000000 do
+for i = 1, 7000000 do
   table.insert(t, "item")
   if #t == 1000 then
     total = total + #t

@@ -5,7 +5,7 @@ var
 begin
   sl := TStringList.Create;
   total := 0;
-  for i := 1 to 4000000 do
+  for i := 1 to 7000000 do
   begin
     sl.Add('item');
     if sl.Count = 1000 then

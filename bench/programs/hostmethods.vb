@@ -2,7 +2,7 @@
 Dim sl, i, total
 sl = New TStringList
 total = 0
-For i = 1 To 4000000
+For i = 1 To 7000000
   sl.Add("item")
   If sl.Count = 1000 Then
     total = total + sl.Count

@@ -2,7 +2,7 @@
 int n, px, py, it, count;
 double cr, ci, zr, zi, t;
 {
-  n = 650;
+  n = 900;
   count = 0;
   for (py = 0; py < n; py++)
   {

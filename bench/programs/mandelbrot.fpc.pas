@@ -1,10 +1,11 @@
 program mandelbrotbench;
 {$mode delphi}
+{$minfpconstprec 64}
 var
   n, px, py, it, count: Integer;
   cr, ci, zr, zi, t: Double;
 begin
-  n := 650;
+  n := 900;
   count := 0;
   for py := 0 to n - 1 do
   begin

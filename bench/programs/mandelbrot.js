@@ -1,5 +1,5 @@
 #language JScript
-var n = 650, count = 0;
+var n = 900, count = 0;
 for (var py = 0; py < n; py++) {
   var ci = py * 2.5 / n - 1.25;
   for (var px = 0; px < n; px++) {

@@ -1,4 +1,4 @@
-local n, count = 650, 0
+local n, count = 900, 0
 for py = 0, n - 1 do
   local ci = py * 2.5 / n - 1.25
   for px = 0, n - 1 do

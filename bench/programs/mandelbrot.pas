@@ -3,7 +3,7 @@ var
   n, px, py, it, count: Integer;
   cr, ci, zr, zi, t: Extended;
 begin
-  n := 650;
+  n := 900;
   count := 0;
   for py := 0 to n - 1 do
   begin

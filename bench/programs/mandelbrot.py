@@ -1,4 +1,4 @@
-n, count = 650, 0
+n, count = 900, 0
 for py in range(n):
     ci = py * 2.5 / n - 1.25
     for px in range(n):

@@ -1,6 +1,6 @@
 #language BasicScript
 Dim n, px, py, it, count, cr, ci, zr, zi, t
-n = 650
+n = 900
 count = 0
 For py = 0 To n - 1
   ci = py * 2.5 / n - 1.25
@@ -9,12 +9,12 @@ For py = 0 To n - 1
     zr = 0.0
     zi = 0.0
     it = 0
-    Do While (it < 50) And (zr * zr + zi * zi <= 4.0)
+    While (it < 50) And (zr * zr + zi * zi <= 4.0)
       t = zr * zr - zi * zi + cr
       zi = 2.0 * zr * zi + ci
       zr = t
       it = it + 1
-    Loop
+    Wend
     If it = 50 Then count = count + 1
   Next
 Next

@@ -8,12 +8,12 @@ Sub QSort(lo, hi)
   j = hi
   p = a[(lo + hi) \ 2]
   Do
-    Do While a[i] < p
+    While a[i] < p
       i = i + 1
-    Loop
-    Do While a[j] > p
+    Wend
+    While a[j] > p
       j = j - 1
-    Loop
+    Wend
     If i <= j Then
       t = a[i]
       a[i] = a[j]

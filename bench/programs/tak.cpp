@@ -6,5 +6,5 @@ int tak(int x, int y, int z)
 }
 
 {
-  Msg_Add(IntToStr(tak(27, 18, 9)));
+  Msg_Add(IntToStr(tak(28, 18, 9)));
 }

@@ -4,4 +4,4 @@ local function tak(x, y, z)
   end
   return z
 end
-print(tak(27, 18, 9))
+print(tak(28, 18, 9))

@@ -8,5 +8,5 @@ begin
 end;
 
 begin
-  Msg_Add(IntToStr(Tak(27, 18, 9)));
+  Msg_Add(IntToStr(Tak(28, 18, 9)));
 end.

@@ -8,4 +8,4 @@ def tak(x, y, z):
     return z
 
 
-print(tak(27, 18, 9))
+print(tak(28, 18, 9))

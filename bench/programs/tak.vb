@@ -4,4 +4,4 @@ Function Tak(x, y, z)
   Return z
 End Function
 
-Msg_Add(IntToStr(Tak(27, 18, 9)))
+Msg_Add(IntToStr(Tak(28, 18, 9)))
