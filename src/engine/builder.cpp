@@ -1286,7 +1286,11 @@ private:
         } else if (items.size() == 2 && plainVar && items[0].step.item->Typ == fvtArray &&
                    items[0].step.item->Kind() == TfsItemKind::Variable && !items[0].step.item->OnGetVarValue &&
                    items[1].step.kind == TfsDsgnStep::ArrayIdx) {
-            auto c = std::make_unique<TfsArrayElemNode>();
+            std::unique_ptr<TfsArrayElemNode> c;
+            if (items[1].step.args.size() == 1)
+                c = std::make_unique<TfsArrayElem1Node>();
+            else
+                c = std::make_unique<TfsArrayElemNode>();
             c->prog = cur_;
             c->var = items[0].step.item;
             c->indexes = std::move(items[1].step.args);

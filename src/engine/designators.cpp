@@ -241,6 +241,29 @@ Variant TfsArrayElemNode::Eval() {
     return arr.element(at.span());
 }
 
+namespace {
+
+inline int indexValue(const Variant& v) {
+    return v.kind() == VarKind::Integer ? v.rawInt() : indexOf(v);
+}
+
+} // namespace
+
+Variant TfsArrayElem1Node::Eval() {
+    const Variant* ref = indexes[0]->DirectValue();
+    const int i = ref ? indexValue(*ref) : indexValue(indexes[0]->Eval());
+    if (const Variant* e = var->Value.element1(i))
+        return *e;
+    return var->Value.element(std::span<const int>(&i, 1));
+}
+
+void TfsArrayElem1Node::Write(const Variant& value) {
+    const Variant* ref = indexes[0]->DirectValue();
+    const int i = ref ? indexValue(*ref) : indexValue(indexes[0]->Eval());
+    if (!var->Value.setElement1(i, value))
+        var->Value.setElement(std::span<const int>(&i, 1), value);
+}
+
 void TfsArrayElemNode::Write(const Variant& value) {
     const ElementIndex at(indexes);
     if (!at.valid)

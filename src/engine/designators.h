@@ -113,6 +113,14 @@ public:
     TfsScript* prog = nullptr;   // the class lookup for indexes that go on into an element
 };
 
+// An element of an Array variable with one index: a[i]. One-dimensional arrays are read and written in
+// place; anything else (another shape, an index out of bounds, a shared array) takes the general path.
+class TfsArrayElem1Node : public TfsArrayElemNode {
+public:
+    Variant Eval() override;
+    void Write(const Variant& v) override;
+};
+
 // Reads a variable through its value hook.
 class TfsHookVarNode : public TfsVarNode {
 public:

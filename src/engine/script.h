@@ -199,6 +199,9 @@ public:
 
     // Calls the handler with `args` (one per parameter); the value of the call.
     Variant Call(TObject* instance, std::span<Variant> args, bool set = false);
+
+private:
+    QString getName_, setName_;   // NAME.GET / NAME.SET of an indexed property, made at its first call
 };
 
 class TfsPropertyHelper : public TfsCustomHelper {
