@@ -299,6 +299,7 @@ bool ScriptHost::Host_Prepare(bool doRegister)
     script.SyntaxType = QStringLiteral("PascalScript");
     const bool result = doRegister ? Lib_Register() : true;
     script.Lines = scriptLines_;
+    script.ScriptFolder = scriptDirName();
     return result;
 }
 
