@@ -1,7 +1,7 @@
 // The class library module: the C++ lists and streams, and their registration for scripts.
 #include "engine/class_library.h"
 
-#include <QSaveFile>
+#include "platform/atomic_file.h"
 
 #include "engine/string_list.h"
 #include "engine/xml.h"
@@ -294,9 +294,9 @@ void TMemoryStream::SaveToStream(TStream& stream) const
 
 void TMemoryStream::SaveToFile(const QString& fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data_) != data_.size() || !file.commit())
-        throw ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, file.errorString()),
+    QString error;
+    if (!writeFileAtomically(fileName, data_, &error))
+        throw ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, error),
                           QStringLiteral("EFCreateError"));
 }
 

@@ -1,10 +1,10 @@
 // String lists: TStrings behaviour over the owner's primitives, and TStringList's own storage.
 #include "engine/string_list.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -359,12 +359,12 @@ void TStrings::saveToFile(const QString& fileName) const
 
 void TStrings::saveToFile(const QString& fileName, ListEncoding encoding) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Every write and the final flush are checked; a failed save keeps the old file.
+    AtomicFileWriter file(fileName);
+    if (!file.isOpen())
         throw ListError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, file.errorString()));
-    file.write(toBytes(encoding == ListEncoding::Detect ? ListEncoding::Utf8 : encoding));
-    if (!file.commit())
-        throw ListError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, file.errorString()));
+    if (!file.write(toBytes(encoding == ListEncoding::Detect ? ListEncoding::Utf8 : encoding)) || !file.commit())
+        throw ListError(QStringLiteral("Unable to write file \"%1\": %2").arg(fileName, file.errorString()));
 }
 
 // --- TStringList ---

@@ -2,6 +2,7 @@
 #include "engine/xml.h"
 
 #include "engine/script_error.h"
+#include "platform/atomic_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -609,10 +610,13 @@ void TfsXMLDocument::LoadFromFile(const QString& fileName)
 
 void TfsXMLDocument::SaveToFile(const QString& fileName) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ScriptError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    QString error;
+    if (!writeFileAtomically(fileName, bytes, &error))
+        throw ScriptError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, error));
 }
 
 } // namespace ormivex
