@@ -1,6 +1,8 @@
 // The class library module: the C++ lists and streams, and their registration for scripts.
 #include "engine/class_library.h"
 
+#include "platform/atomic_file.h"
+
 #include <QBuffer>
 #include <QSaveFile>
 
@@ -291,9 +293,9 @@ void TMemoryStream::SaveToStream(TStream& stream) const
 void TMemoryStream::SaveToFile(const QString& fileName) const
 {
     requireFileName(fileName, true);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data_) != data_.size() || !file.commit())
-        throw fileCreateError(fileName, file.errorString());
+    QString error;
+    if (!writeFileAtomically(fileName, data_, &error))
+        throw fileCreateError(fileName, error);
 }
 
 TFileStream::TFileStream(const QString& fileName, int mode) : file_(fileName)

@@ -1,10 +1,10 @@
 // String lists: TStrings behaviour over the owner's primitives, and TStringList's own storage.
 #include "engine/string_list.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -362,11 +362,11 @@ void TStrings::saveToFile(const QString& fileName) const
 void TStrings::saveToFile(const QString& fileName, ListEncoding encoding) const
 {
     requireFileName(fileName, true);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Every write and the final flush are checked; a failed save keeps the old file.
+    AtomicFileWriter file(fileName);
+    if (!file.isOpen())
         throw ListError(fileCreateError(fileName, file.errorString()));
-    file.write(toBytes(encoding == ListEncoding::Detect ? ListEncoding::Utf8 : encoding));
-    if (!file.commit())
+    if (!file.write(toBytes(encoding == ListEncoding::Detect ? ListEncoding::Utf8 : encoding)) || !file.commit())
         throw ListError(fileCreateError(fileName, file.errorString()));
 }
 

@@ -2,6 +2,7 @@
 #include "engine/xml.h"
 
 #include "engine/script_error.h"
+#include "platform/atomic_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -628,10 +629,13 @@ void TfsXMLDocument::LoadFromFile(const QString& fileName)
 void TfsXMLDocument::SaveToFile(const QString& fileName) const
 {
     requireFileName(fileName, true);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw fileCreateError(fileName, file.errorString());
-    SaveToStream(file);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    QString error;
+    if (!writeFileAtomically(fileName, bytes, &error))
+        throw fileCreateError(fileName, error);
 }
 
 } // namespace ormivex
