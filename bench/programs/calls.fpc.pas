@@ -10,7 +10,7 @@ var
 begin
   v := 7;
   n := 0;
-  for i := 1 to 1000000 do
+  for i := 1 to 18000000 do
     n := n + ValGet(v, i);
   WriteLn(n);
 end.

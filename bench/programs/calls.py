@@ -3,6 +3,6 @@ def val_get(v, i):
 
 v = 7
 n = 0
-for i in range(1, 1000001):
+for i in range(1, 18000001):
     n = n + val_get(v, i)
 print(n)

@@ -6,5 +6,5 @@ int fib(int n)
 }
 
 {
-  Msg_Add(IntToStr(fib(27)));
+  Msg_Add(IntToStr(fib(35)));
 }

@@ -5,5 +5,5 @@ begin
   if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2);
 end;
 begin
-  WriteLn(Fib(27));
+  WriteLn(Fib(35));
 end.

@@ -8,5 +8,5 @@ begin
 end;
 
 begin
-  Msg_Add(IntToStr(Fib(27)));
+  Msg_Add(IntToStr(Fib(35)));
 end.

@@ -4,4 +4,4 @@ Function Fib(n)
   Return Fib(n - 1) + Fib(n - 2)
 End Function
 
-Msg_Add(IntToStr(Fib(27)))
+Msg_Add(IntToStr(Fib(35)))

@@ -1,4 +1,4 @@
-local n = 120
+local n = 230
 local a, b, c = {}, {}, {}
 for i = 0, n - 1 do
   a[i], b[i], c[i] = {}, {}, {}

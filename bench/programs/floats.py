@@ -1,4 +1,4 @@
-n = 120
+n = 230
 a = [[((i * j) % 7) + 0.5 for j in range(n)] for i in range(n)]
 b = [[((i + j) % 5) - 1.25 for j in range(n)] for i in range(n)]
 c = [[0.0] * n for _ in range(n)]

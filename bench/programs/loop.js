@@ -1,6 +1,6 @@
 #language JScript
 var s = 0;
-for (var i = 1; i <= 10000000; i++) {
+for (var i = 1; i <= 24000000; i++) {
   if ((i % 3 == 0) || (i % 5 == 0))
     s = (s + i % 1000) % 1000007;
   else

@@ -70,8 +70,10 @@ bool readsAsNumber(const QString& text, double& value)
     QString t = Trim(text);
     if (t.isEmpty())
         return false;
+    // One rule whatever the locale: "." (as numbers come from the database and from scripts) or the format
+    // settings' decimal separator, but not both.
     const QChar sep = formatSettings().decimalSeparator;
-    if (sep != u'.') {
+    if (sep != u'.' && t.contains(sep)) {
         if (t.contains(u'.'))
             return false;
         t.replace(sep, u'.');
@@ -377,6 +379,33 @@ lxw_format* makeFormat(lxw_workbook* wb, const XlsxFormat& f)
     return fmt;
 }
 
+// Writes one cell; every result of the library is handed back to be checked.
+lxw_error writeCell(lxw_worksheet* ws, int row, int col, const XlsxCell& c, lxw_format* fmt)
+{
+    const lxw_row_t r = lxw_row_t(row - 1);
+    const lxw_col_t cc = lxw_col_t(col - 1);
+    switch (c.kind) {
+    case XlsxCell::Kind::Text:
+        if (c.text.isEmpty())
+            return worksheet_write_blank(ws, r, cc, fmt);
+        return worksheet_write_string(ws, r, cc, Xlsx_CellText(c.text, row, col).constData(), fmt);
+    case XlsxCell::Kind::Number:
+        return worksheet_write_number(ws, r, cc, c.number, fmt);
+    case XlsxCell::Kind::Boolean:
+        return worksheet_write_boolean(ws, r, cc, c.number != 0, fmt);
+    case XlsxCell::Kind::Blank:
+        break;
+    }
+    return worksheet_write_blank(ws, r, cc, fmt);
+}
+
+ScriptError cellError(int row, int col, const QString& target, lxw_error err)
+{
+    return TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
+                                         QStringLiteral("Cannot write cell (%1, %2) of \"%3\". %4")
+                                             .arg(row).arg(col).arg(target, QString::fromUtf8(lxw_strerror(err))));
+}
+
 QString newExportName()
 {
     QString folder = Excel_ExportsFolder();
@@ -441,24 +470,11 @@ QString XlsxWorkbook::save(const QString& path)
                     it = formats.emplace(c.format, makeFormat(wb, c.format)).first;
                 fmt = it->second;
             }
-            const lxw_row_t r = lxw_row_t(pos.first - 1);
-            const lxw_col_t col = lxw_col_t(pos.second - 1);
-            switch (c.kind) {
-            case XlsxCell::Kind::Text:
-                if (c.text.isEmpty())
-                    worksheet_write_blank(ws, r, col, fmt);
-                else
-                    worksheet_write_string(ws, r, col, c.text.toUtf8().constData(), fmt);
-                break;
-            case XlsxCell::Kind::Number:
-                worksheet_write_number(ws, r, col, c.number, fmt);
-                break;
-            case XlsxCell::Kind::Boolean:
-                worksheet_write_boolean(ws, r, col, c.number != 0, fmt);
-                break;
-            case XlsxCell::Kind::Blank:
-                worksheet_write_blank(ws, r, col, fmt);
-                break;
+            const lxw_error written = writeCell(ws, pos.first, pos.second, c, fmt);
+            if (written != LXW_NO_ERROR) {
+                workbook_close(wb);
+                QFile::remove(temp);
+                throw cellError(pos.first, pos.second, target, written);
             }
         }
     }
@@ -474,6 +490,45 @@ QString XlsxWorkbook::save(const QString& path)
     if (visibleFlag && *visibleFlag)
         uiServices().openDocument(target);
     return target;
+}
+
+namespace {
+
+std::function<void(const QString&)>& noticeSink()
+{
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+} // namespace
+
+void Excel_SetNoticeSink(std::function<void(const QString&)> sink)
+{
+    noticeSink() = std::move(sink);
+}
+
+void Excel_Notice(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (noticeSink())
+        noticeSink()(text);
+}
+
+QByteArray Xlsx_CellText(const QString& text, int row, int col)
+{
+    // The spreadsheet's limit counts characters (code points).
+    qsizetype units = 0;
+    int chars = 0;
+    while (units < text.size() && chars < kXlsxMaxCellChars) {
+        units += (text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate()) ? 2 : 1;
+        ++chars;
+    }
+    if (units >= text.size())
+        return text.toUtf8();
+    Excel_Notice(QStringLiteral("Cell (%1, %2): %3 characters cut to the spreadsheet's limit of %4")
+                     .arg(row).arg(col).arg(text.toUcs4().size()).arg(kXlsxMaxCellChars));
+    return text.left(units).toUtf8();
 }
 
 void Xlsx_SetValue(XlsxCell& cell, const Variant& value)
@@ -508,6 +563,79 @@ void Xlsx_SetValue(XlsxCell& cell, const Variant& value)
     }
     cell.kind = text.isEmpty() ? XlsxCell::Kind::Blank : XlsxCell::Kind::Text;
     cell.text = text;
+}
+
+struct XlsxSheetStream::Impl {
+    QString target;
+    QString temp;
+    lxw_workbook* wb = nullptr;
+    lxw_worksheet* ws = nullptr;
+    std::map<XlsxFormat, lxw_format*> formats;
+    int lastRow = 0;
+    int lastCol = 0;
+};
+
+XlsxSheetStream::XlsxSheetStream(const QString& path) : d_(std::make_unique<Impl>())
+{
+    d_->target = path.isEmpty() ? newExportName() : path;
+    d_->temp = d_->target + QStringLiteral(".part");
+    // Rows go to a temporary file as they are finished, so the memory used does not grow with the sheet.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray tempName = QFile::encodeName(d_->temp);
+    d_->wb = workbook_new_opt(tempName.constData(), &options);
+    if (d_->wb)
+        d_->ws = workbook_add_worksheet(d_->wb, nullptr);
+    if (!d_->ws)
+        throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
+                                            QStringLiteral("Cannot create file \"%1\".").arg(d_->target));
+}
+
+XlsxSheetStream::~XlsxSheetStream()
+{
+    if (d_->wb) {
+        workbook_close(d_->wb);
+        QFile::remove(d_->temp);
+    }
+}
+
+void XlsxSheetStream::put(int row, int col, const Variant& value, const XlsxFormat& format)
+{
+    if (row < d_->lastRow || (row == d_->lastRow && col <= d_->lastCol))
+        throw TfsAutomationObject::oleError(kFailed, QStringLiteral("Cells"),
+                                            QStringLiteral("Cells of a streamed sheet go in order."));
+    d_->lastRow = row;
+    d_->lastCol = col;
+    XlsxCell cell;
+    Xlsx_SetValue(cell, value);
+    lxw_format* fmt = nullptr;
+    const XlsxFormat plain;
+    if (format < plain || plain < format) {
+        auto it = d_->formats.find(format);
+        if (it == d_->formats.end())
+            it = d_->formats.emplace(format, makeFormat(d_->wb, format)).first;
+        fmt = it->second;
+    }
+    const lxw_error err = writeCell(d_->ws, row, col, cell, fmt);
+    if (err != LXW_NO_ERROR)
+        throw cellError(row, col, d_->target, err);
+}
+
+QString XlsxSheetStream::save(bool open)
+{
+    lxw_workbook* wb = d_->wb;
+    d_->wb = nullptr;
+    const lxw_error err = wb ? workbook_close(wb) : LXW_ERROR_CREATING_XLSX_FILE;
+    if (err != LXW_NO_ERROR
+        || std::rename(QFile::encodeName(d_->temp).constData(), QFile::encodeName(d_->target).constData()) != 0) {
+        QFile::remove(d_->temp);
+        throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
+                                            QStringLiteral("Cannot create file \"%1\". %2")
+                                                .arg(d_->target, QString::fromUtf8(lxw_strerror(err))));
+    }
+    if (open)
+        uiServices().openDocument(d_->target);
+    return d_->target;
 }
 
 void Excel_SetExportsFolder(const QString& folder)

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -74,9 +75,39 @@ private:
     bool changed_ = false;
 };
 
+// A workbook of one sheet written cell by cell in order (rows ascending, columns ascending within a row) in
+// the spreadsheet library's constant-memory mode: the grid export's way, which needs no object model and
+// keeps the memory used independent of the sheet's size. Values follow Xlsx_SetValue.
+class XlsxSheetStream {
+public:
+    // An empty path means a new name in the exports folder.
+    explicit XlsxSheetStream(const QString& path = QString());
+    // Without save() the partial file is removed.
+    ~XlsxSheetStream();
+    XlsxSheetStream(const XlsxSheetStream&) = delete;
+    XlsxSheetStream& operator=(const XlsxSheetStream&) = delete;
+    // Raises ScriptError (an automation error) when the cell cannot be written or comes out of order.
+    void put(int row, int col, const Variant& value, const XlsxFormat& format);
+    // Writes the file and returns its path (raises when it cannot); open hands it to the UI services.
+    QString save(bool open);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
 // Sets a cell's value from a script value: a text beginning with an apostrophe is stored as text without
 // it; another text that reads as a number (format settings) as a number; other texts as text.
 void Xlsx_SetValue(XlsxCell& cell, const Variant& value);
+
+// The longest text a cell holds, in characters.
+constexpr int kXlsxMaxCellChars = 32767;
+// The cell text as written: a longer text is cut to the limit, with a notice.
+QByteArray Xlsx_CellText(const QString& text, int row, int col);
+// Notices of the spreadsheet writer (a cut text) go to standard error and to the sink, when one is set
+// (the host's message lines during a run).
+void Excel_SetNoticeSink(std::function<void(const QString&)> sink);
+void Excel_Notice(const QString& text);
 
 // Where workbooks without a SaveAs name are saved ("Exports/" in the program folder); set by the host.
 void Excel_SetExportsFolder(const QString& folder);

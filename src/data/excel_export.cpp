@@ -90,46 +90,65 @@ void Excel_Cell_Put(const Variant& sheet, int row, int col, const QString& text,
         }
 }
 
+// The grid export writes its sheet in order, so it goes straight to a streamed workbook with the formats
+// Excel_Cell_Put gives: the memory it takes does not grow with the grid.
 int Excel_StrGrid_Export(const ScriptGrid* grid, const QString& heading, bool bordersForData,
                          const std::function<void()>& pump)
 {
     if (!grid)
         return 0;
-    const Variant app = Excel_Start(true, true);
-    if (app.isEmpty())
-        return 0;
-    if (call(call(app, "Workbooks"), "Count").toInt() <= 0)
-        return 0;
-    const Variant sheet = call(call(app, "ActiveWorkbook"), "WorkSheets", {1});
-    SaveAtEnd saver(sheet);
-    const QString head = Trim(heading);
-    int row = 2;
-    if (!head.isEmpty()) {
-        row = 3;
-        put(cells(sheet, 3, 1), "Value", u'\'' + head);
-        put(call(cells(sheet, 3, 1), "Font"), "Bold", 1);
-        put(cells(sheet, 1, 1), "Value", QStringLiteral("'Date : ") + nowText());
+    XlsxSheetStream sheet;
+    XlsxFormat cellFormat;
+    cellFormat.wrap = false;
+    cellFormat.horizontal = 2;
+    cellFormat.vertical = 1;
+    cellFormat.color = 0;
+    XlsxFormat framed = cellFormat;
+    for (int i = 0; i < 4; ++i) {
+        framed.lineStyle[i] = 1;
+        framed.weight[i] = 2;
     }
-    ++row;
-    for (int r = 0; r < grid->fixedRows(); ++r) {
-        ++row;
-        for (int c = 0; c < grid->colCount(); ++c) {
-            QString text = Trim(grid->cell(c, r));
-            if (!text.isEmpty())
-                text.prepend(u'\'');
-            Excel_Cell_Put(sheet, row, c + 1, text, true, true);
-        }
-    }
+    XlsxFormat header = framed;
+    header.bold = true;
+    const XlsxFormat& data = bordersForData ? framed : cellFormat;
     int count = 0;
-    for (int r = grid->fixedRows(); r < grid->rowCount(); ++r) {
+    try {
+        const QString head = Trim(heading);
+        int row = 2;
+        if (!head.isEmpty()) {
+            row = 3;
+            sheet.put(1, 1, Variant(QStringLiteral("'Date : ") + nowText()), XlsxFormat());
+            XlsxFormat bold;
+            bold.bold = true;
+            sheet.put(3, 1, Variant(u'\'' + head), bold);
+        }
         ++row;
-        ++count;
-        for (int c = 0; c < grid->colCount(); ++c)
-            Excel_Cell_Put(sheet, row, c + 1, Trim(grid->cell(c, r)), false, bordersForData);
-        if (pump)
-            pump();
+        for (int r = 0; r < grid->fixedRows(); ++r) {
+            ++row;
+            for (int c = 0; c < grid->colCount(); ++c) {
+                QString text = Trim(grid->cell(c, r));
+                if (!text.isEmpty())
+                    text.prepend(u'\'');
+                sheet.put(row, c + 1, Variant(text), header);
+            }
+        }
+        for (int r = grid->fixedRows(); r < grid->rowCount(); ++r) {
+            ++row;
+            ++count;
+            for (int c = 0; c < grid->colCount(); ++c)
+                sheet.put(row, c + 1, Variant(Trim(grid->cell(c, r))), data);
+            if (pump)
+                pump();
+        }
+    } catch (...) {
+        // What was written is kept, then the error goes on.
+        try {
+            sheet.save(true);
+        } catch (...) {
+        }
+        throw;
     }
-    saver.done();
+    sheet.save(true);
     return count;
 }
 

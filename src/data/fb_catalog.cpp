@@ -63,6 +63,9 @@ void fbDB_Configure(FbDatabase& db, const QString& programFolder, const QString&
     const QString section = QStringLiteral("FireBird");
     FbSettings& s = db.settings();
     s.databaseName = programFolder + QStringLiteral("ORMIVEX.FDB");
+    s.programFile = s.databaseName;
+    // A team's shared database: a server ("host:path", "host/port:path") or another file.
+    s.databaseSetting = Trim(Ini_ReadText(settingsFile, section, QStringLiteral("Database"), QString()));
     s.libraryName = defaults.libraryName;
     s.user = Ini_ReadText(settingsFile, section, QStringLiteral("User"), defaults.user);
     s.role = Ini_ReadText(settingsFile, section, QStringLiteral("Role"), defaults.role);

@@ -15,7 +15,9 @@ struct FbSettings;
 // The start-up configuration of the program's database component: the file program folder +
 // "ORMIVEX.FDB", the system's client library, and user, role, character set and password from the
 // settings file's section FireBird (keys User, Role, CharSet, Password), each defaulting to the
-// built-in value when absent. Nothing is written back; the password is never written or shown.
+// built-in value when absent. The key Database names where the program's database really is: a server
+// ("host:path", "host/port:path", path on the server) or another file; connecting to the program
+// folder's file then opens that one. Nothing is written back; the password is never written or shown.
 void fbDB_Configure(FbDatabase& db, const QString& programFolder, const QString& settingsFile);
 
 // Points the first RootDirectory line of folder + "firebird.conf" at the folder (its trailing "/" dropped),

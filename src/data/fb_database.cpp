@@ -2,6 +2,8 @@
 #include "data/fb_database.h"
 
 #include "data/fb_values.h"
+#include "platform/atomic_file.h"
+#include "platform/file_helpers.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -88,6 +91,7 @@ struct FbCodec {
         name = codecName;
         utf8 = name == "UTF-8";
         table.clear();
+        reverse.clear();
         if (utf8)
             return;
         QStringDecoder decoder(name.constData());
@@ -96,10 +100,14 @@ struct FbCodec {
             return;
         }
         table.resize(256);
+        reverse.clear();
         for (int b = 0; b < 256; ++b) {
             const char c = char(b);
             const QString one = decoder.decode(QByteArrayView(&c, 1));
             table[size_t(b)] = one.size() == 1 ? one[0] : QChar(b);
+            // Bytes the character set leaves undefined carry nothing back.
+            if (one.size() == 1 && one[0] != QChar::ReplacementCharacter && !reverse.contains(one[0].unicode()))
+                reverse.insert(one[0].unicode(), c);
         }
     }
     QString decode(const char* data, qsizetype size) const
@@ -112,17 +120,51 @@ struct FbCodec {
             out[i] = table[size_t(static_cast<unsigned char>(data[i]))];
         return text;
     }
+    // Text the character set cannot carry raises an error naming the first such character: it is never
+    // sent changed.
     QByteArray encode(const QString& text) const
     {
-        if (utf8)
+        if (utf8) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text[i];
+                if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (c.isSurrogate())
+                    unrepresentable(text, i);
+            }
             return text.toUtf8();
-        QStringEncoder encoder(name.constData());
-        return encoder.encode(text);
+        }
+        QByteArray bytes(text.size(), Qt::Uninitialized);
+        char* out = bytes.data();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x80 && table[c] == QChar(c)) {
+                out[i] = char(c);
+                continue;
+            }
+            const auto it = reverse.constFind(c);
+            if (it == reverse.constEnd())
+                unrepresentable(text, i);
+            out[i] = *it;
+        }
+        return bytes;
+    }
+
+    [[noreturn]] void unrepresentable(const QString& text, qsizetype i) const
+    {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        throw FbError(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the connection's character "
+                                     "set %3")
+                          .arg(text.mid(i, pair ? 2 : 1), QStringLiteral("%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper(),
+                               charset));
     }
 
     QByteArray name = "UTF-8";
+    QString charset = QStringLiteral("UTF8");
     bool utf8 = true;
     std::vector<QChar> table;
+    QHash<char16_t, char> reverse;
 };
 
 namespace {
@@ -268,11 +310,22 @@ public:
         return !columns_.empty();
     }
 
-    // Executes; a query opens its cursor. Returns false when there is nothing to fetch.
+    unsigned type()
+    {
+        const unsigned t = statement_->getType(&status_);
+        status_.check();
+        return t;
+    }
+
+    // Executes; a query opens its cursor. Returns false when there is nothing to fetch. Statements that
+    // end or start a transaction are refused: the connection's own transaction would be gone under it.
     void execute()
     {
-        const unsigned type = statement_->getType(&status_);
-        status_.check();
+        const unsigned type = this->type();
+        if (type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback
+            || type == isc_info_sql_stmt_start_trans)
+            throw FbError(QStringLiteral("Transaction statements are not allowed here: every statement runs in "
+                                         "the connection's own transaction and is committed by it"));
         unsigned char* in = inBuffer_.empty() ? nullptr : inBuffer_.data();
         if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
             cursor_ = statement_->openCursor(&status_, transaction_, inMeta_, in, outMeta_, 0);
@@ -468,29 +521,150 @@ FbDatabase::~FbDatabase()
     }
 }
 
+namespace {
+
+// The embedded engine's own installation: the folder with its plugins, messages and configuration.
+QString systemFirebirdRoot()
+{
+    static const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/firebird/3.0", "/usr/lib/aarch64-linux-gnu/firebird/3.0",
+                                             "/usr/lib/firebird/3.0", "/usr/lib64/firebird/3.0", "/opt/firebird"};
+    for (const char* c : candidates) {
+        const QString root = QString::fromLatin1(c);
+        if (QFileInfo(root + QStringLiteral("/plugins/libEngine12.so")).isFile())
+            return root;
+    }
+    return QString();
+}
+
+// The folder for our engine configuration: in the user's cache folder (a place where libraries may be
+// loaded from, unlike some temporary folders), else in the private runtime folder.
+QString engineRootFolder(QString* error)
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    const QString home = qEnvironmentVariable("HOME");
+    if (cache.isEmpty() && !home.isEmpty())
+        cache = home + QStringLiteral("/.cache");
+    if (!cache.isEmpty() && cache.startsWith(u'/')) {
+        QDir().mkpath(cache);
+        const QString base = cache + QStringLiteral("/ormivex");
+        const QString root = base + QStringLiteral("/firebird-root");
+        ::mkdir(QFile::encodeName(base).constData(), 0700);
+        ::mkdir(QFile::encodeName(root).constData(), 0700);
+        if (Dir_IsPrivate(base) && Dir_IsPrivate(root))
+            return root + u'/';
+    }
+    return Dir_PrivateRuntime(QStringLiteral("firebird-root"), error);
+}
+
+// Our own configuration folder for the engine: the installation's files by links, and a firebird.conf
+// that takes the installation's settings and runs the embedded engine in classic mode, so that several
+// processes (the desktop program, runners) share one database file. The system's files stay untouched.
+// The character-set library is copied: the engine loads it from "intl" under the configuration folder
+// and refuses a linked one.
+QString makeEngineRoot(const QString& systemRoot, QString* error)
+{
+    const QString folder = engineRootFolder(error);
+    if (folder.isEmpty())
+        return QString();
+    const auto failed = [&](const QString& what) {
+        if (error)
+            *error = QStringLiteral("Cannot prepare %1: %2").arg(folder, what);
+        return QString();
+    };
+    const QDir sys(systemRoot);
+    for (const QString& name : sys.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        if (name == u"firebird.conf" || name == u"intl")
+            continue;
+        const QByteArray link = QFile::encodeName(folder + name);
+        const QByteArray target = QFile::encodeName(sys.filePath(name));
+        char current[4096];
+        const ssize_t n = ::readlink(link.constData(), current, sizeof current - 1);
+        if (n >= 0 && QByteArray(current, n) == target)
+            continue;
+        // Other processes may be starting the engine from this folder: a link is added, or replaced by a
+        // rename, never removed first.
+        bool ok = ::symlink(target.constData(), link.constData()) == 0 || errno == EEXIST;
+        if (ok && n >= 0) {
+            const QByteArray temp = link + ".new" + QByteArray::number(::getpid());
+            ::unlink(temp.constData());
+            ok = ::symlink(target.constData(), temp.constData()) == 0 && ::rename(temp.constData(), link.constData()) == 0;
+        }
+        if (!ok)
+            return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    const QString intl = folder + QStringLiteral("intl");
+    ::mkdir(QFile::encodeName(intl).constData(), 0700);
+    const QFileInfo systemIntl(sys.filePath(QStringLiteral("intl/libfbintl.so")));
+    const QFileInfo ourIntl(intl + QStringLiteral("/libfbintl.so"));
+    if (systemIntl.isFile()
+        && (!ourIntl.isFile() || ourIntl.size() != systemIntl.size() || ourIntl.lastModified() < systemIntl.lastModified())) {
+        QFile in(systemIntl.filePath());
+        QString why;
+        if (!in.open(QIODevice::ReadOnly) || !writeFileAtomically(ourIntl.filePath(), in.readAll(), &why))
+            return failed(why.isEmpty() ? in.errorString() : why);
+    }
+    const QByteArray conf = "# Written by Ormivex: the installation's settings, and the embedded engine in classic mode\n"
+                            "# so that several processes share a database file.\n"
+                            "include " + QFile::encodeName(sys.filePath(QStringLiteral("firebird.conf"))) + "\n"
+                            "ServerMode = Classic\n";
+    QFile current(folder + QStringLiteral("firebird.conf"));
+    if (!current.open(QIODevice::ReadOnly) || current.readAll() != conf) {
+        QString why;
+        if (!writeFileAtomically(folder + QStringLiteral("firebird.conf"), conf, &why))
+            return failed(why);
+    }
+    return folder;
+}
+
+// Why the environment could not be prepared; empty when it was.
+QString& environmentError()
+{
+    static QString error;
+    return error;
+}
+
+} // namespace
+
 void FbDatabase::prepareEnvironment()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        QString& error = environmentError();
+        // The engine's configuration: ours, unless the user names one.
+        const char* root = std::getenv("FIREBIRD");
+        if (!root || !*root) {
+            const QString systemRoot = systemFirebirdRoot();
+            if (!systemRoot.isEmpty()) {
+                const QString ours = makeEngineRoot(systemRoot, &error);
+                if (ours.isEmpty())
+                    return;
+                ::setenv("FIREBIRD", QFile::encodeName(ours).constData(), 1);
+            }
+        }
         const char* lock = std::getenv("FIREBIRD_LOCK");
         if (lock && *lock)
             return;
         // The engine keeps its lock files in one shared folder; another user's folder there cannot be
-        // used, so this user gets a private one.
+        // used, so this user gets a private one, verified (owner, mode, not a link) or made safely.
         const char* shared = "/tmp/firebird";
         struct stat st;
         if (::stat(shared, &st) != 0 || ::access(shared, R_OK | W_OK | X_OK) == 0)
             return;
-        QString folder;
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime
-            && ::access(runtime, W_OK | X_OK) == 0)
-            folder = QString::fromLocal8Bit(runtime) + QStringLiteral("/firebird");
-        else
-            folder = QStringLiteral("/tmp/firebird-%1").arg(::getuid());
-        QDir().mkpath(folder);
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-        ::setenv("FIREBIRD_LOCK", QFile::encodeName(folder + u'/').constData(), 1);
+        const QString folder = Dir_PrivateRuntime(QStringLiteral("firebird"), &error);
+        if (folder.isEmpty())
+            return;
+        ::setenv("FIREBIRD_LOCK", QFile::encodeName(folder).constData(), 1);
     });
+    if (!environmentError().isEmpty())
+        throw FbError(environmentError());
+}
+
+QString FbDatabase::connectionName() const
+{
+    if (!settings_.databaseSetting.isEmpty() && !settings_.programFile.isEmpty()
+        && settings_.databaseName == settings_.programFile)
+        return settings_.databaseSetting;
+    return settings_.databaseName;
 }
 
 bool FbDatabase::connected() const
@@ -513,9 +687,10 @@ void FbDatabase::connect()
     Client& client = loadClient(settings_.libraryName);
     d_->client = &client;
     d_->codec.setName(codecName(settings_.charset));
+    d_->codec.charset = settings_.charset.trimmed().toUpper();
     const std::vector<unsigned char> dpb = buildDpb(client, settings_, d_->codec, false);
     Status status(client, d_->codec);
-    const QByteArray file = QFile::encodeName(settings_.databaseName);
+    const QByteArray file = QFile::encodeName(connectionName());
     IAttachment* att = client.provider->attachDatabase(&status, file.constData(), unsigned(dpb.size()),
                                                        dpb.data());
     status.check();
@@ -568,7 +743,18 @@ void FbDatabase::commit()
         return;
     Status status(*d_->client, d_->codec);
     d_->transaction->commit(&status);
-    status.check();
+    if ((&status)->getState() & IStatus::STATE_ERRORS) {
+        // A commit that fails (a unique index over duplicates, say) leaves the transaction open with the
+        // work that failed; it is rolled back, so no later call can commit it.
+        QString message;
+        try {
+            status.check();
+        } catch (const FbError& e) {
+            message = e.message();
+        }
+        dropTransaction();
+        throw FbError(message);
+    }
     d_->transaction = nullptr;
 }
 
@@ -578,7 +764,22 @@ void FbDatabase::rollback()
         return;
     Status status(*d_->client, d_->codec);
     d_->transaction->rollback(&status);
-    status.check();
+    if ((&status)->getState() & IStatus::STATE_ERRORS) {
+        d_->transaction->release();
+        d_->transaction = nullptr;
+        status.check();
+    }
+    d_->transaction = nullptr;
+}
+
+void FbDatabase::dropTransaction()
+{
+    if (!d_->transaction)
+        return;
+    Status status(*d_->client, d_->codec);
+    d_->transaction->rollback(&status);
+    if ((&status)->getState() & IStatus::STATE_ERRORS)
+        d_->transaction->release();
     d_->transaction = nullptr;
 }
 
@@ -588,11 +789,20 @@ FbResult FbDatabase::run(const QStringList& lines, bool autoCommit, Fetch fetch)
         throw FbError(QStringLiteral("Database not connected"));
     startTransaction();
     FbResult result;
-    {
+    try {
         Statement st(*d_->client, d_->attachment, d_->transaction, d_->codec, settings_.sqlDialect);
         if (trace_)
             trace_(lines);
         st.prepare(lines.join(u'\n'));
+        // A script's own COMMIT or ROLLBACK ends the connection's transaction the way the connection does.
+        const unsigned type = st.type();
+        if (type == isc_info_sql_stmt_commit || type == isc_info_sql_stmt_rollback) {
+            if (type == isc_info_sql_stmt_commit)
+                commit();
+            else
+                rollback();
+            return result;
+        }
         st.execute();
         result.columns = st.names();
         if (st.returnsRows()) {
@@ -603,6 +813,11 @@ FbResult FbDatabase::run(const QStringList& lines, bool autoCommit, Fetch fetch)
             }
         }
         result.rowsAffected = st.rowsAffected();
+    } catch (const FbError&) {
+        // A failed statement leaves nothing behind for a later call to commit.
+        if (autoCommit)
+            dropTransaction();
+        throw;
     }
     if (autoCommit)
         commit();
@@ -615,22 +830,27 @@ qint64 FbDatabase::forEachRow(const QStringList& lines, const std::function<void
     if (!d_->attachment)
         throw FbError(QStringLiteral("Database not connected"));
     startTransaction();
-    Statement st(*d_->client, d_->attachment, d_->transaction, d_->codec, settings_.sqlDialect);
-    if (trace_)
-        trace_(lines);
-    st.prepare(lines.join(u'\n'));
-    st.execute();
-    if (onColumns)
-        onColumns(st.names());
-    qint64 count = 0;
-    if (st.returnsRows()) {
-        while (st.fetch()) {
-            ++count;
-            if (onRow)
-                onRow(st.row());
+    try {
+        Statement st(*d_->client, d_->attachment, d_->transaction, d_->codec, settings_.sqlDialect);
+        if (trace_)
+            trace_(lines);
+        st.prepare(lines.join(u'\n'));
+        st.execute();
+        if (onColumns)
+            onColumns(st.names());
+        qint64 count = 0;
+        if (st.returnsRows()) {
+            while (st.fetch()) {
+                ++count;
+                if (onRow)
+                    onRow(st.row());
+            }
         }
+        return count;
+    } catch (const FbError&) {
+        dropTransaction();
+        throw;
     }
-    return count;
 }
 
 QStringList FbDatabase::catalogue(const QString& sql, const QString* parameter)
@@ -673,7 +893,8 @@ QStringList FbDatabase::catalogue(const QString& sql, const QString* parameter)
 void FbDatabase::createDatabase(const FbSettings& settings)
 {
     Client& client = loadClient(settings.libraryName);
-    const FbCodec codec(codecName(settings.charset));
+    FbCodec codec(codecName(settings.charset));
+    codec.charset = settings.charset.trimmed().toUpper();
     const std::vector<unsigned char> dpb = buildDpb(client, settings, codec, true);
     Status status(client, codec);
     const QByteArray file = QFile::encodeName(settings.databaseName);

@@ -31,6 +31,10 @@ private:
 // The connection settings of a database. The password is never written anywhere by this layer.
 struct FbSettings {
     QString databaseName;                                        // full path of the database file
+    // Where the program's database lives when the settings name it: a server ("host:path",
+    // "host/port:path") or another file. Connecting to programFile then opens this instead.
+    QString databaseSetting;
+    QString programFile;                                         // the program folder's database file
     QString libraryName = QStringLiteral("libfbclient.so.2");   // the client library
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("vintrelap");
@@ -68,6 +72,8 @@ public:
     QString databaseName() const { return settings_.databaseName; }
     void setDatabaseName(const QString& name) { settings_.databaseName = name; }
 
+    // What a connection opens: the database setting for the program's own file, else databaseName.
+    QString connectionName() const;
     bool connected() const;
     // Connects (or disconnects) as asked; a failed connection raises FbError.
     void setConnected(bool value);
@@ -79,12 +85,15 @@ public:
     bool hasDefaultTransaction() const { return true; }
     bool transactionActive() const;
     void startTransaction();
+    // A commit that fails rolls the transaction back and raises.
     void commit();
     void rollback();
 
     enum class Fetch { FirstRow, AllRows };
     // Runs the SQL lines (joined by line breaks) in the default transaction, starting it when needed.
-    // With autoCommit the transaction is committed when the statement is done. A query's first row (or
+    // With autoCommit the transaction is committed when the statement is done; a statement or commit that
+    // fails rolls the transaction back, so its work is never committed later. COMMIT and ROLLBACK texts
+    // end the default transaction; other transaction statements are refused. A query's first row (or
     // every row) is fetched at once.
     FbResult run(const QStringList& lines, bool autoCommit = true, Fetch fetch = Fetch::FirstRow);
     // Runs a query in the default transaction without committing and hands each row to onRow (values as
@@ -104,11 +113,16 @@ public:
     // Creates an empty database file (character set, SQL dialect 3) through the client library.
     static void createDatabase(const FbSettings& settings);
 
-    // Sets up the process environment for the embedded engine once: when the engine's shared lock folder
-    // is not usable by this user, a private one is chosen.
+    // Sets up the process environment for the embedded engine once: our own configuration folder (the
+    // installation's settings, classic mode so that processes share database files) unless FIREBIRD names
+    // one, and, when the engine's shared lock folder is not usable by this user, a private one. Raises
+    // FbError when no safe private folder can be had.
     static void prepareEnvironment();
 
 private:
+    // Rolls the default transaction back (releasing it when even that fails) and forgets it.
+    void dropTransaction();
+
     struct Impl;
     FbSettings settings_;
     std::unique_ptr<Impl> d_;

@@ -1,6 +1,8 @@
 // The script grid model (see grid.h).
 #include "data/grid.h"
 
+#include <iterator>
+
 #include "platform/text_helpers.h"
 
 #include <algorithm>
@@ -133,21 +135,41 @@ void ScriptGrid::clearCol(int col)
             rows_[size_t(r)][size_t(col)].clear();
 }
 
-// Assigning a row replaces the whole stored row by the visible cells of the source.
+// Assigning a row replaces the visible cells of the target by those of the source. Hidden cells (past the
+// column count) stay at their row index, so no row edit ever erases them.
 void ScriptGrid::copyRow(int from, int to)
 {
-    if (from == to)
+    if (from == to || from < 0 || to < 0)
         return;
+    const size_t visible = size_t(colCount_);
     std::vector<QString> cells;
     if (size_t(from) < rows_.size()) {
         const std::vector<QString>& src = rows_[size_t(from)];
-        cells.assign(src.begin(), src.begin() + std::min<ptrdiff_t>(ptrdiff_t(src.size()), colCount_));
+        cells.assign(src.begin(), src.begin() + ptrdiff_t(std::min(src.size(), visible)));
     }
     if (cells.empty() && size_t(to) >= rows_.size())
         return;
     if (size_t(to) >= rows_.size())
         rows_.resize(size_t(to) + 1);
-    rows_[size_t(to)] = std::move(cells);
+    std::vector<QString>& target = rows_[size_t(to)];
+    if (target.size() > visible) {
+        cells.resize(visible);
+        std::move(target.begin() + ptrdiff_t(visible), target.end(), std::back_inserter(cells));
+    }
+    target = std::move(cells);
+}
+
+// Empties the visible cells of a row, keeping its hidden ones (the row edits' clearing).
+void ScriptGrid::clearRowVisible(int row)
+{
+    if (row < 0 || size_t(row) >= rows_.size())
+        return;
+    std::vector<QString>& r = rows_[size_t(row)];
+    const size_t visible = std::min(r.size(), size_t(colCount_));
+    for (size_t c = 0; c < visible; ++c)
+        r[c].clear();
+    if (r.size() <= size_t(colCount_))
+        r.clear();
 }
 
 // Assigning a column empties it within the row count, then writes the source's cells.
@@ -161,7 +183,7 @@ void ScriptGrid::copyCol(int from, int to)
 }
 
 const ScriptGrid::Axis ScriptGrid::kRows{&ScriptGrid::rowCount_, &ScriptGrid::fixedRows_, &ScriptGrid::setRowCount,
-                                        &ScriptGrid::copyRow, &ScriptGrid::clearRow};
+                                        &ScriptGrid::copyRow, &ScriptGrid::clearRowVisible};
 const ScriptGrid::Axis ScriptGrid::kCols{&ScriptGrid::colCount_, &ScriptGrid::fixedCols_, &ScriptGrid::setColCount,
                                         &ScriptGrid::copyCol, &ScriptGrid::clearCol};
 
@@ -241,7 +263,25 @@ bool ScriptGrid::copyRowChecked(int from, int to) { return copyCheckedOn(kRows, 
 bool ScriptGrid::copyColChecked(int from, int to) { return copyCheckedOn(kCols, from, to); }
 bool ScriptGrid::moveRow(int from, int to) { return moveOn(kRows, from, to); }
 bool ScriptGrid::moveCol(int from, int to) { return moveOn(kCols, from, to); }
-bool ScriptGrid::exchangeRows(int a, int b) { return exchangeOn(kRows, a, b); }
+bool ScriptGrid::exchangeRows(int a, int b)
+{
+    if (a == b || a < fixedRows_ || b < fixedRows_ || a >= rowCount_ || b >= rowCount_)
+        return false;
+    // The visible cells trade places directly: a spare row past the count could hold hidden texts.
+    const size_t visible = size_t(colCount_);
+    if (rows_.size() <= size_t(std::max(a, b)))
+        rows_.resize(size_t(std::max(a, b)) + 1);
+    std::vector<QString>& ra = rows_[size_t(a)];
+    std::vector<QString>& rb = rows_[size_t(b)];
+    const size_t n = std::min(visible, std::max(ra.size(), rb.size()));
+    if (ra.size() < n)
+        ra.resize(n);
+    if (rb.size() < n)
+        rb.resize(n);
+    for (size_t c = 0; c < n; ++c)
+        std::swap(ra[c], rb[c]);
+    return true;
+}
 bool ScriptGrid::exchangeCols(int a, int b) { return exchangeOn(kCols, a, b); }
 
 int ScriptGrid::findRow(int col, const QString& text, int start, bool upperCase, bool trim) const

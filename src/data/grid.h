@@ -63,7 +63,7 @@ public:
     // current row count.
     void clearRow(int row);
     void clearCol(int col);
-    // Row (column) b takes the texts of row (column) a.
+    // Row (column) b takes the visible texts of row (column) a; its hidden cells stay.
     void copyRow(int from, int to);
     void copyCol(int from, int to);
 
@@ -105,6 +105,7 @@ private:
     bool exchangeOn(const Axis& axis, int a, int b);
 
     QString* cellSlot(int col, int row);
+    void clearRowVisible(int row);
     void setCountKeepingStore(int& count, int& fixed, int value);
 
     int colCount_ = 2;

@@ -17,62 +17,76 @@ const QString kCommon = QStringLiteral("~~~COMMON");
 const QString kColSection = QStringLiteral("~~-^v-~COL_");
 const QString kSignature = QStringLiteral("~9977553311");
 
-// The value of a key in the common section: the section starts at its header (blanks around it ignored)
-// and ends at the next line beginning with "["; keys match without regard to letter case; the first
-// matching line wins; values are trimmed.
-QString commonValue(const QStringList& lines, const QString& key, const QString& def)
-{
-    const QString header = UpperCaseAscii(u'[' + kCommon + u']');
-    const QString wanted = UpperCaseAscii(key);
-    bool inside = false;
-    for (const QString& line : lines) {
-        const QString t = Trim(line);
-        if (!inside) {
-            inside = UpperCaseAscii(t) == header;
-            continue;
+// The common section, read once: it starts at its header (blanks around it ignored) and ends at the next
+// line beginning with "["; keys match without regard to letter case; the first matching line wins; values
+// are trimmed.
+class CommonSection {
+public:
+    explicit CommonSection(const QStringList& lines)
+    {
+        const QString header = UpperCaseAscii(u'[' + kCommon + u']');
+        bool inside = false;
+        for (const QString& line : lines) {
+            const QString t = Trim(line);
+            if (!inside) {
+                inside = UpperCaseAscii(t) == header;
+                continue;
+            }
+            if (t.startsWith(u'['))
+                break;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const QString key = UpperCaseAscii(Trim(line.left(eq)));
+            if (!values_.contains(key))
+                values_.insert(key, Trim(line.mid(eq + 1)));
         }
-        if (t.startsWith(u'['))
-            break;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        if (UpperCaseAscii(Trim(line.left(eq))) == wanted)
-            return Trim(line.mid(eq + 1));
     }
-    return def;
-}
+    QString value(const QString& key, const QString& def) const
+    {
+        return values_.value(UpperCaseAscii(key), def);
+    }
+    int integer(const QString& key, int def) const
+    {
+        const QString v = value(key, QString());
+        if (v.isEmpty())
+            return def;
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        return ok ? n : 0;
+    }
 
-int commonInt(const QStringList& lines, const QString& key, int def)
-{
-    const QString v = commonValue(lines, key, QString());
-    if (v.isEmpty())
-        return def;
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    return ok ? n : 0;
-}
+private:
+    QHash<QString, QString> values_;
+};
 
 bool readGrid(ScriptGrid& grid, const QStringList& lines, bool fromFile, const GridPump& pump)
 {
-    if (commonValue(lines, QStringLiteral("ItsMe"), QString()) != kSignature)
+    const CommonSection common(lines);
+    if (common.value(QStringLiteral("ItsMe"), QString()) != kSignature)
         return false;
-    const int cols = commonInt(lines, QStringLiteral("ColCount"), 0);
-    const int rows = commonInt(lines, QStringLiteral("RowCount"), 0);
-    const int rowHeight = commonInt(lines, QStringLiteral("DefaultRowHeight"), 0);
-    const int fixedCols = commonInt(lines, QStringLiteral("FixedCols"), 0);
-    const int fixedRows = commonInt(lines, QStringLiteral("FixedRows"), 0);
+    const int cols = common.integer(QStringLiteral("ColCount"), 0);
+    const int rows = common.integer(QStringLiteral("RowCount"), 0);
+    const int rowHeight = common.integer(QStringLiteral("DefaultRowHeight"), 0);
+    const int fixedCols = common.integer(QStringLiteral("FixedCols"), 0);
+    const int fixedRows = common.integer(QStringLiteral("FixedRows"), 0);
     if (cols < 1 || rows < 1)
         return false;
+    // A saved grid holds a line per column and per row at least; larger counts come from a damaged or
+    // hostile file and would only make an enormous empty grid.
+    if (cols > lines.size() || rows > lines.size())
+        throw GridError(QStringLiteral("The grid data is damaged: ColCount=%1, RowCount=%2 for %3 lines")
+                            .arg(cols).arg(rows).arg(lines.size()));
     grid.setColCount(cols);
     grid.setRowCount(rows);
     grid.setFixedCols(fixedCols);
     grid.setFixedRows(fixedRows);
-    const QString font = commonValue(lines, QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
+    const QString font = common.value(QStringLiteral("FontName"), QStringLiteral("MS Sans Serif"));
     if (fromFile || !font.isEmpty())
         grid.setFontName(font);
-    grid.setFontSize(commonInt(lines, QStringLiteral("FontSize"), 8));
+    grid.setFontSize(common.integer(QStringLiteral("FontSize"), 8));
     for (int c = 0; c < grid.colCount(); ++c) {
-        const int w = commonInt(lines, QStringLiteral("COL_%1").arg(c), 0);
+        const int w = common.integer(QStringLiteral("COL_%1").arg(c), 0);
         if (w > 0)
             grid.setColWidth(c, w);
     }

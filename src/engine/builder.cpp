@@ -320,6 +320,7 @@ private:
             auto* s = new TfsCompoundAssignStmt(cur_, posOf(x), unit_, op);
             s->target = std::move(target);
             s->value = std::move(value);
+            s->valueRef = s->value->DirectValue();
             s->targetVar = direct ? var : nullptr;
             append(list, s);
             return;
@@ -1136,6 +1137,16 @@ private:
             }
             TfsVarType t = prev.typ;
             QString tn = prev.typeName;
+            if (t == fvtVariant && prev.step.kind != TfsDsgnStep::Var && prev.step.kind != TfsDsgnStep::ConstValue) {
+                // The value before (an array element, a call's result) exists only at run time: the rest
+                // of the chain is resolved from it there.
+                Item it;
+                it.step.kind = TfsDsgnStep::Dynamic;
+                it.step.name = name;
+                it.step.pos = posOf(c);
+                items.push_back(std::move(it));
+                continue;
+            }
             if (t == fvtVariant) {
                 const Variant v = buildTimeValue(prev);
                 if (v.isNull() || v.isEmpty()) {
@@ -1166,6 +1177,15 @@ private:
                     continue;
                 } else {
                     TObject* o = v.isObject() ? v.toObject() : v.objectOrNull();   // a freed object raises
+                    if (!o && v.isInteger() && v.toInt64() == 0 &&
+                        name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
+                        Item it;   // Free on nil does nothing
+                        it.step.kind = TfsDsgnStep::Release;
+                        it.step.pos = posOf(c);
+                        it.readOnly = true;
+                        items.push_back(std::move(it));
+                        continue;
+                    }
                     if (!o && late_ && v.isInteger() && v.toInt64() == 0)
                         throw fsNilObjectError();
                     if (!o)
@@ -1317,7 +1337,12 @@ private:
         } else if (items.size() == 2 && plainVar && items[0].step.item->Typ == fvtArray &&
                    items[0].step.item->Kind() == TfsItemKind::Variable && !items[0].step.item->OnGetVarValue &&
                    items[1].step.kind == TfsDsgnStep::ArrayIdx) {
-            auto c = std::make_unique<TfsArrayElemNode>();
+            std::unique_ptr<TfsArrayElemNode> c;
+            if (items[1].step.args.size() == 1)
+                c = std::make_unique<TfsArrayElem1Node>();
+            else
+                c = std::make_unique<TfsArrayElemNode>();
+            c->prog = cur_;
             c->var = items[0].step.item;
             c->indexes = std::move(items[1].step.args);
             node = std::move(c);
@@ -1362,6 +1387,7 @@ bool TfsScript::Compile() {
     ExecutableLines.clear();
     TfsILParser parser;
     parser.IncludePath = IncludePath;
+    parser.ScriptFolder = ScriptFolder;
     if (OnGetUnit)
         parser.OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
     parser.SelectLanguage(SyntaxType);

@@ -1,6 +1,9 @@
 // The class library module: the C++ lists and streams, and their registration for scripts.
 #include "engine/class_library.h"
 
+#include "platform/atomic_file.h"
+
+#include <QBuffer>
 #include <QSaveFile>
 
 #include "engine/string_list.h"
@@ -9,11 +12,6 @@
 namespace ormivex {
 
 namespace {
-
-ScriptError listIndexError(int index)
-{
-    return ScriptError(QStringLiteral("List index (%1) out of bounds").arg(index), QStringLiteral("EListError"));
-}
 
 // The instance a member handler works on, checked: a member reached through a wrongly typed variable
 // raises a script error instead of touching an object of another class.
@@ -294,18 +292,18 @@ void TMemoryStream::SaveToStream(TStream& stream) const
 
 void TMemoryStream::SaveToFile(const QString& fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data_) != data_.size() || !file.commit())
-        throw ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, file.errorString()),
-                          QStringLiteral("EFCreateError"));
+    requireFileName(fileName, true);
+    QString error;
+    if (!writeFileAtomically(fileName, data_, &error))
+        throw fileCreateError(fileName, error);
 }
 
 TFileStream::TFileStream(const QString& fileName, int mode) : file_(fileName)
 {
+    requireFileName(fileName, mode == fmCreate);
     if (mode == fmCreate) {
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Truncate))
-            throw ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, file_.errorString()),
-                              QStringLiteral("EFCreateError"));
+            throw fileCreateError(fileName, file_.errorString());
         return;
     }
     // Opening for writing alone would empty the file; it is opened read-write and reads are refused.
@@ -314,8 +312,7 @@ TFileStream::TFileStream(const QString& fileName, int mode) : file_(fileName)
     if ((mode & 3) == fmOpenWrite || (mode & 3) == fmOpenReadWrite)
         open = QIODevice::ReadWrite | QIODevice::ExistingOnly;
     if (!file_.open(open))
-        throw ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, file_.errorString()),
-                          QStringLiteral("EFOpenError"));
+        throw fileOpenError(fileName, file_.errorString());
 }
 
 qint64 TFileStream::Read(char* buffer, qint64 count)
@@ -732,7 +729,19 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
             return Variant();
         }));
         c->AddMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"), method([](TObject* o, Args a) {
-            self<TfsXMLDocument>(o).LoadFromBytes(argObject<TStream>(a[0]).ReadRest());
+            // The stream is left just behind the document (more data may follow it).
+            TStream& stream = argObject<TStream>(a[0]);
+            const qint64 start = stream.Position();
+            QByteArray rest = stream.ReadRest();
+            QBuffer buffer(&rest);
+            buffer.open(QIODevice::ReadOnly);
+            struct Reposition {
+                TStream& stream;
+                QBuffer& buffer;
+                qint64 start;
+                ~Reposition() { stream.SetPosition(start + buffer.pos()); }
+            } reposition{stream, buffer, start};
+            self<TfsXMLDocument>(o).LoadFromStream(buffer);
             return Variant();
         }));
         c->AddMethod(QStringLiteral("procedure SaveToFile(const FileName: String)"), method([](TObject* o, Args a) {

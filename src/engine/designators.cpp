@@ -111,6 +111,90 @@ struct ElementIndex {
     bool valid;
 };
 
+// Argument values for a member found at run time: counted and completed with defaults as the builder
+// does for the members it knows.
+std::vector<Variant> dynamicArgs(TfsCustomVariable* target, std::vector<TfsExprPtr>& args) {
+    if (int(args.size()) > target->Count())
+        throw ScriptError(QStringLiteral("Too many actual parameters"));
+    if (int(args.size()) < target->RequiredCount())
+        throw ScriptError(QStringLiteral("Not enough actual parameters"));
+    std::vector<Variant> values;
+    values.reserve(size_t(target->Count()));
+    for (auto& a : args)
+        values.push_back(target->IsMacro ? Variant(a->SourceText) : a->Eval());
+    for (int i = int(args.size()); i < target->Count(); ++i)
+        values.push_back(target->Params(i)->DefValue);
+    return values;
+}
+
+void dynamicWriteBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, std::vector<Variant>& values) {
+    for (size_t i = 0; i < args.size(); ++i)
+        if (target->Params(int(i))->IsVarParam && args[i]->IsWritable())
+            args[i]->Write(values[i]);
+}
+
+ScriptError undeclared(const QString& name) {
+    return ScriptError(QStringLiteral("Undeclared identifier: '%1'").arg(name));
+}
+
+// The object a run-time member is read from: a string has no members, nil has none either.
+TObject* dynamicInstance(const Variant& cur) {
+    if (cur.isString())
+        throw ScriptError(QStringLiteral("Strings doesn't have properties or methods"));
+    return requireObject(cur);
+}
+
+TfsClassVariable* classOfObject(TfsScript* prog, TObject* o) {
+    const QString name = o->className();
+    TfsClassVariable* cls = prog->FindClass(name);
+    if (!cls)
+        throw ScriptError(QStringLiteral("Unknown type: '%1'").arg(name));
+    return cls;
+}
+
+// An array element read with more indexes than the array has dimensions: the rest index into the element
+// (C++Script and BasicScript write `a[0][2]` for a[0, 2], which for a one-dimensional array of strings is
+// a character of an element). Without such an element, the platform's bounds error.
+Variant deeperElement(TfsScript* prog, const Variant& arr, const ElementIndex& at) {
+    const size_t dims = size_t(arr.arrayDimCount());
+    if (dims == 0 || dims >= at.n)
+        return arr.element(at.span());
+    const Variant v = arr.element(std::span<const int>(at.idx, dims));
+    const std::span<const int> rest(at.idx + dims, at.n - dims);
+    if (v.isString() && rest.size() == 1)
+        return charAt(v.rawString(), rest[0]);
+    if (v.isArray())
+        return v.element(rest);
+    if (v.isObject()) {
+        TObject* o = requireObject(v);
+        TfsClassVariable* cls = classOfObject(prog, o);
+        if (cls->DefProperty) {
+            std::vector<Variant> args(rest.begin(), rest.end());
+            return static_cast<TfsMethodHelper*>(cls->DefProperty)->Call(o, args, false);
+        }
+    }
+    return arr.element(at.span());
+}
+
+// An event assignment: "0" clears the event, anything else names the script procedure to bind.
+void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Variant& value) {
+    const QString name = value.toString();
+    if (name == QLatin1String("0")) {
+        if (e->Binder)
+            e->Binder(instance, nullptr);
+        return;
+    }
+    TfsCustomVariable* handler = prog->FindInChain(name);
+    if (!handler || handler->Kind() != TfsItemKind::Proc)
+        throw ScriptError(QStringLiteral("Event handler must be a procedure"));
+    auto bridge = std::make_unique<TfsCustomEvent>(instance, static_cast<TfsProcVariable*>(handler));
+    if (e->Binder) {
+        e->Binder(instance, bridge.get());
+        bridge->Unbind = e->Binder;
+    }
+    prog->KeepEventBridge(std::move(bridge));
+}
+
 } // namespace
 
 Variant TfsProcCallNode::Eval() {
@@ -151,7 +235,33 @@ Variant TfsArrayElemNode::Eval() {
     const ElementIndex at(indexes);
     if (!at.valid)
         return Variant::null();
-    return var->Value.element(at.span());
+    const Variant& arr = var->Value;
+    if (size_t(arr.arrayDimCount()) < at.n)
+        return deeperElement(prog, arr, at);
+    return arr.element(at.span());
+}
+
+namespace {
+
+inline int indexValue(const Variant& v) {
+    return v.kind() == VarKind::Integer ? v.rawInt() : indexOf(v);
+}
+
+} // namespace
+
+Variant TfsArrayElem1Node::Eval() {
+    const Variant* ref = indexes[0]->DirectValue();
+    const int i = ref ? indexValue(*ref) : indexValue(indexes[0]->Eval());
+    if (const Variant* e = var->Value.element1(i))
+        return *e;
+    return var->Value.element(std::span<const int>(&i, 1));
+}
+
+void TfsArrayElem1Node::Write(const Variant& value) {
+    const Variant* ref = indexes[0]->DirectValue();
+    const int i = ref ? indexValue(*ref) : indexValue(indexes[0]->Eval());
+    if (!var->Value.setElement1(i, value))
+        var->Value.setElement(std::span<const int>(&i, 1), value);
 }
 
 void TfsArrayElemNode::Write(const Variant& value) {
@@ -163,7 +273,7 @@ void TfsArrayElemNode::Write(const Variant& value) {
 
 // ---- the general chain ---------------------------------------------------------------------------------
 
-Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
+Variant TfsDesignatorNode::evalStep(size_t& k, const Variant& cur) {
     TfsDsgnStep& s = steps[k];
     const bool last = k + 1 == steps.size();
     switch (s.kind) {
@@ -181,8 +291,15 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
     case TfsDsgnStep::Method: {
         auto* m = static_cast<TfsMethodHelper*>(s.item);
         TObject* instance = nullptr;
-        if (k > 0 && steps[k - 1].kind != TfsDsgnStep::ClassRef)
-            instance = requireObject(cur);
+        if (k > 0 && steps[k - 1].kind != TfsDsgnStep::ClassRef) {
+            instance = cur.toObject();
+            if (!instance) {
+                // The platform's Free does nothing on nil.
+                if (m->UpperName() == QLatin1String("FREE") && m->Count() == 0)
+                    return Variant::null();
+                throw fsNilObjectError();
+            }
+        }
         else if (k > 0 && steps[k - 1].kind == TfsDsgnStep::ClassRef && !m->IsConstructor && !cur.isNull())
             instance = requireObject(cur);
         ArgBuffer buf(s.args, m->IsMacro);
@@ -207,7 +324,7 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
         const ElementIndex at(s.args);
         if (!at.valid)
             return Variant::null();
-        return cur.element(at.span());
+        return deeperElement(prog, cur, at);
     }
     case TfsDsgnStep::StringIdx:
         return charAt(cur.toString(), indexOf(s.args[0]->Eval()));
@@ -220,13 +337,86 @@ Variant TfsDesignatorNode::evalStep(size_t k, const Variant& cur) {
     }
     case TfsDsgnStep::ConstValue:
         return s.item->Value;
-    case TfsDsgnStep::Release: {
-        TObject* o = requireObject(cur);
-        delete o;
+    case TfsDsgnStep::Release:
+        // Freeing nil does nothing (`sl := nil; try ... finally sl.Free end`).
+        delete cur.toObject();
         return Variant::null();
-    }
+    case TfsDsgnStep::Dynamic:
+        return evalDynamic(k, cur);
     }
     return Variant::null();
+}
+
+// A member or index of a value that only the run knows: looked up from the value's kind and class, with
+// the rules the builder applies to a chain it can resolve.
+Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur) {
+    TfsDsgnStep& s = steps[k];
+    const bool last = k + 1 == steps.size();
+    if (s.name == QLatin1String("[")) {
+        if (cur.isArray()) {
+            const ElementIndex at(s.args);
+            return at.valid ? deeperElement(prog, cur, at) : Variant::null();
+        }
+        if (cur.isString())
+            return charAt(cur.rawString(), indexOf(s.args[0]->Eval()));
+        if (!cur.isObject() && cur.toObject() == nullptr)
+            throw fsNilObjectError();
+        TObject* o = requireObject(cur);
+        TfsClassVariable* cls = classOfObject(prog, o);
+        if (!cls->DefProperty)
+            throw ScriptError(QStringLiteral("Class %1 does not have a default property").arg(cls->Name()));
+        auto* m = static_cast<TfsMethodHelper*>(cls->DefProperty);
+        std::vector<Variant> values = dynamicArgs(m, s.args);
+        return m->Call(o, values, false);
+    }
+    if (TfsAutomationObject* d = cur.dispatch()) {
+        ArgBuffer buf(s.args, false);
+        return d->invoke(s.name, buf.span(), last && !resultNeeded ? TfsInvokeKind::Method : TfsInvokeKind::MethodOrGet);
+    }
+    if (!cur.isObject() && !cur.isString() && cur.toObject() == nullptr) {
+        if (s.name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0)
+            return Variant::null();
+        throw fsNilObjectError();
+    }
+    TObject* o = dynamicInstance(cur);
+    TfsClassVariable* cls = classOfObject(prog, o);
+    TfsCustomHelper* m = cls->FindMember(s.name);
+    if (!m) {
+        auto* comp = dynamic_cast<TComponent*>(o);
+        if (TComponent* owned = comp ? comp->findComponent(s.name) : nullptr)
+            return Variant(static_cast<TObject*>(owned));
+        if (s.name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
+            delete o;
+            return Variant::null();
+        }
+        throw undeclared(s.name);
+    }
+    switch (m->Kind()) {
+    case TfsItemKind::Method: {
+        auto* mh = static_cast<TfsMethodHelper*>(m);
+        if (mh->IndexProperty) {
+            // `obj.Items[i]`: the index is the bracket that follows.
+            if (k + 1 >= steps.size() || steps[k + 1].kind != TfsDsgnStep::Dynamic ||
+                steps[k + 1].name != QLatin1String("["))
+                throw ScriptError(QStringLiteral("Index required"));
+            ++k;
+            std::vector<Variant> values = dynamicArgs(mh, steps[k].args);
+            return mh->Call(o, values, false);
+        }
+        std::vector<Variant> values = dynamicArgs(mh, s.args);
+        Variant r = mh->Call(o, values);
+        dynamicWriteBack(mh, s.args, values);
+        return r;
+    }
+    case TfsItemKind::Property:
+        if (!s.args.empty())
+            throw ScriptError(QStringLiteral("Too many actual parameters"));
+        return static_cast<TfsPropertyHelper*>(m)->Read(o);
+    case TfsItemKind::Event:
+        return Variant(QString());
+    default:
+        return m->Value;
+    }
 }
 
 Variant TfsDesignatorNode::Eval() {
@@ -249,6 +439,7 @@ bool TfsDesignatorNode::IsWritable() const {
     case TfsDsgnStep::ArrayIdx:
     case TfsDsgnStep::StringIdx:
     case TfsDsgnStep::OLE:
+    case TfsDsgnStep::Dynamic:
         return true;
     default:
         return false;
@@ -273,26 +464,9 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
         m->Call(instance, buf.span(), true);
         return;
     }
-    case TfsDsgnStep::Event: {
-        TObject* instance = requireObject(prev);
-        auto* e = static_cast<TfsEventHelper*>(s.item);
-        const QString name = value.toString();
-        if (name == QLatin1String("0")) {
-            if (e->Binder)
-                e->Binder(instance, nullptr);
-            return;
-        }
-        TfsCustomVariable* handler = prog->FindInChain(name);
-        if (!handler || handler->Kind() != TfsItemKind::Proc)
-            throw ScriptError(QStringLiteral("Event handler must be a procedure"));
-        auto bridge = std::make_unique<TfsCustomEvent>(instance, static_cast<TfsProcVariable*>(handler));
-        if (e->Binder) {
-            e->Binder(instance, bridge.get());
-            bridge->Unbind = e->Binder;
-        }
-        prog->KeepEventBridge(std::move(bridge));
+    case TfsDsgnStep::Event:
+        bindEvent(prog, static_cast<TfsEventHelper*>(s.item), requireObject(prev), value);
         return;
-    }
     case TfsDsgnStep::ArrayIdx: {
         const ElementIndex at(s.args);
         if (!at.valid)
@@ -329,20 +503,111 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
         d->invoke(s.name, buf.span(), TfsInvokeKind::PropertyPut);
         return;
     }
+    case TfsDsgnStep::Dynamic:
+        writeDynamic(k, value, values);
+        return;
     default:
         throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
     }
+}
+
+// Writes a member or index resolved at run time; a changed array or string goes back to the step before.
+// `values[j]` is the value of step j (the last entry may be missing: see Write).
+void TfsDesignatorNode::writeDynamic(size_t k, const Variant& value, std::vector<Variant>& values) {
+    TfsDsgnStep& s = steps[k];
+    const Variant prev = k > 0 ? values[k - 1] : Variant::null();
+    if (s.name == QLatin1String("[")) {
+        if (prev.isArray() || prev.isString()) {
+            Variant container = prev;
+            if (prev.isArray()) {
+                const ElementIndex at(s.args);
+                if (!at.valid)
+                    return;
+                container.setElement(at.span(), value);
+            } else {
+                QString text = prev.rawString();
+                const int i = indexOf(s.args[0]->Eval());
+                if (i < 1 || i > text.size())
+                    throw fsIndexError();
+                const QString c = value.toString();
+                if (!c.isEmpty())
+                    text[i - 1] = c[0];
+                container = Variant(text);
+            }
+            if (k > 0)
+                writeStep(k - 1, container, values);
+            return;
+        }
+        TObject* o = requireObject(prev);
+        TfsClassVariable* cls = classOfObject(prog, o);
+        if (!cls->DefProperty)
+            throw ScriptError(QStringLiteral("Class %1 does not have a default property").arg(cls->Name()));
+        auto* m = static_cast<TfsMethodHelper*>(cls->DefProperty);
+        if (m->IsReadOnly)
+            throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
+        std::vector<Variant> args = dynamicArgs(m, s.args);
+        args.push_back(value);
+        m->Call(o, args, true);
+        return;
+    }
+    if (TfsAutomationObject* d = prev.dispatch()) {
+        ArgBuffer buf(s.args, false, 1);
+        buf[s.args.size()] = value;
+        d->invoke(s.name, buf.span(), TfsInvokeKind::PropertyPut);
+        return;
+    }
+    TObject* o = dynamicInstance(prev);
+    TfsCustomHelper* m = classOfObject(prog, o)->FindMember(s.name);
+    if (!m)
+        throw undeclared(s.name);
+    if (m->IsReadOnly)
+        throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
+    if (m->Kind() == TfsItemKind::Property) {
+        static_cast<TfsPropertyHelper*>(m)->Write(o, value);
+        return;
+    }
+    if (m->Kind() == TfsItemKind::Event) {
+        bindEvent(prog, static_cast<TfsEventHelper*>(m), o, value);
+        return;
+    }
+    throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
 }
 
 void TfsDesignatorNode::Write(const Variant& value) {
     std::vector<Variant> values;
     values.reserve(steps.size());
     Variant cur = Variant::null();
-    for (size_t k = 0; k + 1 < steps.size(); ++k) {
+    size_t n = steps.size();
+    // `x.Items[i] := v` with x known only at run time: when Items is an indexed property, the write goes
+    // to its setter with the bracket's index.
+    if (n >= 2 && steps[n - 1].kind == TfsDsgnStep::Dynamic && steps[n - 1].name == QLatin1String("[") &&
+        steps[n - 2].kind == TfsDsgnStep::Dynamic && steps[n - 2].name != QLatin1String("[")) {
+        for (size_t k = 0; k + 2 < n; ++k) {
+            cur = evalStep(k, cur);
+            values.push_back(cur);
+        }
+        TObject* o = cur.isObject() ? requireObject(cur) : nullptr;
+        TfsCustomHelper* m = o ? classOfObject(prog, o)->FindMember(steps[n - 2].name) : nullptr;
+        if (m && m->Kind() == TfsItemKind::Method && static_cast<TfsMethodHelper*>(m)->IndexProperty) {
+            auto* mh = static_cast<TfsMethodHelper*>(m);
+            if (mh->IsReadOnly)
+                throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
+            std::vector<Variant> args = dynamicArgs(mh, steps[n - 1].args);
+            args.push_back(value);
+            mh->Call(o, args, true);
+            return;
+        }
+        size_t k = n - 2;
+        cur = evalStep(k, cur);
+        values.push_back(cur);
+        writeStep(n - 1, value, values);
+        return;
+    }
+    for (size_t k = 0; k + 1 < n; ++k) {
         cur = evalStep(k, cur);
         values.push_back(cur);
     }
-    writeStep(steps.size() - 1, value, values);
+    writeStep(n - 1, value, values);
 }
 
 // ---- late binding --------------------------------------------------------------------------------------

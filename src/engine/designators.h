@@ -23,12 +23,14 @@ struct TfsDsgnStep {
         StringIdx,    // a character of the string value before
         OLE,          // a member of an automation object
         ConstValue,   // a fixed value (an owned component found on the instance)
-        Release       // frees the object before (`delete`, `.Free` without a class member)
+        Release,      // frees the object before (`delete`, `.Free` without a class member)
+        Dynamic       // a member or index of a value known only at run time (an array element, a call's
+                      // result): resolved from that value each time (`[` for an index)
     };
     Kind kind = Var;
     TfsCustomVariable* item = nullptr;
     std::vector<TfsExprPtr> args;
-    QString name;   // member name (automation), upper-case
+    QString name;   // member name (automation, dynamic)
     QString pos;
 };
 
@@ -45,7 +47,9 @@ public:
     bool resultNeeded = true;
 
 private:
-    Variant evalStep(size_t k, const Variant& cur);
+    Variant evalStep(size_t& k, const Variant& cur);
+    Variant evalDynamic(size_t& k, const Variant& cur);
+    void writeDynamic(size_t k, const Variant& value, std::vector<Variant>& values);
     void writeStep(size_t k, const Variant& value, std::vector<Variant>& values);
 };
 
@@ -106,6 +110,15 @@ public:
     void Write(const Variant& v) override;
     TfsCustomVariable* var = nullptr;
     std::vector<TfsExprPtr> indexes;
+    TfsScript* prog = nullptr;   // the class lookup for indexes that go on into an element
+};
+
+// An element of an Array variable with one index: a[i]. One-dimensional arrays are read and written in
+// place; anything else (another shape, an index out of bounds, a shared array) takes the general path.
+class TfsArrayElem1Node : public TfsArrayElemNode {
+public:
+    Variant Eval() override;
+    void Write(const Variant& v) override;
 };
 
 // Reads a variable through its value hook.

@@ -1,6 +1,7 @@
 // Expression trees: the priority algorithm, the type pass and the executable operator nodes. Operator
 // nodes try the integer, float and string cases inline before falling back to the variant rules.
 #include "engine/expressions.h"
+#include "engine/value_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,22 +50,9 @@ public:
 
 // ---- operator nodes ----------------------------------------------------------------------------------
 
-// The result of an operation on two Integers: an Integer while it fits in 32 bits, else an Int64.
-inline Variant integerPairResult(qint64 v) {
-    if (v >= INT32_MIN && v <= INT32_MAX)
-        return Variant(int(v));
-    return Variant(v);
-}
-
-// Both values are 32-bit integers or doubles (and not both integers): the float fast path.
-inline bool floatPair(const Variant& a, const Variant& b) {
-    const VarKind ka = a.kind(), kb = b.kind();
-    return (ka == VarKind::Double || ka == VarKind::Integer) && (kb == VarKind::Double || kb == VarKind::Integer);
-}
-
-inline double num(const Variant& v) {
-    return v.kind() == VarKind::Double ? v.rawDouble() : double(v.rawInt());
-}
+using rules::floatPair;
+using rules::num;
+using rules::intPairResult;
 
 class BinNode : public TfsExprNode {
 public:
@@ -90,10 +78,10 @@ public:
     Variant Eval() override {
         OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            return integerPairResult(qint64(a.rawInt()) + b.rawInt());
+            return intPairResult(qint64(a.rawInt()) + b.rawInt());
         }
         if (floatPair(a, b))
-            return Variant(num(a) + num(b));
+            return Variant(rules::floatAdd(num(a), num(b)));
         if (a.isString() && b.isString()) {
             // A left value computed here is ours: append to it, no copy of its text.
             Variant r;
@@ -113,10 +101,10 @@ public:
     Variant Eval() override {
         OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            return integerPairResult(qint64(a.rawInt()) - b.rawInt());
+            return intPairResult(qint64(a.rawInt()) - b.rawInt());
         }
         if (floatPair(a, b))
-            return Variant(num(a) - num(b));
+            return Variant(rules::floatSub(num(a), num(b)));
         return varSub(a, b);
     }
 };
@@ -126,10 +114,10 @@ public:
     Variant Eval() override {
         OPERANDS
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            return integerPairResult(qint64(a.rawInt()) * b.rawInt());
+            return intPairResult(qint64(a.rawInt()) * b.rawInt());
         }
         if (floatPair(a, b))
-            return Variant(num(a) * num(b));
+            return Variant(rules::floatMul(num(a), num(b)));
         return varMul(a, b);
     }
 };
@@ -141,7 +129,7 @@ public:
         if (floatPair(a, b)) {
             const double y = num(b);
             if (y != 0)
-                return Variant(num(a) / y);
+                return Variant(rules::floatDiv(num(a), y));
         }
         return varDiv(a, b);
     }
@@ -684,8 +672,9 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
         expr = std::move(right);
         return true;
     }
+    // `x := y op x` reads x after y: fused only when y cannot change x (a constant or a variable).
     if ((op == '+' || op == '*') && bin->r && bin->r->PlainVariable() == var && var->Typ != fvtString &&
-        var->Typ != fvtVariant && var->Typ != fvtChar) {
+        var->Typ != fvtVariant && var->Typ != fvtChar && bin->l && bin->l->DirectValue()) {
         TfsExprPtr left = std::move(bin->l);
         expr = std::move(left);
         return true;

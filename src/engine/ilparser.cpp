@@ -371,7 +371,7 @@ struct TfsILParser::Impl {
     QString leafText(const QString& text, int position) const
     {
         const PosChars pos = posChars(lex, position);
-        return joined({u"text=\"", AttributeEscape(text), u"\" pos=\"", pos.view(), u"\""});
+        return joined({u"text=\"", ExactAttributeEscape(text), u"\" pos=\"", pos.view(), u"\""});
     }
 
     void leaf(const QString& name, const QString& text)
@@ -642,14 +642,18 @@ struct TfsILParser::Impl {
             includeUnit(*it);
     }
 
-    QString readUnitFile(const QString& name)
+    QString readUnitFile(const QString& name, QString& folder)
     {
         QString candidate;
-        for (const QString& dir : p.IncludePath) {
+        QStringList dirs = p.IncludePath;
+        if (!p.ScriptFolder.isEmpty() && !QFileInfo(name).isAbsolute())
+            dirs.prepend(p.ScriptFolder);
+        for (const QString& dir : dirs) {
             candidate = dir.isEmpty() || dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
             if (QFileInfo(candidate).isFile())
                 break;
         }
+        folder = QFileInfo(candidate).path();
         QFile file(candidate);
         if (!file.open(QIODevice::ReadOnly))
             throw ScriptError(QStringLiteral("Cannot open file \"%1\". %2").arg(candidate, file.errorString()));
@@ -662,16 +666,17 @@ struct TfsILParser::Impl {
         if (p.included_->contains(key))
             return;
         p.included_->insert(key);
-        QString text;
+        QString text, folder = p.ScriptFolder;
         if (p.OnGetUnit)
             p.OnGetUnit(name, text);
         else
-            text = readUnitFile(name);
+            text = readUnitFile(name, folder);
         if (text.isEmpty())
             return;
         TfsILParser unit;
         unit.OnGetUnit = p.OnGetUnit;
         unit.IncludePath = p.IncludePath;
+        unit.ScriptFolder = folder;
         unit.UnitName = name;
         unit.included_ = p.included_;
         unit.nested_ = true;

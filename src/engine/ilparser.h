@@ -26,8 +26,8 @@
 // Units: `uses 'a.pas'`, `#include "a.cpp"`, `import "a.js"`, `Imports "a.vb"` include a unit once per
 // parse (names compared without regard to case). Its text comes from OnGetUnit when that is set (called
 // with the unit name as written, without quotes; the handler fills unitText), otherwise from the first
-// file found along IncludePath (entries tried in order, "/" put between folder and name; the default
-// single empty entry means the name as given). The unit is parsed in the current language (its own
+// file found in ScriptFolder (when set) or else along IncludePath (entries tried in order, "/" put between
+// folder and name; the default single empty entry means the name as given). The unit is parsed in the current language (its own
 // "#language" line may switch it).
 //
 // The syntax tree: root element `program`; node elements carry `pos` ("line:column" of the first token;
@@ -63,6 +63,9 @@ public:
     using GetUnitHandler = std::function<void(const QString& unitName, QString& unitText)>;
     GetUnitHandler OnGetUnit;
     QStringList IncludePath{QString()};
+    // The folder of the text's own file, when known: units it includes are looked for there first. A unit
+    // read from a file looks for its own units in its folder.
+    QString ScriptFolder;
     QString UnitName;  // the unit this parser reads ("" for a main text)
 
     void SelectLanguage(const QString& name);

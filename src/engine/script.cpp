@@ -331,9 +331,16 @@ TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
 }
 
 Variant TfsMethodHelper::Call(TObject* instance, std::span<Variant> args, bool set) {
-    QString name = UpperName();
-    if (IndexProperty)
-        name += set ? QStringLiteral(".SET") : QStringLiteral(".GET");
+    // The handler gets the name by reference: no copy per call.
+    const QString* namePtr = &UpperName();
+    if (IndexProperty) {
+        if (getName_.isEmpty()) {
+            getName_ = UpperName() + QStringLiteral(".GET");
+            setName_ = UpperName() + QStringLiteral(".SET");
+        }
+        namePtr = set ? &setName_ : &getName_;
+    }
+    const QString& name = *namePtr;
     if (OnCall)
         return OnCall(instance, ParentRef, name, args);
     if (OnCallEx) {

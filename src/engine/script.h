@@ -200,6 +200,9 @@ public:
 
     // Calls the handler with `args` (one per parameter); the value of the call.
     Variant Call(TObject* instance, std::span<Variant> args, bool set = false);
+
+private:
+    QString getName_, setName_;   // NAME.GET / NAME.SET of an indexed property, made at its first call
 };
 
 class TfsPropertyHelper : public TfsCustomHelper {
@@ -317,6 +320,7 @@ public:
     TfsScript* Parent() const { return parent_; }
     void SetParent(TfsScript* parent) { parent_ = parent; }
     QStringList IncludePath{QString()};   // one empty entry: the name as given
+    QString ScriptFolder;                  // the folder of the script's file: its units are looked for there first
 
     // --- events ----------------------------------------------------------------------------------
     TfsGetUnitEvent OnGetUnit;

@@ -33,5 +33,23 @@ private:
 struct TfsWarning {
     QString Pos, Unit, Msg;
 };
+// Faults that several classes share raise one class with one text, whichever class found them.
+inline ScriptError listIndexError(qint64 index) {
+    return ScriptError(QStringLiteral("List index (%1) out of bounds").arg(index), QStringLiteral("EListError"));
+}
+inline ScriptError fileOpenError(const QString& fileName, const QString& reason) {
+    return ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, reason), QStringLiteral("EFOpenError"));
+}
+inline ScriptError fileCreateError(const QString& fileName, const QString& reason) {
+    return ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, reason),
+                       QStringLiteral("EFCreateError"));
+}
+// An empty file name fails before the file system is asked (which would also print a warning).
+inline void requireFileName(const QString& fileName, bool create) {
+    if (fileName.isEmpty()) {
+        const QString reason = QStringLiteral("No file name specified");
+        throw create ? fileCreateError(fileName, reason) : fileOpenError(fileName, reason);
+    }
+}
 
 } // namespace ormivex

@@ -1,6 +1,7 @@
 // Running statements and calling script procedures. Loops test the program's request flags after the
 // body; a `try` turns any exception into the script's ExceptionClassName/ExceptionMessage.
 #include "engine/statements.h"
+#include "engine/value_rules.h"
 
 #include "engine/stack_guard.h"
 
@@ -69,7 +70,29 @@ void TfsAssignmentStmt::Run() {
 
 void TfsCompoundAssignStmt::Run() {
     Notify();
-    Variant r = value->Eval();
+    // The target is read before the value: a value that calls a procedure may change the target, and
+    // the operation takes the target as it was.
+    if (!valueRef) {
+        Variant before = targetVar ? targetVar->Value : target->Eval();
+        Variant r = value->Eval();
+        if (targetVar)
+            targetVar->Value = std::move(before);   // unchanged: the same record again, so appends stay in place
+        else
+            return writeTarget(before, r);
+        return combine(r);
+    }
+    const Variant r = *valueRef;   // a copy: the value may be the target itself (x := x + x)
+    combine(r);
+}
+
+void TfsCompoundAssignStmt::writeTarget(const Variant& cur, const Variant& r) {
+    if (op == '&')
+        target->Write(cur.isString() ? Variant(cur.rawString() + r.toString()) : varAdd(cur, r));
+    else
+        target->Write(op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r));
+}
+
+void TfsCompoundAssignStmt::combine(const Variant& r) {
     if (op == '&') {   // BasicScript's `x = x & y`: text concatenation when x holds text
         if (targetVar) {
             Variant& cur = targetVar->Value;
@@ -80,8 +103,7 @@ void TfsCompoundAssignStmt::Run() {
             storeVar(targetVar, cur.isString() ? Variant(cur.rawString() + r.toString()) : varAdd(cur, r));
             return;
         }
-        const Variant cur = target->Eval();
-        target->Write(cur.isString() ? Variant(cur.rawString() + r.toString()) : varAdd(cur, r));
+        writeTarget(target->Eval(), r);
         return;
     }
     if (targetVar) {
@@ -102,15 +124,15 @@ void TfsCompoundAssignStmt::Run() {
         } else if (cur.kind() == VarKind::Double && (r.kind() == VarKind::Double || r.kind() == VarKind::Integer) &&
                    op != '/') {
             const double y = r.toDouble();
-            cur.setDouble(op == '+' ? cur.rawDouble() + y : op == '-' ? cur.rawDouble() - y : cur.rawDouble() * y);
+            cur.setDouble(op == '+' ? rules::floatAdd(cur.rawDouble(), y) : op == '-' ? rules::floatSub(cur.rawDouble(), y)
+                                    : rules::floatMul(cur.rawDouble(), y));
             return;
         }
         Variant res = op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r);
         storeVar(targetVar, std::move(res));
         return;
     }
-    const Variant cur = target->Eval();
-    target->Write(op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r));
+    writeTarget(target->Eval(), r);
 }
 
 void TfsAppendStmt::Run() {

@@ -26,7 +26,12 @@ public:
     char op;
     TfsExprPtr target;
     TfsExprPtr value;
+    const Variant* valueRef = nullptr;   // the value read in place (a constant or plain variable)
     TfsCustomVariable* targetVar = nullptr;
+
+private:
+    void combine(const Variant& r);
+    void writeTarget(const Variant& cur, const Variant& r);
 };
 
 // x := x + a + b ... on a variable that may hold text: while x holds text and the pieces are texts, they

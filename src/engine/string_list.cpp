@@ -1,10 +1,10 @@
 // String lists: TStrings behaviour over the owner's primitives, and TStringList's own storage.
 #include "engine/string_list.h"
 
+#include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -49,7 +49,7 @@ QString decodeBytes(const QByteArray& bytes, ListEncoding& encoding)
 
 void TStrings::indexError(int index)
 {
-    throw ListError(QStringLiteral("List index (%1) out of bounds").arg(index));
+    throw ListError(listIndexError(index));
 }
 
 void TStrings::checkIndex(int index) const
@@ -347,9 +347,10 @@ QByteArray TStrings::toBytes(ListEncoding encoding) const
 
 void TStrings::loadFromFile(const QString& fileName, ListEncoding encoding)
 {
+    requireFileName(fileName, false);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ListError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, file.errorString()));
+        throw ListError(fileOpenError(fileName, file.errorString()));
     loadFromBytes(file.readAll(), encoding);
 }
 
@@ -360,12 +361,13 @@ void TStrings::saveToFile(const QString& fileName) const
 
 void TStrings::saveToFile(const QString& fileName, ListEncoding encoding) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ListError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, file.errorString()));
-    file.write(toBytes(encoding == ListEncoding::Detect ? ListEncoding::Utf8 : encoding));
-    if (!file.commit())
-        throw ListError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, file.errorString()));
+    requireFileName(fileName, true);
+    // Every write and the final flush are checked; a failed save keeps the old file.
+    AtomicFileWriter file(fileName);
+    if (!file.isOpen())
+        throw ListError(fileCreateError(fileName, file.errorString()));
+    if (!file.write(toBytes(encoding == ListEncoding::Detect ? ListEncoding::Utf8 : encoding)) || !file.commit())
+        throw ListError(fileCreateError(fileName, file.errorString()));
 }
 
 // --- TStringList ---

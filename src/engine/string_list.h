@@ -19,6 +19,7 @@ namespace ormivex {
 class ListError : public ScriptError {
 public:
     explicit ListError(QString message) : ScriptError(std::move(message), QStringLiteral("EStringListError")) {}
+    explicit ListError(const ScriptError& shared) : ScriptError(shared) {}
 };
 
 // Text encodings a list file can be loaded or saved in. Detect reads a byte-order mark and otherwise takes

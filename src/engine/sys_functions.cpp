@@ -10,6 +10,7 @@
 
 #include "engine/class_library.h"
 #include "engine/class_names.h"
+#include "engine/value_rules.h"
 #include "platform/date_time.h"
 #include "platform/file_helpers.h"
 #include "platform/sysutils_format.h"
@@ -109,7 +110,7 @@ qint64 strToInt(const QString& s, bool wide)
 double strToFloat(const QString& s)
 {
     double v = 0;
-    if (!TryStrToFloat(s, v, formatSettings()))
+    if (!TryStrToFloat(Trim(s), v, formatSettings()))
         throw ScriptError(QStringLiteral("\"%1\" is an invalid float").arg(s), QStringLiteral("EConvertError"));
     return v;
 }
@@ -461,7 +462,10 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             const double x = a[0].toDouble();
             return Variant(std::sin(x) / std::cos(x));
         }), math);
-    add("function Exp(X: Extended): Extended", fn([](Args a) { return Variant(std::exp(a[0].toDouble())); }), math);
+    add("function Exp(X: Extended): Extended", fn([](Args a) {
+            const double x = a[0].toDouble();
+            return Variant(rules::floatOf(std::exp(x), x));
+        }), math);
     add("function Ln(X: Extended): Extended", fn([](Args a) {
             const double x = a[0].toDouble();
             if (x <= 0)
@@ -495,7 +499,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
         }), conv);
     add("function ValidFloat(cFlt: String): Boolean", fn([](Args a) {
             double v = 0;
-            return Variant(TryStrToFloat(a[0].toString(), v, formatSettings()));
+            return Variant(TryStrToFloat(Trim(a[0].toString()), v, formatSettings()));
         }), conv);
     add("function ValidDate(cDate: String): Boolean", fn([](Args a) {
             QString text;

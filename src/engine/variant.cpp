@@ -1,12 +1,14 @@
 // The slow paths of the script value: conversions between kinds and the arithmetic and comparison of mixed
 // kinds, following the reference runtime's variant rules (worked out with its Variants unit):
-// - Empty wins over everything in arithmetic and gives Empty; Null propagates (except `or`, which yields
-//   the other side); comparisons order Empty < Null < any other value.
+// - Empty (unassigned) acts as 0 in arithmetic and as '' beside a string under + (the old platform's rule;
+//   the reference runtime gives Empty there); Null propagates (except `or`, which yields the other side);
+//   comparisons order Empty < Null < any other value.
 // - Two strings concatenate under `+`; a string with a number converts to a float.
 // - Integers stay 32-bit while the result fits, else become 64-bit; 64-bit overflow gives a float.
 // - `/` is always floating point; div and mod round float operands to integers (halves to even).
 // - A boolean is -1 or 0 as a number.
 #include "engine/variant.h"
+#include "engine/value_rules.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/date_time.h"
 #include "platform/format_settings.h"
 #include "platform/sysutils_format.h"
 
@@ -98,6 +101,14 @@ ScriptError divByZeroError() {
 
 ScriptError floatDivByZeroError() {
     return ScriptError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
+}
+
+ScriptError floatOverflowError() {
+    return ScriptError(QStringLiteral("Floating point overflow"), QStringLiteral("EOverflow"));
+}
+
+void throwFloatOverflow() {
+    throw floatOverflowError();
 }
 
 ScriptError invalidFloatOpError() {
@@ -191,7 +202,10 @@ static QDateTime dayToDateTime(double day) {
     return QDateTime(d, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
+// A value without a day part (a time of day) shows the time alone, as the old platform's variants do.
 QString dateToText(double day) {
+    if (std::trunc(day) == 0 && day != 0)
+        return TimeToStr(day);
     return dateTimeText(dayToDateTime(day));
 }
 
@@ -525,13 +539,18 @@ Variant fromInt64(qint64 v, bool wide) {
     return Variant(v);
 }
 
-// The start of most binary operators: an empty operand gives empty, else a null one gives null. True when
-// that decided the result.
+// An empty operand stands for 0, or for '' when the other operand is a string and the operator is +.
+const Variant& emptyOperand(const Variant& v, const Variant& other, bool add) {
+    static const Variant zero(0);
+    static const Variant noText{QString()};
+    if (!v.isEmpty())
+        return v;
+    return add && other.isString() ? noText : zero;
+}
+
+// The start of most binary operators: a null operand gives null. True when that decided the result.
+// Empty operands are replaced before (emptyOperand).
 static bool emptyOrNullOperand(const Variant& a, const Variant& b, Variant& result) {
-    if (a.isEmpty() || b.isEmpty()) {
-        result = Variant();
-        return true;
-    }
     if (a.isNull() || b.isNull()) {
         result = Variant::null();
         return true;
@@ -541,7 +560,11 @@ static bool emptyOrNullOperand(const Variant& a, const Variant& b, Variant& resu
 
 enum class Op { Add, Sub, Mul };
 
-Variant arith(const Variant& a, const Variant& b, Op op) {
+Variant arith(const Variant& a0, const Variant& b0, Op op) {
+    const Variant& a = emptyOperand(a0, b0, op == Op::Add);
+    const Variant& b = emptyOperand(b0, a0, op == Op::Add);
+    if (op == Op::Add && a.isString() && b.isString())
+        return Variant(a.rawString() + b.rawString());
     if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     if (a.isArray() || b.isArray() || a.isDispatch() || b.isDispatch())
@@ -549,7 +572,7 @@ Variant arith(const Variant& a, const Variant& b, Op op) {
     const Num na = numClass(a), nb = numClass(b);
     if (na == Num::Float || nb == Num::Float) {
         const double x = a.toDouble(), y = b.toDouble();
-        const double r = op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y;
+        const double r = op == Op::Add ? rules::floatAdd(x, y) : op == Op::Sub ? rules::floatSub(x, y) : rules::floatMul(x, y);
         if (op != Op::Mul && ((a.kind() == VarKind::Date) != (b.kind() == VarKind::Date)))
             return Variant::fromDate(r);
         return Variant(r);
@@ -607,27 +630,23 @@ Variant varMul(const Variant& a, const Variant& b) {
     return arith(a, b, Op::Mul);
 }
 
-// The start of /, div and mod: an empty divisor of a value is a division by zero (the operator's own
-// error); else as emptyOrNullOperand.
-static bool emptyOrNullQuotient(const Variant& a, const Variant& b, ScriptError (*zeroError)(), Variant& result) {
-    if (b.isEmpty() && !a.isEmpty() && !a.isNull())
-        throw zeroError();
-    return emptyOrNullOperand(a, b, result);
-}
-
-Variant varDiv(const Variant& a, const Variant& b) {
-    if (Variant early; emptyOrNullQuotient(a, b, floatDivByZeroError, early))
+Variant varDiv(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
+    if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     if (a.isBool() || b.isBool())
         throw invalidOpError(a, QStringLiteral("/"), b);
     const double x = a.toDouble(), y = b.toDouble();
     if (y == 0)
         throw x == 0 || std::isnan(x) ? invalidFloatOpError() : floatDivByZeroError();
-    return Variant(x / y);
+    return Variant(rules::floatDiv(x, y));
 }
 
-Variant varIntDiv(const Variant& a, const Variant& b) {
-    if (Variant early; emptyOrNullQuotient(a, b, divByZeroError, early))
+Variant varIntDiv(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
+    if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     const qint64 x = intOperand(a), y = intOperand(b);
     if (y == 0)
@@ -637,8 +656,10 @@ Variant varIntDiv(const Variant& a, const Variant& b) {
     return fromInt64(x / y, bothWide(a, b));
 }
 
-Variant varMod(const Variant& a, const Variant& b) {
-    if (Variant early; emptyOrNullQuotient(a, b, divByZeroError, early))
+Variant varMod(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
+    if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     const qint64 x = intOperand(a), y = intOperand(b);
     if (y == 0)
@@ -648,9 +669,9 @@ Variant varMod(const Variant& a, const Variant& b) {
     return fromInt64(x % y, bothWide(a, b));
 }
 
-Variant varAnd(const Variant& a, const Variant& b) {
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
+Variant varAnd(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
     if (a.isNull() || b.isNull()) {
         const Variant& other = a.isNull() ? b : a;
         if (other.isInteger() && other.toInt64() == 0)
@@ -664,9 +685,9 @@ Variant varAnd(const Variant& a, const Variant& b) {
     return fromInt64(intOperand(a) & intOperand(b), bothWide(a, b));
 }
 
-Variant varOr(const Variant& a, const Variant& b) {
-    if (a.isEmpty() || b.isEmpty())
-        return Variant();
+Variant varOr(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
     if (a.isNull())
         return b.isString() ? (b.toBool(), b) : b;
     if (b.isNull())
@@ -676,7 +697,9 @@ Variant varOr(const Variant& a, const Variant& b) {
     return fromInt64(intOperand(a) | intOperand(b), bothWide(a, b));
 }
 
-Variant varXor(const Variant& a, const Variant& b) {
+Variant varXor(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     if (logicalPair(a, b))
@@ -684,7 +707,9 @@ Variant varXor(const Variant& a, const Variant& b) {
     return fromInt64(intOperand(a) ^ intOperand(b), bothWide(a, b));
 }
 
-Variant varShl(const Variant& a, const Variant& b) {
+Variant varShl(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     const qint64 x = intOperand(a), n = intOperand(b);
@@ -693,7 +718,9 @@ Variant varShl(const Variant& a, const Variant& b) {
     return Variant(int(quint32(x) << (n & 31)));
 }
 
-Variant varShr(const Variant& a, const Variant& b) {
+Variant varShr(const Variant& a0, const Variant& b0) {
+    const Variant& a = emptyOperand(a0, b0, false);
+    const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     const qint64 x = intOperand(a), n = intOperand(b);

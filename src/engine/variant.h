@@ -176,6 +176,32 @@ public:
     void setElement(std::span<const int> indexes, const Variant& value);
     const Variant& element(int index) const { return element(std::span<const int>(&index, 1)); }
     Variant& elementForWrite(int index) { return elementForWrite(std::span<const int>(&index, 1)); }
+    // The fast path of a one-dimensional array: the element at `index`, or null when the value is not a
+    // one-dimensional array or the index is outside its bounds (the general path then raises the error).
+    const Variant* element1(int index) const noexcept {
+        if (kind_ != VarKind::Array || u_.a->bounds.size() != 1)
+            return nullptr;
+        const size_t off = size_t(unsigned(index - u_.a->bounds[0].first));
+        return off < u_.a->items.size() ? &u_.a->items[off] : nullptr;
+    }
+    // Stores an element of a one-dimensional array that no other value shares; false (nothing stored)
+    // when the general path must decide.
+    bool setElement1(int index, const Variant& value) noexcept {
+        if (kind_ != VarKind::Array || u_.a->refs != 1 || u_.a->bounds.size() != 1)
+            return false;
+        const size_t off = size_t(unsigned(index - u_.a->bounds[0].first));
+        if (off >= u_.a->items.size())
+            return false;
+        Variant& e = u_.a->items[off];
+        if (u_.a->inlineOnly && value.kind_ < VarKind::String) {
+            e.kind_ = value.kind_;
+            e.u_ = value.u_;
+            return true;
+        }
+        u_.a->inlineOnly = false;
+        e = value;
+        return true;
+    }
     // Resizes a one-dimensional array to n elements (upper bound low + n - 1).
     void resizeArray(int n);
     // The elements in order (one dimension), for host functions that take set constructors and arrays.

@@ -2,6 +2,7 @@
 #include "engine/xml.h"
 
 #include "engine/script_error.h"
+#include "platform/atomic_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 
 [[noreturn]] void indexError(int index)
 {
-    throw ScriptError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    throw listIndexError(index);
 }
 
 // The index in `text` where the pair `name="` starts, the name preceded by a blank or by the start of the
@@ -78,6 +79,23 @@ QString AttributeEscape(const QString& value)
         }
     }
     return out;
+}
+
+QString ExactAttributeEscape(const QString& value)
+{
+    if (!value.contains(u'&'))
+        return AttributeEscape(value);
+    QString marked;
+    marked.reserve(value.size() + 8);
+    const int n = int(value.size());
+    for (int i = 0; i < n; ++i) {
+        const QStringView rest = QStringView(value).mid(i + 1);
+        if (value[i] == u'&' && (rest.startsWith(u'#') || rest.startsWith(u"quot;")))
+            marked += u"&#38;";
+        else
+            marked += value[i];
+    }
+    return AttributeEscape(marked);
 }
 
 QString AttributeUnescape(const QString& value)
@@ -601,18 +619,23 @@ QByteArray TfsXMLDocument::SaveToBytes() const
 
 void TfsXMLDocument::LoadFromFile(const QString& fileName)
 {
+    requireFileName(fileName, false);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw ScriptError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw fileOpenError(fileName, file.errorString());
     LoadFromStream(file);
 }
 
 void TfsXMLDocument::SaveToFile(const QString& fileName) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ScriptError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
+    requireFileName(fileName, true);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    SaveToStream(buffer);
+    QString error;
+    if (!writeFileAtomically(fileName, bytes, &error))
+        throw fileCreateError(fileName, error);
 }
 
 } // namespace ormivex

@@ -25,6 +25,10 @@ namespace ormivex {
 // '&' stays. Unescaping decodes "&#NN;" and "&quot;" and nothing else.
 QString AttributeEscape(const QString& value);
 QString AttributeUnescape(const QString& value);
+// AttributeEscape for the texts of the syntax tree: an ampersand that AttributeUnescape would read as the
+// start of a character reference ("&#..." or "&quot;") is written as "&#38;", so every text reads back
+// exactly as it was written.
+QString ExactAttributeEscape(const QString& value);
 
 class TfsXMLItem : public TObject {
 public:

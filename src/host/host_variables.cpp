@@ -127,7 +127,10 @@ bool ScriptHost::saveVars(const QString& path, const QStringList& loaded)
         changed = before == declaredTexts_.constEnd() || *before != text;
         return true;
     };
-    return saveVarsFile(path, loaded, lookup);
+    return saveVarsFile(path, loaded, lookup, [this](const QString& text) {
+        if (messageLines_)
+            messageLines_->append(text);
+    });
 }
 
 bool ScriptHost::Vars_SaveGroup()

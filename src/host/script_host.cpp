@@ -188,12 +188,17 @@ int ScriptHost::Host_FindItem(const QString& nameIn)
     if (name.isEmpty())
         return -1;
     const QString key = name.toUpper();
+    // The items are sorted by upper-case name, newest first among equal names.
     TfsScript& script = *fsScript1_;
-    for (int i = 0; i < script.Count(); ++i) {
-        if (script.Items(i)->UpperName() == key)
-            return i;
+    int lo = 0, hi = script.Count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (script.Items(mid)->UpperName() < key)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    return -1;
+    return lo < script.Count() && script.Items(lo)->UpperName() == key ? lo : -1;
 }
 
 QString ScriptHost::Host_VarsFolder()
@@ -299,6 +304,7 @@ bool ScriptHost::Host_Prepare(bool doRegister)
     script.SyntaxType = QStringLiteral("PascalScript");
     const bool result = doRegister ? Lib_Register() : true;
     script.Lines = scriptLines_;
+    script.ScriptFolder = scriptDirName();
     return result;
 }
 

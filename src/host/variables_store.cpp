@@ -8,6 +8,9 @@
 #include "platform/text_helpers.h"
 
 #include <QFile>
+#include <QHash>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,8 +52,10 @@ class FileLock {
 public:
     explicit FileLock(const QString& path)
     {
+        // Each retry follows another process's completed save, so the loop ends; giving up after some
+        // number of tries would save without the lock and lose that process's values.
         const QByteArray name = QFile::encodeName(path);
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (;;) {
             fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
             if (fd_ < 0)
                 return;
@@ -83,9 +88,47 @@ private:
     int fd_ = -1;
 };
 
-} // namespace
+// The first line of each name (the text before "=", compared without regard to case, as the list's name
+// lookup does), so finding an entry's line costs one hash look-up instead of a pass over the file.
+class NameIndex {
+public:
+    explicit NameIndex(const QStringList& lines)
+    {
+        index_.reserve(lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const qsizetype eq = lines[i].indexOf(u'=');
+            if (eq < 0)
+                continue;
+            const QString key = QStringView(lines[i]).left(eq).toString().toCaseFolded();
+            if (!index_.contains(key))
+                index_.insert(key, i);
+        }
+    }
+    int indexOf(const QString& name) const { return index_.value(name.toCaseFolded(), -1); }
 
-std::optional<VarEntry> readVarEntry(const QStringList& lines, int i)
+private:
+    QHash<QString, int> index_;
+};
+
+// The index of the list last read entry by entry. It holds a shared copy of that list: a change to the
+// caller's list detaches it, so a changed or new list never matches a stale index.
+struct CachedIndex {
+    QStringList list;
+    std::optional<NameIndex> index;
+};
+
+const NameIndex& nameIndexOf(const QStringList& lines)
+{
+    thread_local CachedIndex cache;
+    if (!cache.index || cache.list.constData() != lines.constData() || cache.list.size() != lines.size()) {
+        cache.index.reset();
+        cache.list = lines;
+        cache.index.emplace(lines);
+    }
+    return *cache.index;
+}
+
+std::optional<VarEntry> readEntry(const QStringList& lines, const NameIndex& names, int i)
 {
     if (i < 0 || i >= lines.size() || !lines[i].contains(u'='))
         return std::nullopt;
@@ -93,7 +136,9 @@ std::optional<VarEntry> readVarEntry(const QStringList& lines, int i)
     entry.name = Trim(listLineName(lines[i]));
     if (entry.name.isEmpty() || entry.name.startsWith(u'*'))
         return std::nullopt;
-    const QString value = Trim(listValue(lines, entry.name));
+    // The value is that of the first line of the name, as the list's Values[] gives it.
+    const int first = names.indexOf(entry.name);
+    const QString value = first < 0 ? QString() : Trim(lines[first].mid(lines[first].indexOf(u'=') + 1));
     if (value.isEmpty())
         return std::nullopt;
     const QStringList fields = entryFields(value);
@@ -103,6 +148,15 @@ std::optional<VarEntry> readVarEntry(const QStringList& lines, int i)
     if (entry.type.isEmpty())
         return std::nullopt;
     return entry;
+}
+
+} // namespace
+
+std::optional<VarEntry> readVarEntry(const QStringList& lines, int i)
+{
+    if (i < 0 || i >= lines.size())
+        return std::nullopt;
+    return readEntry(lines, nameIndexOf(lines), i);
 }
 
 VarType varTypeOf(const QString& typeText)
@@ -180,14 +234,22 @@ bool readVarsFile(const QString& path, QStringList& lines)
     return true;
 }
 
-bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup)
+bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup, const VarsNotice& notice)
 {
+    const auto tell = [&](const QString& text) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        if (notice)
+            notice(text);
+    };
     FileLock lock(path);
     QStringList lines;
     if (!readVarsFile(path, lines))
         lines = loaded;
+    const NameIndex loadedNames(loaded);
+    const NameIndex names(lines);
     for (int i = 0; i < lines.size(); ++i) {
-        const std::optional<VarEntry> entry = readVarEntry(lines, i);
+        const std::optional<VarEntry> entry = readEntry(lines, names, i);
         if (!entry || !entry->isVar())
             continue;
         const VarType type = varTypeOf(entry->type);
@@ -198,13 +260,17 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
         if (type == VarType::Unknown)
             text = entry->value;
         // Another process wrote a newer value while this run left the variable as it found it.
-        const int loadedIndex = listIndexOfName(loaded, entry->name);
+        const int loadedIndex = loadedNames.indexOf(entry->name);
         const std::optional<VarEntry> before =
-            loadedIndex < 0 ? std::nullopt : readVarEntry(loaded, loadedIndex);
+            loadedIndex < 0 ? std::nullopt : readEntry(loaded, loadedNames, loadedIndex);
         const bool fileChanged = !before || before->value != entry->value || before->type != entry->type;
         if (fileChanged && !changed)
             continue;
-        const int target = listIndexOfName(lines, entry->name);
+        // Both changed it: the last writer wins, but not silently.
+        if (before && fileChanged && entry->value != text)
+            tell(QStringLiteral("Variable %1 in %2 was changed by another run to \"%3\"; that value is overwritten with \"%4\"")
+                     .arg(entry->name, path, entry->value, text));
+        const int target = names.indexOf(entry->name);
         lines[target] = entry->name + u'=' + entry->kind + QStringLiteral("\t|") + entry->type
                         + QStringLiteral("\t|") + text;
     }
@@ -214,7 +280,11 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
         bytes += line.toUtf8();
         bytes += "\r\n";
     }
-    return writeFileAtomically(path, bytes);
+    QString error;
+    if (writeFileAtomically(path, bytes, &error))
+        return true;
+    tell(QStringLiteral("Variables not saved: ") + error);
+    return false;
 }
 
 } // namespace ormivex

@@ -6,7 +6,7 @@
 // Two processes (the desktop program and the runner) may save the same file. Saving locks the file,
 // re-reads it and writes each declared VAR entry back, except where the file's value changed since this run
 // loaded it while the run left the variable unchanged: then the newer value in the file stays. The file
-// is replaced atomically.
+// is replaced atomically. Where both runs changed a variable, this run's value wins and the save says so.
 #pragma once
 
 #include <QString>
@@ -53,8 +53,14 @@ bool readVarsFile(const QString& path, QStringList& lines);
 // changed the variable. Returns false when the program holds no item of that name.
 using VarValueLookup = std::function<bool(const VarEntry& entry, VarType type, QString& text, bool& changed)>;
 
+// Receives the notices of a save (also printed to standard error): a variable whose value, written by
+// another run since this one loaded it, is overwritten; a save that failed.
+using VarsNotice = std::function<void(const QString& text)>;
+
 // Saves the lines loaded from path (loaded) after re-reading the file under a lock, as described above;
-// writes UTF-8 with a byte-order mark and CR LF after every line. Returns false when it could not write.
-bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup);
+// writes UTF-8 with a byte-order mark and CR LF after every line. Returns false (after a notice) when it
+// could not write. Reading, declaring and saving cost time in proportion to the number of lines.
+bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup,
+                  const VarsNotice& notice = {});
 
 } // namespace ormivex

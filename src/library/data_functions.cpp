@@ -519,6 +519,15 @@ void addGridFunctions(FunctionTable& t)
         });
     add(kInteger, QStringLiteral("Num:integer; sHead:string; YesBorderForData:boolean=true"),
         QStringLiteral("Сетка_ЭкспортВExcel;Grid_ExportToExcel"), zero, [](CallContext& c, ScriptGrid& g) {
+            // The writer's notices (a text cut to the cell limit) go to the run's message lines too.
+            MessageLines* lines = c.host().messageLines();
+            Excel_SetNoticeSink([lines](const QString& text) {
+                if (lines)
+                    lines->append(text);
+            });
+            struct Reset {
+                ~Reset() { Excel_SetNoticeSink({}); }
+            } reset;
             c.setResult(Excel_StrGrid_Export(&g, c.text(1), c.boolean(2), pump));
         });
 }

@@ -278,6 +278,41 @@ int Files_Delete(const QString& mask)
     return deleted;
 }
 
+// Copies the source's bytes over an existing target from its start (a device or a pipe is just written,
+// a regular file is cut to the new length afterwards), for targets that a rename would change.
+static bool copyInPlace(int src, const QByteArray& target)
+{
+    const int dst = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (dst < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(dst, &st) == 0 && ::lseek(src, 0, SEEK_SET) == 0;
+    off_t total = 0;
+    char buf[1 << 16];
+    while (ok) {
+        const ssize_t n = ::read(src, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(dst, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+        total += n;
+    }
+    if (ok && S_ISREG(st.st_mode))
+        ok = ::ftruncate(dst, total) == 0 && ::fsync(dst) == 0;
+    return (::close(dst) == 0) && ok;
+}
+
 bool File_Copy(const QString& fnFrom, const QString& fnTo, bool yesRewrite)
 {
     const QString from = Trim(fnFrom);
@@ -299,23 +334,45 @@ bool File_Copy(const QString& fnFrom, const QString& fnTo, bool yesRewrite)
         if (sameFile || !yesRewrite || S_ISDIR(dstSt.st_mode) || modeIsReadOnly(dstSt.st_mode))
             ok = false;
     }
+    // A rename would turn a device or pipe into a file and detach other links: those are written in place.
+    bool inPlace = ok && targetExists && (!S_ISREG(dstSt.st_mode) || dstSt.st_nlink > 1);
 
     // Written beside the target under a hidden temporary name, then moved into place whole.
     QByteArray tmp;
     int dst = -1;
-    if (ok) {
+    if (ok && !inPlace) {
         const QString folder = pathFolderPart(to);
         tmp = nativePath(folder + QStringLiteral(".~copy-") + namePart(to)) + ".XXXXXX";
         dst = ::mkostemp(tmp.data(), O_CLOEXEC);
-        ok = dst >= 0;
-        if (!ok)
+        if (dst < 0) {
             tmp.clear(); // nothing was created under the template's name
+            // A folder the user may not write: an existing file is still written as an ordinary copy would.
+            inPlace = targetExists;
+            ok = inPlace;
+        } else if (targetExists) {
+            // The copy keeps the replaced file's owner; where it cannot, the file is written in place.
+            struct stat mine;
+            if (::fstat(dst, &mine) == 0 && (mine.st_uid != dstSt.st_uid || mine.st_gid != dstSt.st_gid)
+                && ::fchown(dst, dstSt.st_uid, dstSt.st_gid) != 0) {
+                ::close(dst);
+                dst = -1;
+                ::unlink(tmp.constData());
+                tmp.clear();
+                inPlace = true;
+            }
+        }
+    }
+    if (ok && inPlace) {
+        ok = copyInPlace(src, nativePath(to));
+        ::close(src);
+        return ok;
     }
     if (ok) {
         ok = copyBytes(src, dst);
         ::fchmod(dst, srcSt.st_mode & 0777);
         const struct timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
         ::futimens(dst, times);
+        ok = (::fsync(dst) == 0) && ok;
         ok = (::close(dst) == 0) && ok;
         dst = -1;
     }

@@ -86,26 +86,35 @@ QString urlEncode(const QString& text)
 QString urlDecode(const QString& text)
 {
     // Work on characters (code points): "%" takes the two characters after it, whatever they are, so a
-    // non-ASCII character after "%" is consumed whole; every other character contributes its UTF-8 bytes.
+    // non-ASCII character after "%" is consumed whole. Only the bytes that "%" codes (and "+") are turned
+    // into text as UTF-8 or Windows-1251, run by run; every other character comes back as it stands.
     const QList<uint> chars = text.toUcs4();
-    QByteArray out;
+    QString out;
     out.reserve(text.size());
+    QByteArray run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            out += bytesToText(run);
+        run.clear();
+    };
     for (qsizetype i = 0; i < chars.size(); ++i) {
         const uint c = chars[i];
         if (c == '+') {
-            out += ' ';
+            run += ' ';
         } else if (c == '%' && i + 2 < chars.size()) {
             const int hi = hexValue(chars[i + 1]);
             const int lo = hexValue(chars[i + 2]);
-            out += (hi < 0 || lo < 0) ? '\0' : static_cast<char>(hi * 16 + lo);
+            run += (hi < 0 || lo < 0) ? '\0' : static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {
             // Includes a "%" with fewer than two characters after it, which is kept as it stands.
+            flush();
             const char32_t cp = c;
-            out += QString::fromUcs4(&cp, 1).toUtf8();
+            out += QString::fromUcs4(&cp, 1);
         }
     }
-    return bytesToText(out);
+    flush();
+    return out;
 }
 
 // Rows of the host function table; the text arguments are taken as they stand.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,14 +81,22 @@ bool Dir_IsWritable(const QString& path)
     folder = Dir_DeepestExisting(folder);
     if (folder.isEmpty())
         return false;
-    const QByteArray probe = QFile::encodeName(FileName_Unique(folder + Dir_ProbeName()));
-    // O_EXCL: the probe never opens a file that someone else created meanwhile.
-    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(probe.constData());
-    return true;
+    // O_EXCL: the probe never opens a file that someone else created meanwhile. A name taken between the
+    // choice and the open (another process probing the same folder) is no answer: the next free name is
+    // tried, so a writable folder never reads as unwritable.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QByteArray probe = QFile::encodeName(FileName_Unique(folder + Dir_ProbeName()));
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST || errno == EINTR)
+                continue;
+            return false;
+        }
+        ::close(fd);
+        ::unlink(probe.constData());
+        return true;
+    }
+    return false;
 }
 
 bool Dir_Force(const QString& path, bool probeFirst)
@@ -100,6 +109,53 @@ bool Dir_Force(const QString& path, bool probeFirst)
     const QString folder = Dir_WithSlash(p);
     QDir().mkpath(folder);
     return isFolder(folder);
+}
+
+bool Dir_IsPrivate(const QString& path, QString* error)
+{
+    struct stat st;
+    const QByteArray p = QFile::encodeName(path);
+    QString why;
+    if (::lstat(p.constData(), &st) != 0)
+        why = QString::fromLocal8Bit(std::strerror(errno));
+    else if (S_ISLNK(st.st_mode))
+        why = QStringLiteral("it is a symbolic link");
+    else if (!S_ISDIR(st.st_mode))
+        why = QStringLiteral("it is not a folder");
+    else if (st.st_uid != ::geteuid())
+        why = QStringLiteral("it belongs to another user");
+    else if (st.st_mode & 0077)
+        why = QStringLiteral("other users may use it");
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("Unsafe private folder %1: %2").arg(path, why);
+    return false;
+}
+
+QString Dir_PrivateRuntime(const QString& name, QString* error)
+{
+    QString base;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && runtime.startsWith(u'/') && Dir_IsPrivate(runtime))
+        base = runtime;
+    else
+        base = QStringLiteral("/tmp/ormivex-%1").arg(::geteuid());
+    QStringList folders{base};
+    if (!name.isEmpty())
+        folders << base + u'/' + name;
+    for (const QString& folder : folders) {
+        // mkdir never follows a link and fails on anything that exists; what exists must then pass the check.
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
+            if (error)
+                *error = QStringLiteral("Cannot create the private folder %1: %2")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+            return QString();
+        }
+        if (!Dir_IsPrivate(folder, error))
+            return QString();
+    }
+    return folders.last() + u'/';
 }
 
 QString File_FolderPart(const QString& path)

@@ -26,6 +26,15 @@ bool Dir_IsWritable(const QString& path);
 // Creates the folder with all missing parents (after the probe when probeFirst); whether it exists after.
 bool Dir_Force(const QString& path, bool probeFirst = true);
 
+// A folder only this user may use: name inside $XDG_RUNTIME_DIR when that is set and this user's own
+// (owner, mode 0700, not a link), else "/tmp/ormivex-<uid>/" + name. Each folder on the way is made with
+// mode 0700 when missing, and accepted only when it is a real folder (not a link) owned by this user that
+// no one else may write; otherwise empty, with the reason in error. A trailing "/" is included.
+QString Dir_PrivateRuntime(const QString& name, QString* error = nullptr);
+// Whether path is a folder (not a link) owned by this user that no other user may write; the reason in
+// error otherwise.
+bool Dir_IsPrivate(const QString& path, QString* error = nullptr);
+
 // The text up to and including the last "/" (empty when there is none).
 QString File_FolderPart(const QString& path);
 // Whether anything (file, folder, link) has this name.

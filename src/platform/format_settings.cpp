@@ -82,6 +82,37 @@ QChar separatorOf(const QString& pattern, QChar fallback)
     return fallback;
 }
 
+// The pattern with every year field shorter than four digits widened to "yyyy" (quoted text left alone),
+// so a date written and read back keeps its century.
+QString withFourDigitYears(const QString& pattern)
+{
+    QString out;
+    QChar quote;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            ++i;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+            out += c;
+            ++i;
+        } else if (c == u'y' || c == u'Y') {
+            qsizetype run = 0;
+            while (i + run < pattern.size() && (pattern[i + run] == u'y' || pattern[i + run] == u'Y'))
+                ++run;
+            out += run < 4 ? QStringLiteral("yyyy") : pattern.mid(i, run);
+            i += run;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 FormatSettings defaultFormatSettings()
@@ -104,7 +135,7 @@ FormatSettings formatSettingsFromLocale(const QLocale& locale)
     const QString time = locale.timeFormat(QLocale::LongFormat);
     fs.dateSeparator = separatorOf(date, fs.dateSeparator);
     fs.timeSeparator = separatorOf(time, fs.timeSeparator);
-    fs.shortDateFormat = translatePattern(date);
+    fs.shortDateFormat = withFourDigitYears(translatePattern(date));
     fs.longTimeFormat = translatePattern(time);
     fs.longDateFormat = translatePattern(locale.dateFormat(QLocale::LongFormat));
     fs.shortTimeFormat = translatePattern(locale.timeFormat(QLocale::ShortFormat));

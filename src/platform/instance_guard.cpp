@@ -1,6 +1,7 @@
 // The single-instance guard (see instance_guard.h).
 #include "platform/instance_guard.h"
 
+#include "platform/file_helpers.h"
 #include "platform/text_helpers.h"
 #include "platform/ui_services.h"
 
@@ -8,18 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace ormivex {
 
-QString Instance_LockPath(const QString& fileName)
+QString Instance_LockPath(const QString& fileName, QString* error)
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStringLiteral("/tmp");
-    return folder + u'/' + fileName + QStringLiteral(".lock");
+    const QString folder = Dir_PrivateRuntime(QString(), error);
+    return folder.isEmpty() ? QString() : folder + fileName + QStringLiteral(".lock");
 }
 
 bool Instance_Guard(bool showMessages, const QString& name)
@@ -29,11 +31,26 @@ bool Instance_Guard(bool showMessages, const QString& name)
         path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
                                             : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    const QByteArray lock = QFile::encodeName(Instance_LockPath(fileName));
-    const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QString error;
+    const QString lockPath = Instance_LockPath(fileName, &error);
+    // The lock file lives in a folder of this user only; a link or another user's file in its place is
+    // refused, so nobody else can hold the lock.
+    int fd = -1;
+    if (!lockPath.isEmpty()) {
+        fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        struct stat st;
+        if (fd < 0) {
+            error = QStringLiteral("Cannot open the lock file %1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            error = QStringLiteral("The lock file %1 is not this user's own file").arg(lockPath);
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         if (showMessages)
-            uiServices().messageBox(QStringLiteral("Ошибка выделения памяти"));
+            uiServices().messageBox(QStringLiteral("Ошибка выделения памяти") + QStringLiteral("\n") + error);
         return false;
     }
     int r;

@@ -550,22 +550,27 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
             formatError(format);
         return args.at(index);
     };
-    // A number or '*' (taken from the arguments), kept within a sane size; false when there is neither.
-    constexpr qint64 limit = 1 << 20;
+    // A number or '*' (taken from the arguments); false when there is neither. A width or precision
+    // beyond a sane size (16 M characters) is an error, never cut short.
+    constexpr qint64 limit = 1 << 24;
     auto readNumber = [&](int& value) -> bool {
         if (i < n && format[i] == u'*') {
             ++i;
             const FormatArg& a = takeArg(next++);
             if (a.kind != FormatArg::Kind::Integer && a.kind != FormatArg::Kind::Int64)
                 argumentTypeError(QStringView(format).mid(spec, i - spec), format);
-            value = int(std::clamp<qint64>(a.integer, -limit, limit));
+            if (a.integer < -limit || a.integer > limit)
+                formatError(format);
+            value = int(a.integer);
             return true;
         }
         if (i >= n || !format[i].isDigit())
             return false;
         qint64 v = 0;
         while (i < n && format[i].isDigit()) {
-            v = std::min<qint64>(v * 10 + format[i].digitValue(), limit);
+            v = v * 10 + format[i].digitValue();
+            if (v > limit)
+                formatError(format);
             ++i;
         }
         value = int(v);

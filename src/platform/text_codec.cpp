@@ -148,12 +148,15 @@ QByteArray encodeText(const QString& text, TextEncoding encoding)
 
 QString decodeText(const QByteArray& bytes, TextEncoding encoding)
 {
+    // No mark is taken off here (the file readers take off their own): a U+FEFF that begins the bytes is
+    // text, and encoding gives it back.
+    constexpr auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     if (encoding == TextEncoding::Utf8) {
-        QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QStringDecoder dec(QStringConverter::Utf8, flags);
         return dec.decode(bytes);
     }
     if (encoding == TextEncoding::Unicode) {
-        QStringDecoder dec(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        QStringDecoder dec(QStringConverter::Utf16LE, flags);
         return dec.decode(bytes);
     }
     const bool sb = singleByte(encoding);

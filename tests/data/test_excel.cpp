@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QProcess>
 
 namespace ormivex::test {
@@ -119,6 +120,48 @@ TEST_F(ExcelTest, GridExportWithoutHeadingOrDataBorders)
     EXPECT_EQ(cells["A5"].toObject()["v"].toString(), "Ann");
     EXPECT_EQ(cells["A5"].toObject()["f"].toString(), "----");
     EXPECT_EQ(Excel_StrGrid_Export(nullptr, "x", true), 0);
+}
+
+// Number texts follow one rule whatever the locale: "." or the locale's decimal separator makes a number.
+TEST_F(ExcelTest, NumberTextsAreNumbersUnderEveryLocale)
+{
+    for (const char* locale : {"C", "de_DE", "ru_RU", "en_US"}) {
+        setFormatSettings(formatSettingsFromLocale(QLocale(QString::fromLatin1(locale))));
+        grid.setRowCells(1, {"1234.5", "-0.25", "7"});
+        QTemporaryDir out;
+        Excel_SetExportsFolder(out.path() + "/");
+        testing::internal::CaptureStdout();
+        Excel_StrGrid_Export(&grid, "", true);
+        testing::internal::GetCapturedStdout();
+        const QJsonObject cells = readBack(only(out.path()));
+        EXPECT_EQ(cells["A5"].toObject()["v"], QJsonValue(1234.5)) << locale;
+        EXPECT_EQ(cells["B5"].toObject()["v"], QJsonValue(-0.25)) << locale;
+        EXPECT_EQ(cells["C5"].toObject()["v"], QJsonValue(7)) << locale;
+    }
+    setFormatSettings(defaultFormatSettings());
+}
+
+// A text over the cell limit is cut to it with a notice, never written as an empty cell.
+TEST_F(ExcelTest, TextsOverTheCellLimitAreCutWithANotice)
+{
+    const QString longText = QString(40000, u'a');
+    const QString emoji = QString(32766, u'b') + QString::fromUtf8("\U0001F600\U0001F600");
+    grid.setRowCells(1, {longText, emoji, "ok"});
+    QStringList notices;
+    Excel_SetNoticeSink([&](const QString& t) { notices << t; });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Excel_StrGrid_Export(&grid, "", true);
+    testing::internal::GetCapturedStdout();
+    const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
+    Excel_SetNoticeSink({});
+    const QJsonObject cells = readBack(only(dir.path() + "/Exports"));
+    EXPECT_EQ(cells["A5"].toObject()["v"].toString(), QString(32767, u'a'));
+    EXPECT_EQ(cells["B5"].toObject()["v"].toString(), QString(32766, u'b') + QString::fromUtf8("\U0001F600"));
+    EXPECT_EQ(cells["C5"].toObject()["v"].toString(), "ok");
+    EXPECT_EQ(notices, (QStringList{"Cell (5, 1): 40000 characters cut to the spreadsheet's limit of 32767",
+                                    "Cell (5, 2): 32768 characters cut to the spreadsheet's limit of 32767"}));
+    EXPECT_TRUE(err.contains(notices.value(0))) << err.toStdString();
 }
 
 TEST_F(ExcelTest, ObjectModelAndSaveAs)

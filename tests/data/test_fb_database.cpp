@@ -55,6 +55,71 @@ TEST_F(FbDatabaseTest, TextTravelsInTheConnectionCharacterSet)
     EXPECT_EQ(db.run({"select S, char_length(S) from C"}).rows[0], QStringList({"Ёжик", "4"}));
 }
 
+// Text the connection's character set cannot carry raises an error naming the character; nothing is stored
+// changed. A UTF8 connection carries every character.
+TEST_F(FbDatabaseTest, TextOutsideTheCharacterSetRaisesAndStoresNothing)
+{
+    db.connect();
+    exec("create table C (S varchar(10) character set WIN1251)");
+    const struct {
+        const char* sql;
+        const char* named;
+    } cases[] = {
+        {"insert into C values ('café')", "\"é\" (U+00E9)"},
+        {"insert into C values ('a😀')", "\"😀\" (U+1F600)"},
+        {"insert into C values ('漢字')", "\"漢\" (U+6F22)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << c.sql << " was accepted";
+        } catch (const FbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("WIN1251")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(db.run({"select count(*) from C"}).rows[0], QStringList{"0"});
+    db.disconnect();
+
+    db.settings().charset = "UTF8";
+    db.connect();
+    exec("create table U (S varchar(10) character set UTF8)");
+    exec(QString::fromUtf8("insert into U values ('café 😀漢')"));
+    EXPECT_EQ(db.run({"select S from U"}).rows[0], QStringList{QString::fromUtf8("café 😀漢")});
+}
+
+// A statement or commit that fails leaves nothing for a later call to commit, and the connection works on;
+// a script's own COMMIT and ROLLBACK texts end the transaction as the connection does.
+TEST_F(FbDatabaseTest, FailedStatementsAndCommitsRollBackTheirWork)
+{
+    db.connect();
+    exec("create table T (A integer)");
+    exec("insert into T values (1)");
+    exec("insert into T values (1)");
+    EXPECT_THROW(exec("create unique index UX on T (A)"), FbError);
+    EXPECT_FALSE(db.transactionActive());
+    exec("create table OTHER (B integer)");
+    EXPECT_EQ(db.run({"select count(*) from rdb$indices where rdb$index_name = 'UX'"}).rows[0], QStringList{"0"});
+
+    EXPECT_THROW(exec("insert into T values ('not a number')"), FbError);
+    EXPECT_THROW(exec("insert into NO_SUCH values (1)"), FbError);
+    exec("insert into T values (2)");
+    EXPECT_EQ(db.run({"select count(*), sum(A) from T"}).rows[0], QStringList({"3", "4"}));
+
+    for (const char* text : {"COMMIT", "commit work", "ROLLBACK", "commit retain"}) {
+        db.startTransaction();
+        EXPECT_NO_THROW(exec(text)) << text;
+        EXPECT_FALSE(db.transactionActive()) << text;
+        EXPECT_EQ(db.run({"select count(*) from T"}).rows[0], QStringList{"3"}) << text;
+    }
+    EXPECT_THROW(exec("set transaction"), FbError);
+    exec("insert into T values (3)");
+    EXPECT_EQ(db.run({"select count(*) from T"}).rows[0], QStringList{"4"});
+    db.disconnect();
+    db.connect();
+    EXPECT_EQ(db.run({"select count(*) from T"}).rows[0], QStringList{"4"});
+}
+
 TEST_F(FbDatabaseTest, ServerErrorsCarryTheServerMessage)
 {
     db.connect();
@@ -166,6 +231,8 @@ TEST(FbEmbedded, WorksForAnUnprivilegedUser)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORMIVEX_FB_CHILD_DIR", dir.path());
     env.remove("FIREBIRD_LOCK");
+    env.remove("FIREBIRD");  // root's own engine configuration, set up by this process
+    env.remove("HOME");
     env.remove("XDG_RUNTIME_DIR");
     p.setProcessEnvironment(env);
     p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ormivex {
 namespace {
 
@@ -135,6 +137,40 @@ TEST(GridEdits, MovesExchangesAndCopies)
     ScriptGrid cols = row(letters, 1);
     EXPECT_TRUE(cols.exchangeCols(2, 3));
     EXPECT_EQ(joined(cols.rowCells(0)), "ABDCE");
+}
+
+// Cells hidden by shrinking the column count survive every row edit, at their row index.
+TEST(GridEdits, RowEditsKeepHiddenCells)
+{
+    const struct {
+        const char* name;
+        std::function<bool(ScriptGrid&)> edit;
+        const char* visible;  // column 0 of rows 0..5 after the edit
+    } cases[] = {
+        {"exchange", [](ScriptGrid& g) { return g.exchangeRows(1, 3); }, "0 3 2 1 4 5"},
+        {"copy", [](ScriptGrid& g) { return g.copyRowChecked(1, 3); }, "0 1 2 1 4 5"},
+        {"move", [](ScriptGrid& g) { return g.moveRow(1, 3); }, "0 2 1 3 4 5"},
+        {"insert", [](ScriptGrid& g) { return g.insertRow(2); }, "0 1 _ 2 3 4"},
+        {"delete", [](ScriptGrid& g) { g.deleteRow(2); return true; }, "0 1 3 4 5 _"},
+    };
+    for (const auto& c : cases) {
+        ScriptGrid g;
+        g.setColCount(3);
+        g.setRowCount(6);
+        for (int r = 0; r < 6; ++r)
+            for (int col = 0; col < 3; ++col)
+                g.setCell(col, r, QString::number(r) + (col ? QString(u'h') + QString::number(col) : QString()));
+        g.setColCount(1);
+        ASSERT_TRUE(c.edit(g)) << c.name;
+        QStringList visible;
+        for (int r = 0; r < 6; ++r)
+            visible << (g.cell(0, r).isEmpty() ? QStringLiteral("_") : g.cell(0, r));
+        EXPECT_EQ(visible.join(u' '), QString::fromLatin1(c.visible)) << c.name;
+        g.setColCount(3);
+        for (int r = 0; r < 6; ++r)
+            for (int col = 1; col < 3; ++col)
+                EXPECT_EQ(g.cell(col, r), QString::number(r) + u'h' + QString::number(col)) << c.name << " " << col << "," << r;
+    }
 }
 
 TEST(GridEdits, InsertAndDeleteBounds)

@@ -162,6 +162,29 @@ TEST(GridFile, FixedColsEqualToColCountStopsWithTheCountError)
     EXPECT_EQ(g.rowCount(), 5);
 }
 
+// Counts beyond what the text holds are refused with a clear error before anything is allocated; the grid
+// keeps what it had.
+TEST(GridFile, CountsBeyondTheFileAreRefused)
+{
+    const struct {
+        const char* cols;
+        const char* rows;
+    } cases[] = {{"100000000", "1"}, {"2000000000", "2"}, {"2", "2000000000"}, {"10", "2"}};
+    for (const auto& c : cases) {
+        const QStringList lines = {"[~~~COMMON]", "ItsMe=~9977553311", QStringLiteral("ColCount=%1").arg(c.cols),
+                                   QStringLiteral("RowCount=%1").arg(c.rows), "FixedCols=0", "FixedRows=0"};
+        ScriptGrid g;
+        try {
+            StrGrid_FromStrings(g, lines);
+            ADD_FAILURE() << c.cols << "x" << c.rows << " accepted";
+        } catch (const GridError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The grid data is damaged: ColCount=%1, RowCount=%2 for 6 lines")
+                                       .arg(c.cols, c.rows));
+        }
+        EXPECT_EQ(g.colCount(), 2);
+    }
+}
+
 TEST(GridFile, SectionExtract)
 {
     QStringList lines{"x", "[S]", "a", "b", "[~~-^v-~COL_9]", "c"};

@@ -8,6 +8,7 @@
 #include "engine/class_library.h"
 #include "engine/string_list.h"
 #include "engine/sys_functions.h"
+#include "engine/xml.h"
 
 namespace ormivex {
 namespace {
@@ -57,6 +58,39 @@ TEST(ClassLibrary, FileStreamModes)
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Unable to"))) << e.message().toStdString();
         }
     }
+}
+
+// Files without a name fail with the shared file errors and print no library warning.
+TEST(ClassLibrary, EmptyFileNamesFailQuietly)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const std::function<void()> attempts[] = {
+        [] { TFileStream s(QString(), fmOpenRead); },
+        [] { TFileStream s(QString(), fmCreate); },
+        [] { TStringList().loadFromFile(QString()); },
+        [] { TStringList().saveToFile(QString()); },
+        [] { TfsXMLDocument().LoadFromFile(QString()); },
+        [] { TfsXMLDocument().SaveToFile(QString()); },
+        [] { TMemoryStream().LoadFromFile(QString()); },
+        [] { TMemoryStream().SaveToFile(QString()); },
+    };
+    int index = 0;
+    for (const auto& attempt : attempts) {
+        try {
+            attempt();
+            ADD_FAILURE() << index;
+        } catch (const ScriptError& e) {
+            EXPECT_TRUE(e.className() == QLatin1String("EFOpenError") || e.className() == QLatin1String("EFCreateError"))
+                << index << " " << e.className().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QLatin1String(": No file name specified"))) << e.message().toStdString();
+        }
+        ++index;
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
 }
 
 TEST(ClassLibrary, MemoryStreamsCopyAndLoad)

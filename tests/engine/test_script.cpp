@@ -3,9 +3,14 @@
 // automation objects, run-line notification, value hooks and Clear.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "engine/script.h"
 #include "engine/sys_functions.h"
 #include "platform/format_settings.h"
+#include "value_rule_cases.h"
 
 using namespace ormivex;
 
@@ -314,6 +319,59 @@ TEST_F(ScriptTest, UnitsAreIncludedOnceAndReportTheirErrors) {
     EXPECT_EQ(script.ErrorUnit, QStringLiteral("bad.pas"));
 }
 
+TEST_F(ScriptTest, UnitsAreLookedForInTheIncludingScriptsFolderFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    QDir(dir.path()).mkpath(QStringLiteral("lib"));
+    write(QStringLiteral("outer.pas"), "uses 'lib/inner.pas';\nbegin\n  Print('outer');\nend.");
+    write(QStringLiteral("lib/inner.pas"), "uses 'leaf.pas';\nbegin\n  Print('inner');\nend.");
+    write(QStringLiteral("lib/leaf.pas"), "begin\n  Print('leaf in lib');\nend.");
+    write(QStringLiteral("leaf.pas"), "begin\n  Print('leaf beside the script');\nend.");
+    // The process runs elsewhere: only the script's folder can find outer.pas.
+    script.ScriptFolder = dir.path();
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("uses 'outer.pas';\nbegin\nend.")), QString());
+    EXPECT_EQ(printed, QStringList({"leaf in lib", "inner", "outer"}));
+}
+
+// The operator nodes' fast paths and the fused `x := x op y` statements follow the same rules as the
+// Variant functions, case for case.
+TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules) {
+    // The helpers live in a parent program, so clearing the script between cases keeps them.
+    TfsScript helpers;
+    helpers.SetParent(fsGlobalUnit());
+    script.SetParent(&helpers);
+    helpers.AddMethod(QStringLiteral("function Val(Name: String): Variant"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) { return val(args[0].toString()); });
+    helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
+                     [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                         printed << describe([&] { return args[0]; });
+                         return Variant();
+                     });
+    for (const BinCase& c : kBinCases) {
+        const QString op = c.op;
+        QStringList forms = {QStringLiteral("Describe(a %1 b)"), QStringLiteral("Describe(Val('%2') %1 Val('%3'))")};
+        if (op == "+" || op == "-" || op == "*" || op == "/")
+            forms << QStringLiteral("a := a %1 b;\n  Describe(a)") << QStringLiteral("a := a %1 Val('%3');\n  Describe(a)");
+        for (const QString& form : forms) {
+            script.Clear();
+            printed.clear();
+            const QString text = (QStringLiteral("var\n  a, b: Variant;\nbegin\n  a := Val('%2');\n  b := Val('%3');\n  ") +
+                                  form + QStringLiteral(";\nend."))
+                                     .arg(op, QString::fromLatin1(c.left), QString::fromLatin1(c.right));
+            const QString error = run(QStringLiteral("PascalScript"), text);
+            const QString got = error.isEmpty() ? printed.value(0) : QLatin1Char('!') + error;
+            EXPECT_EQ(got.toStdString(), std::string(c.expected)) << text.toStdString();
+        }
+    }
+    script.Clear();
+    script.SetParent(fsGlobalUnit());
+}
+
 TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables) {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
         "var a, b: TStringList;\n"
@@ -344,7 +402,7 @@ TEST_F(ScriptTest, RunTimeErrorsReachTheCallerAsScriptErrors) {
         {"PascalScript", "var i: Integer; begin i := 0; i := 5 div i; end.", "Division by zero"},
         {"PascalScript", "var v: Variant; begin v := 'abc'; v := v * 2; end.", "Invalid variant type cast"},
         {"JScript", "function f(n) { return f(n + 1); }\nf(0);", "Stack overflow"},
-        {"BasicScript", "Dim o\no = nil\no.Free\n", "Access violation: the object is nil"},
+        {"BasicScript", "Dim o\no = nil\no.Clear\n", "Access violation: the object is nil"},
         {"PascalScript", "begin RaiseException('custom'); end.", "custom"},
     };
     for (const Case& c : cases) {

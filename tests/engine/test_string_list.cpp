@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/string_list.h"
 
 namespace ormivex {
@@ -191,6 +196,39 @@ TEST(StringList, FilesKeepLinesAndEncodings)
     TStringList list;
     EXPECT_THROW(list.loadFromFile(dir.filePath(QStringLiteral("missing/x.txt"))), ListError);
     EXPECT_THROW(list.saveToFile(dir.filePath(QStringLiteral("missing/x.txt"))), ListError);
+}
+
+// A save that runs out of disk space raises and keeps the good file (the disk's limit is the process's
+// file-size limit, set in a child process; the full device fails every write).
+TEST(StringList, SaveOnAFullDiskRaisesAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    TStringList good;
+    good.add(QStringLiteral("good line"));
+    good.saveToFile(path);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TStringList big;
+        for (int i = 0; i < 1000; ++i)
+            big.add(QStringLiteral("a line that will not fit"));
+        try {
+            big.saveToFile(path);
+        } catch (const ListError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    TStringList back;
+    back.loadFromFile(path);
+    EXPECT_EQ(bracketed(back), QStringLiteral("[good line]"));
+    EXPECT_THROW(good.saveToFile(QStringLiteral("/dev/full")), ListError);
 }
 
 } // namespace

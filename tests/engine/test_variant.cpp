@@ -4,44 +4,11 @@
 
 #include "engine/variant.h"
 #include "platform/format_settings.h"
+#include "value_rule_cases.h"
 
 using namespace ormivex;
 
 namespace {
-
-Variant val(const QString& name) {
-    if (name == "I7") return Variant(7);
-    if (name == "I0") return Variant(0);
-    if (name == "D2.5") return Variant(2.5);
-    if (name == "S3") return Variant(QStringLiteral("3"));
-    if (name == "Sab") return Variant(QStringLiteral("ab"));
-    if (name == "S2.5") return Variant(QStringLiteral("2.5"));
-    if (name == "True") return Variant(true);
-    if (name == "Null") return Variant::null();
-    if (name == "Empty") return Variant();
-    if (name == "L5e9") return Variant(qint64(5000000000));
-    if (name == "MaxInt") return Variant(2147483647);
-    if (name == "I2") return Variant(2);
-    ADD_FAILURE() << name.toStdString();
-    return Variant();
-}
-
-// "Kind [text]" as the reference program printed it, or "!Message".
-QString describe(const std::function<Variant()>& f) {
-    try {
-        Variant r = f();
-        return r.typeName() + " [" + r.toText() + "]";
-    } catch (const ScriptError& e) {
-        return "!" + e.message();
-    }
-}
-
-struct BinCase {
-    const char* left;
-    const char* op;
-    const char* right;
-    const char* expected;
-};
 
 class VariantTest : public ::testing::Test {
 protected:
@@ -55,66 +22,7 @@ TEST_F(VariantTest, IsSixteenBytes) {
 }
 
 TEST_F(VariantTest, BinaryOperatorsFollowTheReferenceRules) {
-    const BinCase cases[] = {
-        {"I7", "+", "I7", "Integer [14]"},
-        {"I7", "/", "I7", "Double [1]"},
-        {"I7", "+", "D2.5", "Double [9.5]"},
-        {"I7", "div", "D2.5", "Integer [3]"},
-        {"I7", "mod", "D2.5", "Integer [1]"},
-        {"I7", "and", "D2.5", "Integer [2]"},
-        {"I7", "xor", "D2.5", "Integer [5]"},
-        {"I7", "shl", "D2.5", "Integer [28]"},
-        {"I7", "+", "S3", "Double [10]"},
-        {"I7", "/", "S3", "Double [2.33333333333333]"},
-        {"I7", "div", "S3", "Integer [2]"},
-        {"I7", "+", "Sab", "!Invalid variant type cast"},
-        {"I7", "=", "Sab", "!Invalid variant type cast"},
-        {"I7", "div", "S2.5", "!Invalid variant type cast"},
-        {"I7", "+", "S2.5", "Double [9.5]"},
-        {"I7", "+", "Null", "Null []"},
-        {"I7", "or", "Null", "Integer [7]"},
-        {"I7", "=", "Null", "Boolean [False]"},
-        {"I7", ">", "Null", "Boolean [True]"},
-        {"I7", "+", "Empty", "Empty []"},
-        {"I7", ">", "Empty", "Boolean [True]"},
-        {"I7", "+", "L5e9", "Int64 [5000000007]"},
-        {"I7", "*", "L5e9", "Int64 [35000000000]"},
-        {"I7", "/", "L5e9", "Double [1.4E-9]"},
-        {"I7", "=", "True", "Boolean [True]"},
-        {"I7", "and", "True", "Boolean [True]"},
-        {"I0", "<", "True", "Boolean [True]"},
-        {"I7", "/", "True", "!Invalid variant operation Integer / Boolean"},
-        {"S3", "+", "S3", "String [33]"},
-        {"S3", "-", "S3", "Double [0]"},
-        {"S3", "+", "Sab", "String [3ab]"},
-        {"S3", "<", "Sab", "Boolean [True]"},
-        {"S3", "-", "Sab", "!Invalid variant type cast"},
-        {"S3", "and", "S3", "Integer [3]"},
-        {"S3", "+", "S2.5", "String [32.5]"},
-        {"S3", ">", "S2.5", "Boolean [True]"},
-        {"True", "+", "I7", "Integer [6]"},
-        {"True", "or", "I7", "Integer [-1]"},
-        {"True", "and", "S3", "Boolean [True]"},
-        {"True", ">", "S3", "Boolean [True]"},
-        {"True", "<", "Sab", "Boolean [True]"},
-        {"True", "xor", "True", "Boolean [False]"},
-        {"D2.5", "div", "D2.5", "Integer [1]"},
-        {"D2.5", "/", "S3", "Double [0.833333333333333]"},
-        {"D2.5", "=", "S2.5", "Boolean [True]"},
-        {"Null", "=", "Null", "Boolean [True]"},
-        {"Null", "<", "I7", "Boolean [True]"},
-        {"Null", "or", "S3", "String [3]"},
-        {"Empty", "=", "Empty", "Boolean [True]"},
-        {"Empty", "<", "Null", "Boolean [True]"},
-        {"MaxInt", "+", "True", "Integer [2147483646]"},
-        {"MaxInt", "*", "I2", "Int64 [4294967294]"},
-        {"I7", "div", "I0", "!Division by zero"},
-        {"I7", "mod", "I0", "!Division by zero"},
-        {"I7", "/", "I0", "!Floating point division by zero"},
-        {"I0", "/", "I0", "!Invalid floating point operation"},
-        {"L5e9", "-", "L5e9", "Int64 [0]"},
-    };
-    for (const BinCase& c : cases) {
+    for (const BinCase& c : kBinCases) {
         const Variant a = val(c.left), b = val(c.right);
         const QString op = c.op;
         const QString got = describe([&]() -> Variant {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace ormivex;
@@ -333,6 +334,8 @@ TEST(FilesAsNobody, InsideReadOnlyFolder)
     EXPECT_TRUE(Dir_Create(rw + "new/deeper", true));
     EXPECT_TRUE(File_Copy(ro + "a.txt", rw + "a.txt"));
     EXPECT_EQ(Files_Delete(rw + "*.txt"), 2);
+    // A writable file in the read-only folder is copied over as an ordinary write would.
+    EXPECT_TRUE(File_Copy(ro + "a.txt", ro + "open.txt", true));
 }
 
 TEST_F(FilesTest, ReadOnlyFolderRefusesChanges)
@@ -340,6 +343,8 @@ TEST_F(FilesTest, ReadOnlyFolderRefusesChanges)
     if (::geteuid() != 0 || !QFileInfo::exists("/usr/bin/setpriv"))
         GTEST_SKIP() << "needs root and setpriv to act as an unprivileged user";
     write("ro/a.txt", "a");
+    write("ro/open.txt", "a longer old text");
+    chmod("ro/open.txt", 0666);
     write("rw/b.txt", "b");
     chmod("ro", 0555);
     chmod("rw", 0777);
@@ -356,4 +361,29 @@ TEST_F(FilesTest, ReadOnlyFolderRefusesChanges)
     EXPECT_EQ(child.exitCode(), 0) << out.constData();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
     EXPECT_EQ(read("ro/a.txt"), "a");
+    EXPECT_EQ(read("ro/open.txt"), "a");
+}
+
+// Where a rename would change what the target is, the copy is written into it.
+TEST_F(FilesTest, FileCopyWritesInPlaceWhereARenameWouldChangeTheTarget)
+{
+    write("src.txt", "new");
+    write("linked.txt", "old and long");
+    ASSERT_EQ(::link(QFile::encodeName(root() + "linked.txt").constData(), QFile::encodeName(root() + "other.txt").constData()), 0);
+    EXPECT_TRUE(File_Copy(root() + "src.txt", root() + "linked.txt", true));
+    EXPECT_EQ(read("other.txt"), "new");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "device nodes and other owners need root";
+    const QString null = root() + "null";
+    ASSERT_EQ(::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    EXPECT_TRUE(File_Copy(root() + "src.txt", null, true));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(null).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    write("theirs.txt", "theirs");
+    ASSERT_EQ(::chown(QFile::encodeName(root() + "theirs.txt").constData(), 65534, 65534), 0);
+    EXPECT_TRUE(File_Copy(root() + "src.txt", root() + "theirs.txt", true));
+    ASSERT_EQ(::stat(QFile::encodeName(root() + "theirs.txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid_t(65534));
+    EXPECT_EQ(read("theirs.txt"), "new");
 }

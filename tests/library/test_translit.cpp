@@ -54,8 +54,12 @@ TEST(UrlCoding, DecodesEscapesAndPlus)
         {"%", "%"},
         // bytes that are no UTF-8 are read as Windows-1251
         {"%DF%E0", QString::fromUtf16(u"Яа")},
-        {"%EF%BB%BFa", QString::fromUtf16(u"\uFEFFa")},  // a decoded byte-order mark is text like any other
+        {"%EF%BB%BFa", QString(QChar(0xFEFF)) + "a"},  // a decoded byte-order mark is text like any other
         {QString::fromUtf16(u"жук+%21"), QString::fromUtf16(u"жук !")},
+        // literal characters come back unchanged; only the coded bytes choose UTF-8 or Windows-1251
+        {QString::fromUtf16(u"Привет+%E4%F0%F3%E3"), QString::fromUtf16(u"Привет друг")},
+        {QString::fromUtf16(u"Привет+%D0%B4%D1%80%D1%83%D0%B3"), QString::fromUtf16(u"Привет друг")},
+        {QString::fromUtf16(u"%DF=Я&x=€%E0"), QString::fromUtf16(u"Я=Я&x=€а")},
         // a non-ASCII character after "%" is consumed whole
         {QString::fromUtf16(u"%Жa1"), QString(QChar(0)) + "1"},
     };

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 #include "qt_printers.h"
 
@@ -160,6 +163,64 @@ TEST(FileHelpers, ProbeLeavesNothingAndNeverTouchesAnExistingProbeFile)
     EXPECT_FALSE(Dir_IsWritable(QString()));
     EXPECT_FALSE(Dir_IsWritable(QStringLiteral("no-folder-part.txt")));
     EXPECT_FALSE(Dir_IsWritable(QStringLiteral("no-such-relative-folder/x/")));
+}
+
+// Probes racing each other on one folder (as concurrent runs saving their variables do) all see it writable,
+// and creating a folder that exists always succeeds.
+TEST(FileHelpers, ConcurrentProbesAllSeeAWritableFolder)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path() + u'/';
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 400; ++i) {
+                if (!Dir_IsWritable(d) || !Dir_Force(d + QStringLiteral("sub")))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(entries(d), QStringList{QStringLiteral("sub")});
+}
+
+// The private runtime folder is made safely or verified: a link, another user's folder or one that others
+// may write is refused with the reason.
+TEST(FileHelpers, PrivateRuntimeFolderIsVerified)
+{
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QString error;
+    const QString made = Dir_PrivateRuntime(QStringLiteral("firebird"), &error);
+    EXPECT_EQ(made, runtime.path() + QStringLiteral("/firebird/")) << error.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0700));
+    EXPECT_EQ(Dir_PrivateRuntime(QStringLiteral("firebird"), &error), made) << "an existing private folder is used";
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.filePath(QStringLiteral("linked"))));
+    EXPECT_EQ(Dir_PrivateRuntime(QStringLiteral("linked"), &error), QString());
+    EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
+    ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("open")));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime.filePath(QStringLiteral("open"))).constData(), 0777), 0);
+    EXPECT_EQ(Dir_PrivateRuntime(QStringLiteral("open"), &error), QString());
+    EXPECT_TRUE(error.contains(QStringLiteral("other users"))) << error.toStdString();
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(QDir(runtime.path()).mkdir(QStringLiteral("theirs")));
+        ASSERT_EQ(::chown(QFile::encodeName(runtime.filePath(QStringLiteral("theirs"))).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime.filePath(QStringLiteral("theirs"))).constData(), 0700), 0);
+        EXPECT_EQ(Dir_PrivateRuntime(QStringLiteral("theirs"), &error), QString());
+        EXPECT_TRUE(error.contains(QStringLiteral("another user"))) << error.toStdString();
+    }
+    if (saved.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 TEST(FileHelpers, ForceCreatesTheWholePath)

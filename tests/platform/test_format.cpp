@@ -113,11 +113,14 @@ TEST(Format, UnknownConversionWritesNothing)
               QStringLiteral("100000000000000000000.00|0.00 р."));
 }
 
-TEST(Format, HugeWidthsStayBounded)
+TEST(Format, LargeWidthsAreKeptAndHugeOnesFail)
 {
-    EXPECT_EQ(Format(QStringLiteral("%*d"), {I(2147483647), I(1)}, settings()).size(), 1 << 20);
-    EXPECT_EQ(Format(QStringLiteral("%*d|"), {I(-2147483648LL), I(1)}, settings()).size(), (1 << 20) + 1);
-    EXPECT_EQ(Format(QStringLiteral("%99999999999d"), {I(1)}, settings()).size(), 1 << 20);
+    EXPECT_EQ(Format(QStringLiteral("%2000000d"), {I(1)}, settings()).size(), 2000000);
+    EXPECT_EQ(Format(QStringLiteral("%*d|"), {I(-3000000), I(1)}, settings()).size(), 3000001);
+    EXPECT_THROW(Format(QStringLiteral("%*d"), {I(2147483647), I(1)}, settings()), ConvertError);
+    EXPECT_THROW(Format(QStringLiteral("%*d|"), {I(-2147483648LL), I(1)}, settings()), ConvertError);
+    EXPECT_THROW(Format(QStringLiteral("%99999999999d"), {I(1)}, settings()), ConvertError);
+    EXPECT_THROW(Format(QStringLiteral("%.99999999999f"), {F(1)}, settings()), ConvertError);
 }
 
 } // namespace

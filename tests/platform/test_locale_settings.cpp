@@ -1,4 +1,5 @@
 // The format settings taken from a locale, and the default date-time text built from them.
+#include "platform/date_time.h"
 #include "platform/format_settings.h"
 
 #include <QDateTime>
@@ -15,8 +16,8 @@ TEST(LocaleSettings, TranslatedFromQtLocales)
     const Case cases[] = {
         {"C", u'.', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},
         {"ru_RU", u',', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},
-        {"en_US", u'.', u'/', u':', "m/d/yy", "h:nn:ss ampm"},
-        {"de_DE", u',', u'.', u':', "dd.mm.yy", "hh:nn:ss"},
+        {"en_US", u'.', u'/', u':', "m/d/yyyy", "h:nn:ss ampm"},  // two-digit years widened
+        {"de_DE", u',', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},
         {"en_GB", u'.', u'/', u':', "dd/mm/yyyy", "hh:nn:ss"},
     };
     for (const Case& c : cases) {
@@ -26,6 +27,18 @@ TEST(LocaleSettings, TranslatedFromQtLocales)
         EXPECT_EQ(fs.timeSeparator, c.timeSep) << c.locale;
         EXPECT_EQ(fs.shortDateFormat, QString::fromLatin1(c.date)) << c.locale;
         EXPECT_EQ(fs.longTimeFormat, QString::fromLatin1(c.time)) << c.locale;
+    }
+}
+
+// A date written with a locale's short date format and read back is the same date, also a century away.
+TEST(LocaleSettings, DatesRoundTripWithEveryLocale)
+{
+    for (const char* locale : {"en_US", "de_DE", "fr_FR", "ja_JP", "ru_RU"}) {
+        const FormatSettings fs = formatSettingsFromLocale(QLocale(QString::fromLatin1(locale)));
+        for (const double date : {0.0, 2.0, 36525.0, 73050.0, -36522.0}) {
+            const QString text = DateToStr(date, fs);
+            EXPECT_EQ(StrToDate(text, fs), date) << locale << " " << text.toStdString();
+        }
     }
 }
 

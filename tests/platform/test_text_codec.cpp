@@ -90,6 +90,22 @@ TEST(TextCodec, LoadingSkipsOnlyTheMarkOfItsOwnEncoding)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(TextCodec, ConversionsKeepALeadingZeroWidthNoBreakSpace)
+{
+    // Only the file readers take off a byte-order mark; a U+FEFF after it (or in converted bytes) is text.
+    EXPECT_EQ(decodeText(QByteArray("\xEF\xBB\xBF" "a"), TextEncoding::Utf8), QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(decodeText(QByteArray("\xFF\xFE" "a\0", 4), TextEncoding::Unicode), QStringLiteral("\uFEFFa"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("twice.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xFF\xFE\xFF\xFE" "b\0", 6);
+    f.close();
+    QString text;
+    ASSERT_TRUE(loadTextFile(path, TextEncoding::Unicode, text));
+    EXPECT_EQ(text, QStringLiteral("\uFEFFb"));
+}
+
 TEST(TextCodec, CodePageGapsAndMissingCharacters)
 {
     // 0x98 has no character in Windows-1251: it keeps its code instead of being lost.

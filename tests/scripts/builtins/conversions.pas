@@ -29,7 +29,7 @@ begin
   TryInt('9223372036854775808');   // expect: "9223372036854775808" is an invalid integer
   TryInt('$FFFFFFFFFF');           // expect: 1099511627775
   TryFloat('1.5');                 // expect: 1.5
-  TryFloat(' 1.5');                // expect: " 1.5" is an invalid float
+  TryFloat(' 1.5');                // expect: 1.5
   TryFloat('-2.5E-3');             // expect: -0.0025
   TryFloat('.5');                  // expect: 0.5
   TryFloat('5.');                  // expect: 5
