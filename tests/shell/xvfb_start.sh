@@ -10,8 +10,8 @@ work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,7 +58,7 @@ wid="$(xdotool search --onlyvisible --name '^Ormivex$' | head -1)"
 xdotool windowfocus --sync "$wid"
 sleep 0.5
 xdotool key F9
-wait_for 10 grep -q 'Panel_Lines=VAR|Integer|1' "$prog/qxFS_LVG.txt" \
+wait_for 10 grep -qP 'Panel_Lines=VAR\s*\|Integer\s*\|1' "$prog/qxFS_LVG.txt" \
   || fail "the script did not run into the panel: $(cat "$prog/qxFS_LVG.txt")"
 
 "$prog/ormivex" 2>"$work/second.err" &
