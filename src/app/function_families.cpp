@@ -1,7 +1,7 @@
 // The one place that knows every function family. A new family adds its include and one call below.
 #include "app/function_families.h"
 
-#include "data/data_functions.h"
+#include "library/data_functions.h"
 #include "host/function_table.h"
 #include "library/files.h"
 #include "library/messages.h"

@@ -129,12 +129,12 @@ int syntaxTree(const QString& path)
     return ok ? 0 : 1;
 }
 
-void printResults(const Tfrm_Interp& host)
+void printResults(const ScriptHost& host)
 {
-    printLine(stdout, QStringLiteral("Script_Result=") + (host.resultFlag ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-    printLine(stdout, QStringLiteral("Script_Error_Code=") + QString::number(host.errorCode));
-    printLine(stdout, QStringLiteral("Script_Error_Msg=") + host.errorMessage);
-    printLine(stdout, QStringLiteral("Script_Action_Result=") + host.actionResult);
+    printLine(stdout, QStringLiteral("Script_Result=") + (host.results().result ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    printLine(stdout, QStringLiteral("Script_Error_Code=") + QString::number(host.results().errorCode));
+    printLine(stdout, QStringLiteral("Script_Error_Msg=") + host.results().errorMessage);
+    printLine(stdout, QStringLiteral("Script_Action_Result=") + host.results().actionResult);
 }
 
 int runMain(int argc, char** argv)
@@ -161,24 +161,24 @@ int runMain(int argc, char** argv)
     setFormatSettings(formatSettingsFromLocale(QLocale::system()));
     registerAllFunctions(hostFunctionTable());
 
-    Tfrm_Interp host;
+    ScriptHost host;
     const QString programDir = options.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                             : QFileInfo(options.programDir).absoluteFilePath();
-    host.programFolder = programDir.endsWith(u'/') ? programDir : programDir + u'/';
-    host.varsFolder = host.programFolder;
-    host.showRunMessage = [](const QString& text) { printLine(stderr, text); };
-    host.reportError = [](const QString& text) { printLine(stderr, text); };
+    host.setProgramFolder(programDir);
+    host.setVarsFolder(QString());
+    host.setRunMessageHandler([](const QString& text) { printLine(stderr, text); });
+    host.setErrorReporter([](const QString& text) { printLine(stderr, text); });
 
     // The database component as the desktop program's start-up configures it: the program folder's
     // "ORMIVEX.FDB" and the connection settings of the settings file, disconnected until a script connects.
     FbDatabase database;
-    fbDB_Configure(database, host.programFolder, host.programFolder + QStringLiteral("Ormivex.ini"));
+    fbDB_Configure(database, host.settings().programFolder, host.settings().programFolder + QStringLiteral("Ormivex.ini"));
     try {
         host.Host_SetDatabase(&database, false);
     } catch (const std::exception& e) {
         // Without a usable client library the scripts run without a database.
         printLine(stderr, QString::fromUtf8(e.what()));
-        host.database = nullptr;
+        host.Host_SetDatabase(nullptr, false);
     }
 
     MessageLines messages;
@@ -196,7 +196,7 @@ int runMain(int argc, char** argv)
         }
         completed = host.Script_RunFile(script, &messages);
         // On this path the host's error text stays empty: the runner builds it from the engine's.
-        if (!completed && !host.compiled && !host.engineErrorMsg().isEmpty())
+        if (!completed && !host.compiled() && !host.engineErrorMsg().isEmpty())
             printLine(stderr, QStringLiteral("Error in ") + host.engineErrorPos() + QStringLiteral(" -> ")
                                   + host.engineErrorMsg());
         break;
@@ -209,20 +209,20 @@ int runMain(int argc, char** argv)
         }
         host.Host_SetScriptFile(script);
         host.Host_SetScriptLines(&lines);
-        host.messageLines = &messages;
+        host.setMessageLines(&messages);
         if (options.mode == Options::Mode::Check) {
             completed = host.Host_Recompile();
             if (completed)
                 printLine(stdout, QStringLiteral("Ok"));
             else
-                printLine(stderr, QStringLiteral("Error in ") + host.errorText);
+                printLine(stderr, QStringLiteral("Error in ") + host.compileReport().text);
             break;
         }
-        host.debugMode = true;
+        host.setDebugMode(true);
         try {
             completed = host.Host_CompileAndExecute(true);
             if (!completed)
-                printLine(stderr, QStringLiteral("Error in ") + host.errorText);
+                printLine(stderr, QStringLiteral("Error in ") + host.compileReport().text);
         } catch (const ScriptError& e) {
             printLine(stderr, e.message());
         } catch (const std::exception& e) {

@@ -36,7 +36,7 @@
 //   arg(i)         the raw Variant
 //   setArg(i, v)   write back a Var parameter
 //   setResult(v)   the function's value (default: the integer 0)
-// c.host() is the Tfrm_Interp (host/script_host.h) running the script: messageLines and messageCallback,
+// c.host() is the ScriptHost (host/script_host.h) running the script: messageLines and messageCallback,
 // debugMode, database (the FbDatabase link, may be null), grids (the 100 slots), Host_VarsFolder(),
 // programFolder, scriptFileName, Host_DbConnect/Host_DbSwitch.
 // Errors raised by a behaviour (ScriptError, or any exception the engine turns into one) end the call as a
@@ -46,7 +46,7 @@
 // UI services), as most library functions do; the default is Pump::No.
 //
 // Each declared name is bound straight to its row's behaviour when the host registers the library into the
-// engine program, so a call costs no name lookup. FunctionTable::find() and Tfrm_Interp::Lib_Dispatch() offer
+// engine program, so a call costs no name lookup. FunctionTable::find() and ScriptHost::Lib_Dispatch() offer
 // the same mapping by name (any letter case, full Unicode upper-casing) for callers that only have a name.
 #pragma once
 
@@ -63,7 +63,7 @@ namespace ormivex {
 class Variant;
 class TObject;
 class TStrings;
-class Tfrm_Interp;
+class ScriptHost;
 
 enum class Pump { No, Yes };
 
@@ -117,10 +117,10 @@ FunctionTable& hostFunctionTable();
 // back by the engine after the call.
 class CallContext {
 public:
-    CallContext(Tfrm_Interp& host, const QString& name, Variant* args, int argCount, Variant& result)
+    CallContext(ScriptHost& host, const QString& name, Variant* args, int argCount, Variant& result)
         : host_(host), name_(name), args_(args), argCount_(argCount), result_(result) {}
 
-    Tfrm_Interp& host() const { return host_; }
+    ScriptHost& host() const { return host_; }
     const QString& name() const { return name_; }
     int argCount() const { return argCount_; }
 
@@ -138,7 +138,7 @@ public:
     void setResult(const Variant& value);
 
 private:
-    Tfrm_Interp& host_;
+    ScriptHost& host_;
     const QString& name_;
     Variant* args_;
     int argCount_;

@@ -180,11 +180,11 @@ int main(int argc, char** argv) {
     int counter = 0;
     registerAllFunctions(hostFunctionTable());
     QTemporaryDir folder;
-    Tfrm_Interp host;
-    host.programFolder = folder.path() + QLatin1Char('/');
-    host.varsFolder = host.programFolder;
+    ScriptHost host;
+    host.setProgramFolder(folder.path() + QLatin1Char('/'));
+    host.setVarsFolder(host.settings().programFolder);
     if (!expected.vars.isEmpty()) {
-        QFile vars(host.varsFolder + host.varsGlobalFileName);
+        QFile vars(host.settings().varsFolder + host.settings().varsGlobalFileName);
         if (!vars.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "cannot write the variables file\n");
             return 2;
@@ -206,14 +206,14 @@ int main(int argc, char** argv) {
         if (change == MessageLines::Change::Added)
             printed << line;
     });
-    host.List_Script = lines;
+    host.Host_SetScriptLines(&lines);
 
     // Prepares the program for one run: the host's library, then the test-only names.
     const auto prepare = [&]() {
-        host.messageLines = &messages;
+        host.setMessageLines(&messages);
         if (!host.Host_Prepare(true))
             return false;
-        TfsScript& script = host.fsScript1();
+        TfsScript& script = host.program();
         script.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
                          [&](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
                              printed << args[0].toText();
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the host could not prepare the run\n");
             return 2;
         }
-        TfsScript& script = host.fsScript1();
+        TfsScript& script = host.program();
         bool compiled = false;
         try {
             compiled = host.Host_Compile();
