@@ -3,11 +3,19 @@
 // Usage: ormivex-help OUTPUT.html
 #include "app/function_families.h"
 #include "host/function_table.h"
+#include "library/data_functions.h"
+#include "library/files.h"
+#include "library/messages.h"
+#include "library/strings.h"
+#include "library/system_functions.h"
+#include "library/time_functions.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMap>
-#include <QRegularExpression>
+#include <QSet>
+
+#include <memory>
+#include <vector>
 
 #include <cstdio>
 
@@ -15,43 +23,20 @@ using namespace ormivex;
 
 namespace {
 
-// The family of a function: the first part of its English (Latin) name, as the library names them by
-// subject ("Time_Compare" is of the family Time).
-QString familyOf(const FunctionRow& row)
-{
-    static const QRegularExpression latin(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
-    QString name;
-    for (const QString& n : row.names) {
-        if (latin.match(n).hasMatch())
-            name = n;
-    }
-    if (name.isEmpty())
-        name = row.names.value(0);
-    const qsizetype cut = name.indexOf(u'_');
-    return cut > 0 ? name.left(cut) : name;
-}
-
-const QMap<QString, QString>& familyTitles()
-{
-    static const QMap<QString, QString> titles = {
-        {QStringLiteral("Msg"), QStringLiteral("Панель сообщений / Message panel")},
-        {QStringLiteral("Str"), QStringLiteral("Строки / Text")},
-        {QStringLiteral("Text"), QStringLiteral("Текст / Text")},
-        {QStringLiteral("Strings"), QStringLiteral("Списки строк / String lists")},
-        {QStringLiteral("List"), QStringLiteral("Списки строк / String lists")},
-        {QStringLiteral("Time"), QStringLiteral("Время / Time")},
-        {QStringLiteral("Date"), QStringLiteral("Дата / Date")},
-        {QStringLiteral("File"), QStringLiteral("Файлы / Files")},
-        {QStringLiteral("Dir"), QStringLiteral("Папки / Folders")},
-        {QStringLiteral("Grid"), QStringLiteral("Сетки / Grids")},
-        {QStringLiteral("fbDB"), QStringLiteral("База данных / Database")},
-        {QStringLiteral("fbTable"), QStringLiteral("Таблицы базы данных / Table rows")},
-        {QStringLiteral("Excel"), QStringLiteral("Экспорт в Excel / Spreadsheet export")},
-        {QStringLiteral("Script"), QStringLiteral("Скрипт / Script")},
-        {QStringLiteral("Dlg"), QStringLiteral("Диалоги / Dialogs")},
-    };
-    return titles;
-}
+// The families as the library registers them; a function that none of them registers (a family added to
+// registerAllFunctions only) is still listed, under "Прочие / Other", so the page never misses one.
+struct Family {
+    const char* title;
+    void (*registerRows)(FunctionTable&);
+};
+const Family kFamilies[] = {
+    {"Панель сообщений / Message panel", registerMessageFunctions},
+    {"Система, варианты и диалоги / System, variants and dialogs", registerSystemFunctions},
+    {"Текст, списки строк, транслитерация / Text, string lists, transliteration", registerTextFunctions},
+    {"Время и дата / Time and date", registerTimeFunctions},
+    {"Файлы и папки / Files and folders", registerFileFunctions},
+    {"База данных, сетки, экспорт / Database, grids, export", registerDataFunctions},
+};
 
 QString esc(const QString& s)
 {
@@ -106,9 +91,27 @@ int main(int argc, char** argv)
     FunctionTable table;
     registerAllFunctions(table);
 
-    QMap<QString, QList<const FunctionRow*>> families;
-    for (const auto& row : table.rows())
-        families[familyOf(*row)].append(row.get());
+    // Each family's rows, in registration order; the first name of a row identifies it.
+    std::vector<std::unique_ptr<FunctionTable>> tables;
+    QList<std::pair<QString, QList<const FunctionRow*>>> families;
+    QSet<QString> listed;
+    for (const Family& f : kFamilies) {
+        tables.push_back(std::make_unique<FunctionTable>());
+        f.registerRows(*tables.back());
+        QList<const FunctionRow*> rows;
+        for (const auto& row : tables.back()->rows()) {
+            rows.append(row.get());
+            listed.insert(FunctionTable::nameKey(row->names.value(0)));
+        }
+        families.append({QString::fromUtf8(f.title), rows});
+    }
+    QList<const FunctionRow*> others;
+    for (const auto& row : table.rows()) {
+        if (!listed.contains(FunctionTable::nameKey(row->names.value(0))))
+            others.append(row.get());
+    }
+    if (!others.isEmpty())
+        families.append({QStringLiteral("Прочие / Other"), others});
 
     QString html;
     html += QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
@@ -124,16 +127,15 @@ int main(int argc, char** argv)
             + QString::number(table.nameCount()) + QStringLiteral(" names)</p>\n");
     html += QString::fromUtf8(kUsage);
     html += QStringLiteral("<h2 id=\"functions\">Функции / Host functions</h2>\n<ul>\n");
-    for (auto it = families.cbegin(); it != families.cend(); ++it)
-        html += QStringLiteral("<li><a href=\"#f-") + esc(it.key()) + QStringLiteral("\">")
-                + esc(familyTitles().value(it.key(), it.key())) + QStringLiteral("</a> (")
-                + QString::number(it.value().size()) + QStringLiteral(")</li>\n");
+    for (int i = 0; i < families.size(); ++i)
+        html += QStringLiteral("<li><a href=\"#f") + QString::number(i) + QStringLiteral("\">")
+                + esc(families[i].first) + QStringLiteral("</a> (") + QString::number(families[i].second.size())
+                + QStringLiteral(")</li>\n");
     html += QStringLiteral("</ul>\n");
-    for (auto it = families.cbegin(); it != families.cend(); ++it) {
-        html += QStringLiteral("<h3 id=\"f-") + esc(it.key()) + QStringLiteral("\">")
-                + esc(familyTitles().value(it.key(), it.key())) + QStringLiteral("</h3>\n<table><tr><th>Names</th>"
-                                                                               "<th>Declarations</th></tr>\n");
-        for (const FunctionRow* row : it.value()) {
+    for (int i = 0; i < families.size(); ++i) {
+        html += QStringLiteral("<h3 id=\"f") + QString::number(i) + QStringLiteral("\">") + esc(families[i].first)
+                + QStringLiteral("</h3>\n<table><tr><th>Names</th><th>Declarations</th></tr>\n");
+        for (const FunctionRow* row : families[i].second) {
             html += QStringLiteral("<tr><td>");
             html += esc(row->names.join(QStringLiteral(" / ")));
             html += QStringLiteral("</td><td class=\"decl\">");

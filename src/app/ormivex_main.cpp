@@ -86,9 +86,9 @@ int main(int argc, char** argv)
     const QString exePath = QCoreApplication::applicationFilePath();
     int status = 0;
     {
-        Tfrm_Interp host;
-        host.programFolder = QCoreApplication::applicationDirPath() + u'/';
-        TForm1 mainWindow(host, host.programFolder, QFileInfo(exePath).fileName());
+        ScriptHost host;
+        host.setProgramFolder(QCoreApplication::applicationDirPath() + u'/');
+        TForm1 mainWindow(host, host.settings().programFolder, QFileInfo(exePath).fileName());
         closeOnSignals(&mainWindow);
         mainWindow.show();
         status = app.exec();

@@ -32,8 +32,8 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         folder = tmp.path() + u'/';
         QDir(folder).mkpath(QStringLiteral("Scripts"));
-        host.programFolder = folder;
-        host.varsFolder = folder;
+        host.setProgramFolder(folder);
+        host.setVarsFolder(folder);
     }
     // An editor shown without a modal loop, so the test can drive it step by step.
     std::unique_ptr<TDlg_fsEditor> open(const QString& path, const QString& text = QString())
@@ -42,7 +42,7 @@ protected:
             writeText(path, text);
         auto editor = std::make_unique<TDlg_fsEditor>(host);
         editor->load(path, nullptr, nullptr);
-        host.debugMode = true;
+        host.setDebugMode(true);
         editor->show();
         editor->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get()));
@@ -51,7 +51,7 @@ protected:
 
     QTemporaryDir tmp;
     QString folder;
-    Tfrm_Interp host;
+    ScriptHost host;
 };
 
 } // namespace
@@ -65,12 +65,14 @@ TEST_F(EditorTest, CompileErrorPutsTheCaretOnItsLineAndColumn)
     answers.ok();
     QTest::mouseClick(editor->sb_CtrlErr, Qt::LeftButton);
     ASSERT_EQ(answers.texts.size(), 1);
-    EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Error in ") + QString::number(host.errorLine) + u':'
-                                            + QString::number(host.errorColumn) + QStringLiteral(" -> ")))
-        << answers.texts[0].toStdString();
-    EXPECT_EQ(host.errorLine, 3);
-    EXPECT_EQ(editor->fsSyntMemo->caretLine(), host.errorLine);
-    EXPECT_EQ(editor->fsSyntMemo->caretColumn(), host.errorColumn);
+    const CompileReport& report = host.compileReport();
+    EXPECT_EQ(answers.texts[0], QStringLiteral("Error in ") + report.text);
+    EXPECT_TRUE(report.text.startsWith(QString::number(report.line) + u':' + QString::number(report.column)
+                                       + QStringLiteral(" -> ")))
+        << report.text.toStdString();
+    EXPECT_EQ(report.line, 3);
+    EXPECT_EQ(editor->fsSyntMemo->caretLine(), report.line);
+    EXPECT_EQ(editor->fsSyntMemo->caretColumn(), report.column);
     EXPECT_FALSE(editor->modified()) << "the check changes nothing";
 }
 
@@ -139,7 +141,7 @@ TEST_F(EditorTest, AutoModeShowsThePanelOnlyDuringARun)
     EXPECT_TRUE(editor->actPanelAuto->isChecked());
     EXPECT_FALSE(editor->Panel_Msg_Main->isVisible());
     bool visibleDuringRun = false;
-    host.messageCallback = [&](int) { visibleDuringRun = editor->Panel_Msg_Main->isVisible(); };
+    host.setMessageCallback([&](int) { visibleDuringRun = editor->Panel_Msg_Main->isVisible(); });
     QTest::mouseClick(editor->sb_Exec, Qt::LeftButton);
     EXPECT_TRUE(visibleDuringRun);
     EXPECT_FALSE(editor->Panel_Msg_Main->isVisible());
@@ -217,13 +219,13 @@ TEST_F(EditorTest, CancelAfterAnEditAsksAndOkOpensTheSaveDialog)
             EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(folder + QStringLiteral("Scripts")).absolutePath());
             dialog->reject();
         });
-    host.debugMode = false;
+    host.setDebugMode(false);
     EXPECT_FALSE(Editor_Open(host, path));
     EXPECT_EQ(answers.texts, QStringList{"Скрипт был изменен! Может его надо сохранить?"});
     EXPECT_TRUE(saveDialogShown);
     EXPECT_EQ(readAll(path), "#language PascalScript\nBEGIN\nEND.\n") << "nothing saved";
-    EXPECT_FALSE(host.debugMode);
-    EXPECT_FALSE(host.messageCallback);
+    EXPECT_FALSE(host.debugMode());
+    EXPECT_EQ(host.messageLines(), nullptr);
 }
 
 TEST_F(EditorTest, CancelWithoutAnEditAsksNothingAndOkSavesWithoutAsking)

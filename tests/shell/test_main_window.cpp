@@ -44,8 +44,8 @@ protected:
     // Creates the window and waits for its start-up step, as the timer runs it.
     void start()
     {
-        host = std::make_unique<Tfrm_Interp>();
-        host->programFolder = folder;
+        host = std::make_unique<ScriptHost>();
+        host->setProgramFolder(folder);
         window = std::make_unique<TForm1>(*host, folder, QStringLiteral("ormivex"));
         window->show();
         window->activateWindow();
@@ -85,7 +85,7 @@ protected:
 
     QTemporaryDir tmp;
     QString folder;
-    std::unique_ptr<Tfrm_Interp> host;
+    std::unique_ptr<ScriptHost> host;
     std::unique_ptr<TForm1> window;
 };
 
@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, FirstStartAndCloseWriteTheSettingsInOrder)
     EXPECT_EQ(read("FireBird", "YesDisconnectOnStart"), u"1");
     EXPECT_EQ(window->nVersion->text(), u"Версия: 0.18 [15.07.2015]");
     EXPECT_FALSE(window->nVersion->isEnabled());
-    EXPECT_EQ(host->programFolder, folder);
+    EXPECT_EQ(host->settings().programFolder, folder);
     EXPECT_EQ(read("HotKeys", "Yes"), u"<none>");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("qxFS_HotKeys.txt")));
 
@@ -304,7 +304,7 @@ TEST_F(MainWindowTest, EditReloadsThePreviewWithTheSavedText)
     EXPECT_EQ(readAll(folder + QStringLiteral("Scripts/e.pas")), "#language PascalScript\r\n//x\r\nBEGIN\r\nEND.\r\n");
     EXPECT_TRUE(window->fsSyntMem->text().contains(u"//x"));
     EXPECT_EQ(read("Script", "fn_Edit_Last"), folder + QStringLiteral("Scripts/e.pas"));
-    EXPECT_FALSE(host->debugMode);
+    EXPECT_FALSE(host->debugMode());
 }
 
 TEST_F(MainWindowTest, DeleteAsksTwiceAndOnlyOkProceeds)

@@ -55,7 +55,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 } // namespace
 
-TDlg_fsEditor::TDlg_fsEditor(Tfrm_Interp& host, QWidget* parent)
+TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
     : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("TDlg_fsEditor"));
@@ -235,7 +235,7 @@ void TDlg_fsEditor::buildMenus(QWidget* barWidget)
 
 QString TDlg_fsEditor::scriptsFolder() const
 {
-    return Dir_WithSlash(host_.programFolder) + host_.scriptsSubfolder;
+    return Dir_WithSlash(host_.settings().programFolder) + host_.settings().scriptsSubfolder;
 }
 
 void TDlg_fsEditor::setModified(bool value)
@@ -390,7 +390,7 @@ void TDlg_fsEditor::handToHost()
 {
     const QStringList lines = fsSyntMemo->lines();
     host_.Host_SetScriptLines(&lines);
-    host_.messageLines = &Panel_Msg_Main->lines();
+    host_.setMessageLines(&Panel_Msg_Main->lines());
     host_.Host_SetScriptFile(fileName_);
 }
 
@@ -398,9 +398,16 @@ void TDlg_fsEditor::handToHost()
 // the caret goes there, clamped to the text.
 void TDlg_fsEditor::showHostError()
 {
+    const CompileReport& report = host_.compileReport();
+    int line = report.line;
+    int column = report.column;
+    if (line <= 0 && runErrorLine_ > 0) {
+        line = runErrorLine_;
+        column = runErrorColumn_;
+    }
     fsSyntMemo->selectAll(false);
-    fsSyntMemo->placeCaret(std::max(1, host_.errorLine), std::max(1, host_.errorColumn));
-    uiServices().messageBox(QStringLiteral("Error in ") + host_.errorText);
+    fsSyntMemo->placeCaret(std::max(1, line), std::max(1, column));
+    uiServices().messageBox(QStringLiteral("Error in ") + report.text);
 }
 
 bool TDlg_fsEditor::commandCheck()
@@ -440,7 +447,9 @@ bool TDlg_fsEditor::commandExecute()
     // The line of the statement running when an error leaves the script: the host reports no place for
     // run-time errors, so the editor follows the statements of its own runs.
     QString runningPos;
-    host_.fsScript1().OnRunLine = [&runningPos](TfsScript*, const QString&, const QString& pos) { runningPos = pos; };
+    runErrorLine_ = 0;
+    runErrorColumn_ = 0;
+    host_.program().OnRunLine = [&runningPos](TfsScript*, const QString&, const QString& pos) { runningPos = pos; };
     try {
         ok = host_.Host_CompileAndExecute(cb_YesVarGlobsSave->isChecked());
     } catch (const ScriptError& e) {
@@ -448,8 +457,8 @@ bool TDlg_fsEditor::commandExecute()
     } catch (const std::exception& e) {
         raised = QString::fromUtf8(e.what());
     }
-    host_.fsScript1().OnRunLine = nullptr;
-    if (!raised.isEmpty() && host_.errorLine <= 0)
+    host_.program().OnRunLine = nullptr;
+    if (!raised.isEmpty())
         setRunTimeErrorPlace(runningPos);
     if (autoMode)
         showPanel(false);
@@ -458,8 +467,9 @@ bool TDlg_fsEditor::commandExecute()
         fsSyntMemo->placeCaret(line, column);
     } else {
         showHostError();
-        if (!raised.isEmpty() && host_.reportError)
-            host_.reportError(raised);
+        // The top-level report of the error itself.
+        if (!raised.isEmpty())
+            uiServices().messageBox(raised);
     }
     fsSyntMemo->setFocus();
     return ok && raised.isEmpty();
@@ -474,13 +484,13 @@ void TDlg_fsEditor::setRunTimeErrorPlace(const QString& pos)
     const int column = parts.value(1).trimmed().toInt(&okColumn);
     if (!okLine)
         return;
-    host_.errorLine = line;
-    host_.errorColumn = okColumn ? column : 1;
+    runErrorLine_ = line;
+    runErrorColumn_ = okColumn ? column : 1;
 }
 
 void TDlg_fsEditor::commandHelp()
 {
-    Document_Open(Dir_WithSlash(host_.programFolder) + host_.helpFile, true);
+    Document_Open(Dir_WithSlash(host_.settings().programFolder) + host_.settings().helpFile, true);
 }
 
 void TDlg_fsEditor::showPanel(bool show)
@@ -515,24 +525,24 @@ void TDlg_fsEditor::done(int result)
     QDialog::done(result);
 }
 
-bool Editor_Open(Tfrm_Interp& host, const QString& path, const QString* initialText, const MessageLines* messages,
+bool Editor_Open(ScriptHost& host, const QString& path, const QString* initialText, const MessageLines* messages,
                  QWidget* parent)
 {
-    host.debugMode = true;
-    host.messageCallback = nullptr;
+    host.setDebugMode(true);
+    host.setMessageCallback(nullptr);
     bool result = false;
     {
         TDlg_fsEditor editor(host, parent);
         editor.load(path, initialText, messages);
         MessagePanel* panel = editor.Panel_Msg_Main;
-        host.messageCallback = [panel](int) { panel->selectLast(); };
+        host.setMessageCallback([panel](int) { panel->selectLast(); });
         editor.exec();
         result = editor.closeResult();
-        host.messageCallback = nullptr;
-        if (host.messageLines == &panel->lines())
-            host.messageLines = nullptr;
+        host.setMessageCallback(nullptr);
+        if (host.messageLines() == &panel->lines())
+            host.setMessageLines(nullptr);
     }
-    host.debugMode = false;
+    host.setDebugMode(false);
     try {
         host.Host_DbConnect(false);
     } catch (const std::exception&) {

@@ -22,12 +22,12 @@ namespace ormivex {
 class MessageLines;
 class MessagePanel;
 class ScriptView;
-class Tfrm_Interp;
+class ScriptHost;
 
 class TDlg_fsEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit TDlg_fsEditor(Tfrm_Interp& host, QWidget* parent = nullptr);
+    explicit TDlg_fsEditor(ScriptHost& host, QWidget* parent = nullptr);
     ~TDlg_fsEditor() override;
 
     // Loads the script (path, or the scripts folder + path when it has no folder), else shows the initial
@@ -86,7 +86,10 @@ private:
     void showPanel(bool show);
     void openWordDocument();
 
-    Tfrm_Interp& host_;
+    ScriptHost& host_;
+    // The place of the last run-time error, found by following the statements of the run.
+    int runErrorLine_ = 0;
+    int runErrorColumn_ = 0;
     QString fileName_;
     QString dialogFolder_;
     bool modified_ = false;
@@ -98,7 +101,7 @@ private:
 // save of a modified text; otherwise the result of Save As when the user asks to save, else false).
 // Debug mode and the message callback are set while it is open and reset afterwards, and the host's
 // database is disconnected.
-bool Editor_Open(Tfrm_Interp& host, const QString& path, const QString* initialText = nullptr,
+bool Editor_Open(ScriptHost& host, const QString& path, const QString* initialText = nullptr,
                  const MessageLines* messages = nullptr, QWidget* parent = nullptr);
 
 // The filters of the editor's file dialogs, in their order.

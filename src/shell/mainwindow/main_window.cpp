@@ -66,7 +66,7 @@ const std::pair<const char*, const char*> kFilters[] = {
 
 } // namespace
 
-TForm1::TForm1(Tfrm_Interp& host, const QString& programFolder, const QString& exeName, QWidget* parent)
+TForm1::TForm1(ScriptHost& host, const QString& programFolder, const QString& exeName, QWidget* parent)
     : QMainWindow(parent), host_(host), programFolder_(Dir_WithSlash(programFolder)), exeName_(exeName),
       database_(std::make_unique<FbDatabase>())
 {
@@ -113,8 +113,8 @@ TForm1::TForm1(Tfrm_Interp& host, const QString& programFolder, const QString& e
 
 TForm1::~TForm1()
 {
-    if (host_.database == database_.get())
-        host_.database = nullptr;
+    if (host_.database() == database_.get())
+        host_.Host_SetDatabase(nullptr, false);
 }
 
 QString TForm1::settingsFile() const
@@ -500,24 +500,32 @@ void TForm1::startupStep()
     if (hotKeys.registerAll)
         hotKeys.registerAll();
 
-    host_.varsFolder = programFolder_;
-    host_.programFolder = programFolder_;
-    host_.version = QString::fromLatin1(kVersionText);
-    host_.databaseFileName = QStringLiteral("ORMIVEX.FDB");
-    host_.varsGlobalFileName = QStringLiteral("qxFS_LVG.txt");
-    host_.varsGroupFileName = QStringLiteral("qxFS_LVGrp.txt");
-    host_.scriptsSubfolder = QStringLiteral("Scripts/");
-    host_.helpFile = QStringLiteral("Ormivex.html");
-    host_.messageCallback = [this](int) { panel_->selectLast(); };
+    HostSettings names;
+    names.programFolder = programFolder_;
+    names.varsFolder = programFolder_;
+    names.version = QString::fromLatin1(kVersionText);
+    names.databaseFileName = QStringLiteral("ORMIVEX.FDB");
+    names.varsGlobalFileName = QStringLiteral("qxFS_LVG.txt");
+    names.varsGroupFileName = QStringLiteral("qxFS_LVGrp.txt");
+    names.scriptsSubfolder = QStringLiteral("Scripts/");
+    names.helpFile = QStringLiteral("Ormivex.html");
+    names.clientLibrary = database_->settings().libraryName;
+    host_.configure(names);
+    host_.setMessageCallback([this](int) { panel_->selectLast(); });
 
     fbDB_Conf_RootDirectory_Set(programFolder_);
     fbDB_Configure(*database_, programFolder_, ini);
-    host_.clientLibrary = database_->settings().libraryName;
-    host_.database = database_.get();
-    const QString error = Database_StartupTest(*database_, fireBird);
+    QString error = Database_StartupTest(*database_, fireBird);
+    try {
+        host_.Host_SetDatabase(database_.get(), database_->connected());
+    } catch (const std::exception& e) {
+        if (error.isEmpty())
+            error = QString::fromUtf8(e.what());
+    }
     fsSyntMem->setHidden(false);
-    if (!error.isEmpty() && host_.reportError)
-        host_.reportError(error);
+    // The top-level report of a failed connection test.
+    if (!error.isEmpty())
+        uiServices().messageBox(error);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -580,8 +588,7 @@ bool TForm1::runScriptFile(const QString& path)
         return host_.Script_RunFile(path, &panel_->lines(), [this](int) { panel_->selectLast(); });
     } catch (const std::exception& e) {
         // The database component failing outside the script: the top-level report.
-        if (host_.reportError)
-            host_.reportError(QString::fromUtf8(e.what()));
+        uiServices().messageBox(QString::fromUtf8(e.what()));
         return false;
     }
 }
@@ -622,7 +629,7 @@ void TForm1::commandEdit()
     }
     Editor_Open(host_, path, nullptr, nullptr, this);
     // The editor leaves the host without a message callback; runs from here select their last line.
-    host_.messageCallback = [this](int) { panel_->selectLast(); };
+    host_.setMessageCallback([this](int) { panel_->selectLast(); });
     if (QFileInfo(path).isFile()) {
         loadPreview(path);
         Ini_WriteText(settingsFile(), QStringLiteral("Script"), QStringLiteral("fn_Edit_Last"), path);

@@ -31,7 +31,7 @@ namespace ormivex {
 class FbDatabase;
 class MessagePanel;
 class ScriptView;
-class Tfrm_Interp;
+class ScriptHost;
 
 // What the hot keys do at start-up and close. The hot key feature sets these; until then the list is
 // empty and saving writes an empty list file when the program folder is writable.
@@ -46,7 +46,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // programFolder: the folder the settings, scripts and data live in (the executable's folder).
-    TForm1(Tfrm_Interp& host, const QString& programFolder, const QString& exeName, QWidget* parent = nullptr);
+    TForm1(ScriptHost& host, const QString& programFolder, const QString& exeName, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // --- for the hot keys and other callers -------------------------------------------------------------
@@ -56,7 +56,7 @@ public:
     // Adds a line to the message panel and selects it.
     void addMessage(const QString& text);
     MessagePanel* messagePanel() const { return panel_; }
-    Tfrm_Interp& host() { return host_; }
+    ScriptHost& host() { return host_; }
     const QString& programFolder() const { return programFolder_; }
     HotKeyHooks hotKeys;
 
@@ -121,7 +121,7 @@ private:
     void restoreLayout();
     QString settingsFile() const;
 
-    Tfrm_Interp& host_;
+    ScriptHost& host_;
     QString programFolder_;
     QString exeName_;
     std::unique_ptr<FbDatabase> database_;

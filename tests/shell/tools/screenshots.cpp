@@ -93,8 +93,8 @@ int main(int argc, char** argv)
           QStringLiteral("#language PascalScript\n\n//What: a script with an error\nvar\n  i: Integer;\nBEGIN\n"
                          "  for i := 1 to 3 do\n    Msg_Add('Line ' + IntToStr(i);\nEND.\n"));
 
-    Tfrm_Interp host;
-    host.programFolder = folder;
+    ScriptHost host;
+    host.setProgramFolder(folder);
     TForm1 window(host, folder, QStringLiteral("ormivex"));
     window.show();
     QTest::qWaitFor([&] { return window.started(); }, 5000);
