@@ -103,7 +103,7 @@ TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
-    splitter->setSizes({520, 180});
+    splitter->setSizes({440, 260});
     root->addWidget(splitter, 1);
 
     auto* bottom = new QHBoxLayout;

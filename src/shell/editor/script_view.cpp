@@ -32,7 +32,7 @@ ScriptView::ScriptView(QWidget* parent)
     setMarginType(0, NumberMargin);
     setMarginLineNumbers(0, true);
     setMarginsFont(scriptFont());
-    setMarginWidth(0, QStringLiteral("00000"));
+    setMarginWidth(0, QStringLiteral("0000"));
     setMarginsBackgroundColor(QColor(0xf0, 0xf0, 0xf0));
     setMarginsForegroundColor(QColor(0x80, 0x80, 0x80));
     setFolding(NoFoldStyle);

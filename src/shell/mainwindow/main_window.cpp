@@ -233,6 +233,17 @@ void TForm1::buildScriptsTab()
     mainSplitter_->setSizes({260, 840});
 
     connect(DriveComboBox1, &QComboBox::activated, this, &TForm1::onRootChosen);
+    // The tree reads folders in the background: once the current folder's parent is read, show it.
+    connect(dirModel_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (!folder_.startsWith(Dir_WithSlash(loaded)))
+            return;
+        const QModelIndex index = dirModel_->index(folder_);
+        if (!index.isValid())
+            return;
+        const QSignalBlocker block(DirectoryListBox1->selectionModel());
+        DirectoryListBox1->setCurrentIndex(index);
+        DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    });
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (index.isValid() && Dir_WithSlash(dirModel_->filePath(index)) != folder_) {
