@@ -86,6 +86,8 @@ public:
     void setErrorReporter(std::function<void(const QString&)> report);
     // The message lines of a run outside Script_RunFile (the editor's panel, the runner's output).
     void setMessageLines(MessageLines* lines) { messageLines_ = lines; }
+    // The message callback of a run outside Script_RunFile (the editor selects its last line).
+    void setMessageCallback(std::function<void(int)> callback) { messageCallback_ = std::move(callback); }
 
     // --- what a run left ----------------------------------------------------------------------------------
     const RunResults& results() const { return results_; }
