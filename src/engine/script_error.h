@@ -28,4 +28,11 @@ private:
     QByteArray bytes_;
 };
 
+// A run ended by a stop request (fsRequestStop). It passes every script `except` part, runs the `finally`
+// parts on its way out and leaves TfsScript::Execute as a run-time error with the text "Script stopped".
+class ScriptStopped : public ScriptError {
+public:
+    ScriptStopped() : ScriptError(QStringLiteral("Script stopped"), QStringLiteral("EScriptStopped")) {}
+};
+
 } // namespace ormivex

@@ -11,6 +11,7 @@ constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequeste
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
 // this pass and is cleared.
 inline bool runLoopBody(TfsStatement& loop) {
+    fsCheckStop();   // a loop with an empty body runs no statement
     loop.RunItems();
     int& flags = loop.Prog->Flags;
     if (flags) {
@@ -307,6 +308,8 @@ void TfsTryStmt::Run() {
     if (isExcept) {
         try {
             RunItems();
+        } catch (const ScriptStopped&) {
+            throw;
         } catch (const std::exception&) {
             const ScriptError e = fsCurrentExceptionAsScriptError();
             Prog->setVariable(QStringLiteral("ExceptionClassName"), e.className());
