@@ -8,6 +8,7 @@
 #include "data/fb_catalog.h"
 #include "data/fb_database.h"
 #include "engine/ilparser.h"
+#include "engine/script.h"
 #include "engine/script_error.h"
 #include "host/function_table.h"
 #include "host/message_lines.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -129,6 +131,23 @@ int syntaxTree(const QString& path)
     return ok ? 0 : 1;
 }
 
+// The first Ctrl+C asks the running script to stop (the run then fails with "Script stopped"); the
+// handler gives SIGINT back its default action, so a second Ctrl+C ends the process at once.
+extern "C" void onInterrupt(int)
+{
+    fsRequestStop();
+    std::signal(SIGINT, SIG_DFL);
+}
+
+void stopOnInterrupt()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 void printResults(const Tfrm_Interp& host)
 {
     printLine(stdout, QStringLiteral("Script_Result=") + (host.resultFlag ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
@@ -187,6 +206,7 @@ int runMain(int argc, char** argv)
             printLine(stdout, text);
     });
 
+    stopOnInterrupt();
     bool completed = false;
     switch (options.mode) {
     case Options::Mode::Run:
