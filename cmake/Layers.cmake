@@ -1,25 +1,24 @@
 # Helpers for the layered targets.
 #
-# ormivex_layer(<target> DIR <dir> [DEPS ...] [EXCLUDE <regex>]) builds a static library from the .cpp
-# files of <dir>. Files named *_window.* or *_dialog.* need Qt Widgets and belong to the GUI target, so
-# they are left out here.
+# ormivex_layer(<target> SOURCES <file>... [FOLDER <name>] [DEPS <target>...]) builds a static library
+# from the listed sources of the current folder. The target exports only that folder, as "<name>/..."
+# (default: the folder's own name), through a link under the build tree; so a file can include the headers
+# of its own layer and of the layers it links, and a wrong-way include fails to compile.
 function(ormivex_layer target)
-  cmake_parse_arguments(L "" "DIR;EXCLUDE" "DEPS;EXTRA" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${L_DIR}/*.cpp" "${L_DIR}/*.h")
-  list(FILTER sources EXCLUDE REGEX "_(window|dialog)\\.(cpp|h)$")
-  if(L_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+  cmake_parse_arguments(L "" "FOLDER" "SOURCES;DEPS" ${ARGN})
+  if(NOT L_FOLDER)
+    get_filename_component(L_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   endif()
-  list(APPEND sources ${L_EXTRA})
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(NOT sources)
-    # A layer without sources yet still links as an (empty) library.
-    set(empty "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")
-    file(WRITE "${empty}" "")
-    set(sources "${empty}")
+  set(root "${CMAKE_BINARY_DIR}/layers/${target}")
+  file(MAKE_DIRECTORY "${root}")
+  if(NOT EXISTS "${root}/${L_FOLDER}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${L_FOLDER}" SYMBOLIC)
   endif()
-  add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(NOT L_SOURCES)
+    message(FATAL_ERROR "ormivex_layer(${target}): no SOURCES")
+  endif()
+  add_library(${target} STATIC ${L_SOURCES})
+  target_include_directories(${target} PUBLIC "${root}")
   target_link_libraries(${target} PUBLIC ${L_DEPS})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
@@ -72,6 +71,7 @@ function(ormivex_test name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${name} PRIVATE
     ORMIVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ORMIVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -2,7 +2,7 @@
 
 //FileName: demo.pas
 //What: a first look at Ormivex: messages, a value kept between runs and a string list.
-//      Demo_RunCount lives in qxFS_LVG.txt in the program folder ("Demo_RunCount=VAR|Integer|0");
+//      Demo_RunCount lives in qxFS_LVGrp.txt, the group variables file of this folder;
 //      it grows by one after every run that completes.
 
 var

@@ -1,7 +1,7 @@
 #language BasicScript
 
 ' FileName: demo.vb
-' What: messages, a value kept between runs (Demo_RunCount in qxFS_LVG.txt) and a string list.
+' What: messages, a value kept between runs (Demo_RunCount in qxFS_LVGrp.txt beside it) and a string list.
 
 Dim fruits, i
 

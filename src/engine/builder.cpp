@@ -4,6 +4,7 @@
 // build and is reported with the position of the element being built.
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 #include "engine/designators.h"
 #include "engine/expressions.h"
@@ -333,8 +334,12 @@ private:
     void buildCall(const TfsXMLItem* x, TfsStatement* list) {
         auto* s = newStmt<TfsCallStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
+        const TfsXMLItem* m = child(x, 1);
+        const bool modified = m && lower(m->Name) == QLatin1String("modificator");
+        callDesignator_ = modified ? nullptr : child(x, 0);
         s->designator = buildDesignator(child(x, 0), Mode::Plain);
-        if (const TfsXMLItem* m = child(x, 1); m && lower(m->Name) == QLatin1String("modificator")) {
+        callDesignator_ = nullptr;
+        if (modified) {
             const QString t = text(m);
             s->modificator = t.isEmpty() ? '+' : char(t[0].unicode());
             if (!s->designator->IsWritable())
@@ -416,6 +421,7 @@ private:
                 fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
             v = implicitVariable(name);
         }
+        warnImplicit(v, ident, false);
         if ((v->Kind() != TfsItemKind::Variable && v->Kind() != TfsItemKind::StringVariable) || v->IsReadOnly ||
             (v->Typ != fvtInt && v->Typ != fvtFloat && v->Typ != fvtVariant))
             fail(QStringLiteral("For loop variable must be numeric variable"));
@@ -606,7 +612,27 @@ private:
         auto* v = new TfsVariable(name, fvtVariant, QStringLiteral("Variant"));
         v->OnGetVarValue = main_->OnGetVarValue;
         main_->Add(v);
+        implicit_.insert(v, 0);
         return v;
+    }
+
+    // Warns that a name the script never declared was taken as a new variable: once where it first
+    // appears, and once more where it is first used as a call, which does nothing. `at` is the name's leaf,
+    // whose position is just after the name.
+    void warnImplicit(TfsCustomVariable* v, const TfsXMLItem* at, bool call) {
+        const auto it = implicit_.find(v);
+        if (it == implicit_.end() || it.value() >= (call ? 2 : 1))
+            return;
+        it.value() = call ? 2 : 1;
+        QString pos = posOf(at);
+        const qsizetype colon = pos.indexOf(u':');
+        const int column = colon < 0 ? 0 : pos.mid(colon + 1).toInt() - int(v->Name().size());
+        if (column > 0)
+            pos = pos.left(colon + 1) + QString::number(column);
+        QString msg = quoted(v->Name()) + QStringLiteral(" is not declared: taken as a new variable");
+        if (call)
+            msg += QStringLiteral("; a call through it does nothing");
+        main_->Warnings.push_back({pos, unit_, msg});
     }
 
     Variant constValue(const TfsXMLItem* exprElement) {
@@ -646,9 +672,10 @@ private:
                     if (n == QLatin1String("init")) init = c;
                 }
             }
-            TfsVariable* v;
+            // Owned here until added: making the array or reading a bound may fail.
+            std::unique_ptr<TfsVariable> owned;
             if (array) {
-                v = new TfsVariable(name, fvtArray, QStringLiteral("Array"));
+                owned = std::make_unique<TfsVariable>(name, fvtArray, QStringLiteral("Array"));
                 std::vector<std::pair<int, int>> bounds;
                 for (const TfsXMLItem* d : array->Children()) {
                     if (lower(d->Name) != QLatin1String("dim"))
@@ -660,20 +687,21 @@ private:
                     if (exprs.size() >= 2)
                         bounds.push_back({constValue(exprs[0]).toInt(), constValue(exprs[1]).toInt()});
                     else if (exprs.size() == 1)
-                        bounds.push_back({0, constValue(exprs[0]).toInt() - 1});
+                        bounds.push_back({0, int(std::max<qint64>(constValue(exprs[0]).toInt(), 0) - 1)});
                 }
                 if (bounds.empty())
                     bounds.push_back({0, 0});
-                v->Value = Variant::createArray(bounds);
+                owned->Value = Variant::createArray(bounds);
             } else {
-                v = (typ == fvtChar || typ == fvtString) ? new TfsStringVariable(name, typ, typeName)
-                                                         : new TfsVariable(name, typ, typeName);
-                v->Value = initialValue(typ);
+                owned.reset((typ == fvtChar || typ == fvtString) ? new TfsStringVariable(name, typ, typeName)
+                                                                 : new TfsVariable(name, typ, typeName));
+                owned->Value = initialValue(typ);
             }
+            TfsVariable* v = owned.get();
             v->OnGetVarValue = main_->OnGetVarValue;
             v->SourcePos = posOf(ident);
             v->SourceUnit = unit_;
-            cur_->Add(v);
+            cur_->Add(owned.release());
             if (init) {
                 const TfsXMLItem* e = findChild(init, QStringLiteral("expr"));
                 if (!e)
@@ -696,10 +724,10 @@ private:
         if (cur_->Find(name))
             fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
         TfsExprPtr e = buildExpr(child(x, 1));
-        auto* v = new TfsVariable(name, e->Typ, e->TypeName);
+        auto v = std::make_unique<TfsVariable>(name, e->Typ, e->TypeName);
         v->Value = e->Eval();
         v->IsReadOnly = true;
-        cur_->Add(v);
+        cur_->Add(v.release());
     }
 
     void declareProcedure(const TfsXMLItem* x) {
@@ -843,6 +871,12 @@ private:
         return s + QLatin1Char('\n') + sourceLines[l2 - 1].left(c2 - 1);
     }
 
+    // The deepest evaluation an expression may nest (operators on one path, each call or index level
+    // counting kOperandLevels more), and the height of what the current operand holds.
+    static constexpr int kMaxExprHeight = 4000;
+    static constexpr int kOperandLevels = 3;
+    int nestedHeight_ = 0;
+
     static TfsExprPtr constant(const Variant& v) {
         auto c = std::make_unique<TfsConstNode>(v);
         switch (v.kind()) {
@@ -868,12 +902,16 @@ private:
                 eb.AddOperator(t, pos);
             } else if (cn == QLatin1String("number") || cn == QLatin1String("string")) {
                 eb.AddOperand(constant(fsLiteralValue(text(c))), pos);
-            } else if (cn == QLatin1String("dsgn")) {
-                eb.AddOperand(buildDesignator(c, Mode::Plain), pos);
-            } else if (cn == QLatin1String("set")) {
-                eb.AddOperand(fsMakeSetNode(buildSet(c)), pos);
-            } else if (cn == QLatin1String("new")) {
-                eb.AddOperand(buildDesignator(child(c, 0), Mode::Constructor), pos);
+            } else if (cn == QLatin1String("dsgn") || cn == QLatin1String("set") || cn == QLatin1String("new")) {
+                // The operand's own expressions (arguments, indexes, set items) nest its evaluation.
+                const int outer = nestedHeight_;
+                nestedHeight_ = 0;
+                TfsExprPtr operand = cn == QLatin1String("dsgn")  ? buildDesignator(c, Mode::Plain)
+                                     : cn == QLatin1String("set") ? fsMakeSetNode(buildSet(c))
+                                                                  : buildDesignator(child(c, 0), Mode::Constructor);
+                const int height = nestedHeight_ ? nestedHeight_ + kOperandLevels : 0;
+                nestedHeight_ = outer;
+                eb.AddOperand(std::move(operand), pos, height);
             } else if (cn == QLatin1String("expr")) {
                 addExprItems(c, eb);
             }
@@ -892,6 +930,13 @@ private:
             setErrorPos(typeErrorPos);
             fail(QStringLiteral("Incompatible types"));
         }
+        // Evaluation recurses once per level: a bound keeps every expression's run within the stack reserve
+        // that each script call checks for.
+        if (eb.Height() > kMaxExprHeight) {
+            setPos(x);
+            fail(QStringLiteral("Expression too complex"));
+        }
+        nestedHeight_ = std::max(nestedHeight_, eb.Height() + 1);
         e->Pos = posOf(x);
         qsizetype from, to;
         if (findAttribute(x, u"pos1=\"", from, to) && to > from) {
@@ -1047,6 +1092,12 @@ private:
                     if (declareVars_ || late_)
                         fail(QStringLiteral("Undeclared identifier: ") + quoted(name));
                     v = implicitVariable(name);
+                }
+                if (!implicit_.isEmpty()) {
+                    // Arguments after the name, or the name alone as a call statement.
+                    const TfsXMLItem* next = i + 1 < n ? child(x, i + 1) : nullptr;
+                    warnImplicit(v, c, (next && lower(next->Name) == QLatin1String("expr")) ||
+                                           (n == 1 && x == callDesignator_));
                 }
                 Item it = firstItem(v);
                 it.step.pos = posOf(c);
@@ -1290,6 +1341,9 @@ private:
     QString unit_;
     QString errorPos_;
     const TfsXMLItem* errorItem_ = nullptr;  // when set, its pos is the error position
+    // Names taken as new variables, with what was warned: 1 the name, 2 also a call through it.
+    QHash<TfsCustomVariable*, int> implicit_;
+    const TfsXMLItem* callDesignator_ = nullptr;   // the designator of the call statement being built
     std::vector<WithEntry> withList_;
 };
 
@@ -1302,6 +1356,7 @@ bool TfsScript::Compile() {
     ErrorMsg.clear();
     ErrorPos.clear();
     ErrorUnit.clear();
+    Warnings.clear();
     // The items stay (compiling again without Clear redeclares them); the statements are the new text's.
     statements_ = std::make_unique<TfsStatement>(this, QString(), QString());
     ExecutableLines.clear();
@@ -1325,6 +1380,7 @@ bool TfsScript::Compile() {
     ErrorMsg = parser.ErrorMsg;
     ErrorPos = parser.ErrorPos;
     ErrorUnit = parser.ErrorUnit;
+    Warnings = parser.Warnings;
     if (ok && ErrorMsg.isEmpty()) {
         const TfsXMLItem* root = parser.SyntaxTree().Root();
         const TfsXMLItem* treeTypes = nullptr;
@@ -1335,6 +1391,14 @@ bool TfsScript::Compile() {
         b.sourceLines = text.split(QLatin1Char('\n'));
         b.Build(root);
     }
+    // In text order: the main text's first, then each unit's.
+    std::stable_sort(Warnings.begin(), Warnings.end(), [](const TfsWarning& a, const TfsWarning& b) {
+        const auto key = [](const TfsWarning& w) {
+            const qsizetype colon = w.Pos.indexOf(u':');
+            return std::make_tuple(!w.Unit.isEmpty(), w.Unit, w.Pos.left(colon).toInt(), w.Pos.mid(colon + 1).toInt());
+        };
+        return key(a) < key(b);
+    });
     if (!ErrorMsg.isEmpty())
         return false;
     ErrorPos.clear();

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,19 @@ inline void fsCheckStop() {
     if (fsHooks.load(std::memory_order_relaxed) & kHookStop) [[unlikely]]
         fsStopNow();
 }
+
+// Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
+// normally). It may throw ScriptError to end the run.
+extern void (*fsLoopPassHook)();
+// Where the run-time error now leaving the statements arose: each statement list notes the statement an
+// exception leaves, unless a statement was noted for that exception already, so the innermost one stays.
+// Nothing is done while nothing fails.
+struct TfsErrorPlace {
+    std::exception_ptr error;
+    QString Pos, Unit;
+};
+extern TfsErrorPlace fsErrorPlace;
+void fsNoteErrorPlace(const QString& pos, const QString& unit);
 
 class TfsExprNode {
 public:
@@ -97,7 +111,12 @@ public:
 
     void RunItems() {
         for (auto& s : Items) {
-            s->Run();
+            try {
+                s->Run();
+            } catch (...) {
+                fsNoteErrorPlace(s->Pos, s->Unit);
+                throw;
+            }
             if (Prog->Flags)
                 return;
         }

@@ -376,6 +376,8 @@ struct TfsExpressionBuilder::Node {
     TfsVarType typ = fvtVariant;
     QString typeName;
     bool shortCircuit = false;
+    int height = 0;          // evaluation depth below and including this node
+    TfsExprPtr built;        // the executable node, once made
     int priority() const { return code == opOperand ? 0 : priorityOf(code); }
     void replaceChild(Node* oldChild, Node* newChild) {
         if (left == oldChild) left = newChild;
@@ -425,10 +427,11 @@ TfsExpressionBuilder::Node* TfsExpressionBuilder::attach(Node* node) {
     return node;
 }
 
-void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, const QString& pos) {
+void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, const QString& pos, int height) {
     all_.push_back(std::make_unique<Node>());
     Node* n = all_.back().get();
     n->code = opOperand;
+    n->height = height;
     n->typ = operand->Typ;
     n->typeName = operand->TypeName;
     n->operand = std::move(operand);
@@ -489,17 +492,37 @@ bool isComparison(int code) {
 
 TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
     Node* top = root_->left;
+    height_ = 0;
     if (!top)
         return std::make_unique<TfsConstNode>(Variant::null());
     top->parent = nullptr;
     errorPos.clear();
 
+    // The operator nodes in post-order (left subtree, right subtree, node), gathered with an explicit stack:
+    // a flat chain of many thousands of operators is as deep as it is long.
+    std::vector<Node*> order;
+    {
+        std::vector<std::pair<Node*, bool>> stack{{top, false}};
+        while (!stack.empty()) {
+            auto [n, expanded] = stack.back();
+            stack.pop_back();
+            if (n->code == opOperand)
+                continue;
+            if (expanded) {
+                order.push_back(n);
+                continue;
+            }
+            stack.push_back({n, true});
+            if (n->right) stack.push_back({n->right, false});
+            if (n->left) stack.push_back({n->left, false});
+        }
+    }
+
     // The type pass, bottom-up.
-    std::function<void(Node*)> typeOf = [&](Node* n) {
-        if (n->code == opOperand)
-            return;
-        if (n->left) typeOf(n->left);
-        if (n->right) typeOf(n->right);
+    auto typeOf = [&](Node* n) {
+        const int lh = n->left ? n->left->height : 0;
+        const int rh = n->right ? n->right->height : 0;
+        n->height = n->code == opLeftBracket ? lh : std::max(lh, rh) + 1;
         if (n->code == opLeftBracket) {   // an unclosed bracket: its content
             if (n->left) { n->typ = n->left->typ; n->typeName = n->left->typeName; }
             return;
@@ -546,22 +569,25 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
             n->typeName.clear();
         }
     };
-    typeOf(top);
+    for (Node* n : order)
+        typeOf(n);
+    height_ = top->height;
     if (!errorPos.isEmpty())
         return nullptr;
 
-    // Executable nodes.
-    std::function<TfsExprPtr(Node*)> make = [&](Node* n) -> TfsExprPtr {
+    // Executable nodes, bottom-up: each takes its children's nodes.
+    auto take = [](Node* n) -> TfsExprPtr {
         if (!n)
             return std::make_unique<TfsConstNode>(Variant::null());
-        if (n->code == opOperand)
-            return std::move(n->operand);
+        return n->code == opOperand ? std::move(n->operand) : std::move(n->built);
+    };
+    auto make = [&](Node* n) -> TfsExprPtr {
         if (n->code == opLeftBracket)
-            return make(n->left);
+            return take(n->left);
         TfsExprPtr result;
         auto bin = [&](auto node) -> TfsExprPtr {
-            node->l = make(n->left);
-            node->r = make(n->right);
+            node->l = take(n->left);
+            node->r = take(n->right);
             node->prepare();
             return node;
         };
@@ -590,27 +616,27 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
         case opGreatEq: result = bin(std::make_unique<CmpNode<Cmp::Ge>>()); break;
         case opNot: {
             auto node = std::make_unique<NotNode>();
-            node->operand = make(n->left);
+            node->operand = take(n->left);
             result = std::move(node);
             break;
         }
         case opUnMinus: {
             auto node = std::make_unique<NegNode>();
-            node->operand = make(n->left);
+            node->operand = take(n->left);
             result = std::move(node);
             break;
         }
         case opIn: {
-            TfsExprPtr right = make(n->right);
+            TfsExprPtr right = take(n->right);
             if (auto* set = dynamic_cast<SetNode*>(right.get())) {
                 auto node = std::make_unique<InSetNode>();
-                node->l = make(n->left);
+                node->l = take(n->left);
                 right.release();
                 node->set.reset(set);
                 result = std::move(node);
             } else {
                 auto node = std::make_unique<InArrayNode>();
-                node->l = make(n->left);
+                node->l = take(n->left);
                 node->r = std::move(right);
                 result = std::move(node);
             }
@@ -618,7 +644,7 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
         }
         case opIs: {
             auto node = std::make_unique<IsNode>();
-            node->l = make(n->left);
+            node->l = take(n->left);
             node->prog = prog_;
             node->className = n->right ? n->right->typeName : QString();
             result = std::move(node);
@@ -631,7 +657,9 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
         result->Pos = n->pos;
         return result;
     };
-    return make(top);
+    for (Node* n : order)
+        n->built = make(n);
+    return take(top);
 }
 
 bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {

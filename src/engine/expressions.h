@@ -37,13 +37,18 @@ public:
     explicit TfsExpressionBuilder(TfsScript* prog);
     ~TfsExpressionBuilder();
 
-    void AddOperand(TfsExprPtr operand, const QString& pos);
+    // `height` is how deep the operand's own evaluation nests (its argument expressions; 0 for a plain one).
+    void AddOperand(TfsExprPtr operand, const QString& pos, int height = 0);
     // Operator texts as the syntax tree has them (lower-cased): + - * / div mod and or xor shl shr not
     // unminus in is strcat = <> < > <= >= ( ).
     void AddOperator(const QString& text, const QString& pos);
     // Builds the tree and runs the type pass. Returns the node, or null with errorPos set when the
     // operand types do not fit ("Incompatible types").
+    // Neither pass recurses natively, so the number of operators is not bounded by the stack.
     TfsExprPtr Finish(QString& errorPos);
+    // After Finish: the deepest nesting of evaluation in the expression (operators on the longest path plus
+    // the operand heights). Evaluating recurses that deep, so the builder refuses expressions beyond a bound.
+    int Height() const { return height_; }
 
 private:
     struct Node;
@@ -52,6 +57,7 @@ private:
     std::vector<std::unique_ptr<Node>> all_;
     Node* root_;
     Node* current_;
+    int height_ = 0;
 };
 
 } // namespace ormivex

@@ -677,7 +677,9 @@ struct TfsILParser::Impl {
         unit.nested_ = true;
         unit.baseDepth_ = depth;
         unit.SelectLanguage(p.language_);
-        if (unit.ParseSource(text)) {
+        const bool parsed = unit.ParseSource(text);
+        p.Warnings += unit.Warnings;
+        if (parsed) {
             TfsXMLItem* uses = newItem(QStringLiteral("uses"),
                                        QStringLiteral("unit=\"") + AttributeEscape(name) + u'"');
             out.push_back(uses);
@@ -744,6 +746,7 @@ bool TfsILParser::ParseSource(const QString& text)
     ErrorMsg.clear();
     ErrorPos.clear();
     ErrorUnit.clear();
+    Warnings.clear();
     if (!nested_)
         included_->clear();
     tree_.Root()->Clear();
@@ -777,10 +780,28 @@ bool TfsILParser::ParseSource(const QString& text)
         ErrorMsg = impl.errorMsg;
         ErrorPos = impl.errorPos;
     }
-    if (!matched || impl.errorSet)
+    if (!matched || impl.errorSet) {
+        if (!impl.errorSet)
+            noteUnreadText(start);
         return false;
+    }
     impl.buildTree(tree_);
+    noteUnreadText(lexer_.Position());
     return true;
+}
+
+// Text the program rule left (not blanks, line ends or comments) is not part of the program: the grammars
+// end a program silently at a statement they cannot read, so the writer is told where reading stopped.
+void TfsILParser::noteUnreadText(int from)
+{
+    lexer_.SetPosition(from);
+    while (lexer_.SkipEndOfLine()) {
+    }
+    lexer_.SkipSpaces();
+    if (lexer_.Position() <= lexer_.Length())
+        Warnings.push_back({lexer_.PositionText(), UnitName,
+                            QStringLiteral("reading stopped here: the text from here on is not part of the "
+                                           "program and does not run")});
 }
 
 bool SyntaxTreeText(const QString& text, const QString& language, QString& output,

@@ -39,8 +39,10 @@
 #pragma once
 
 #include "engine/lexer.h"
+#include "engine/script_error.h"
 #include "engine/xml.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,9 @@ public:
     bool ParseSource(const QString& text);
 
     QString ErrorMsg, ErrorPos, ErrorUnit;
+    // Warnings of the last parse, included units' too: text left after the end of the program rule
+    // (where reading stopped), which is not part of the program.
+    QList<TfsWarning> Warnings;
 
     TfsXMLDocument& SyntaxTree() { return tree_; }
     const TfsXMLDocument& SyntaxTree() const { return tree_; }
@@ -89,6 +94,7 @@ public:
 private:
     struct Impl;
     friend struct Impl;
+    void noteUnreadText(int from);
     TfsParser lexer_;
     TfsXMLDocument tree_;
     QString language_;

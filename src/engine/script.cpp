@@ -3,6 +3,9 @@
 #include "engine/script.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include <QMutex>
 
 #include "engine/exec.h"
 #include "engine/lexer.h"
@@ -33,6 +36,17 @@ static void setLineNotify(bool on) {
         fsHooks.fetch_or(kHookLine, std::memory_order_relaxed);
     else
         fsHooks.fetch_and(static_cast<unsigned char>(~kHookLine), std::memory_order_relaxed);
+}
+
+TfsErrorPlace fsErrorPlace;
+
+void fsNoteErrorPlace(const QString& pos, const QString& unit) {
+    std::exception_ptr current = std::current_exception();
+    if (pos.isEmpty() || fsErrorPlace.error == current)
+        return;
+    fsErrorPlace.error = std::move(current);
+    fsErrorPlace.Pos = pos;
+    fsErrorPlace.Unit = unit;
 }
 
 namespace {
@@ -181,35 +195,50 @@ Variant fsLiteralValue(const QString& text) {
     return literalValue(text);
 }
 
-TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
-    : TfsCustomHelper(QString(), fvtVariant, QString()) {
-    kind_ = TfsItemKind::Method;
-    Program = script;
+namespace {
+
+// A declaration string read once: what the text says, before the names in it are looked up in a program.
+struct DeclaredParam {
+    QString name;
+    QString typeName;
+    bool byRef = false;
+    enum class Default { None, Literal, Name } defaultKind = Default::None;
+    QString defaultText;   // the literal's text, or the name of the constant that gives the default
+};
+
+struct DeclaredMethod {
+    QString name;
+    bool isMacro = false;
+    bool isFunction = false;
+    bool hasResultType = false;   // a function whose text has a ":" before its result type
+    QString typeName;
+    std::vector<DeclaredParam> params;
+};
+
+DeclaredMethod readDeclaration(const QString& syntax) {
+    DeclaredMethod d;
     TfsParser p;
     p.SetText(syntax);
     QString kindWord = p.ReadIdent();
     if (kindWord.startsWith(QLatin1String("macro"), Qt::CaseInsensitive)) {
-        IsMacro = true;
+        d.isMacro = true;
         kindWord = kindWord.mid(5);
     }
-    const bool isFunc = kindWord.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0;
-    SetName(p.ReadIdent());
-    if (isFunc) {
+    d.isFunction = kindWord.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0;
+    d.name = p.ReadIdent();
+    if (d.isFunction) {
         const int colon = syntax.lastIndexOf(u':');
         if (colon >= 0) {
             TfsParser t;
             t.SetText(syntax.mid(colon + 1));
-            TypeName = t.ReadIdent();
-            Typ = script ? script->TypeOf(TypeName) : fvtVariant;
+            d.typeName = t.ReadIdent();
+            d.hasResultType = true;
         }
-    } else {
-        Typ = fvtVariant;
-        TypeName.clear();
     }
     const int save = p.Position();
     if (readChar(p) != QLatin1String("(")) {
         p.SetPosition(save);
-        return;
+        return d;
     }
     for (;;) {
         const int groupStart = p.Position();
@@ -242,12 +271,13 @@ TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
                 p.SetPosition(afterType);
             c = readChar(p);
         }
-        Variant def = Variant::null();
+        DeclaredParam last;
         if (c == QLatin1String("=")) {
             const int at = p.Position();
-            QString s = p.ReadString();
-            if (!s.isEmpty()) {
-                def = literalValue(s);
+            QString text = p.ReadString();
+            if (!text.isEmpty()) {
+                last.defaultKind = DeclaredParam::Default::Literal;
+                last.defaultText = text;
             } else {
                 p.SetPosition(at);
                 bool neg = false;
@@ -256,26 +286,71 @@ TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
                 else p.SetPosition(beforeSign);
                 const QString num = p.ReadNumber();
                 if (!num.isEmpty()) {
-                    def = literalValue((neg ? QStringLiteral("-") : QString()) + num);
+                    last.defaultKind = DeclaredParam::Default::Literal;
+                    last.defaultText = (neg ? QStringLiteral("-") : QString()) + num;
                 } else {
                     p.SetPosition(at);
-                    const QString ident = p.ReadIdent();
-                    TfsCustomVariable* item = script ? script->FindInChain(ident) : nullptr;
-                    def = item ? item->Value : Variant::null();
+                    last.defaultKind = DeclaredParam::Default::Name;
+                    last.defaultText = p.ReadIdent();
                 }
             }
             c = readChar(p);
         }
-        const TfsVarType typ = script ? script->TypeOf(typeName) : fvtVariant;
         for (int i = 0; i < names.size(); ++i) {
-            const bool last = i == names.size() - 1;
-            const Variant d = last ? def : Variant::null();
-            auto param = std::make_unique<TfsParamItem>(names[i], typ, typeName, !d.isNull(), byRef);
-            param->DefValue = d;
-            AddParam(std::move(param));
+            DeclaredParam param = i == names.size() - 1 ? last : DeclaredParam();
+            param.name = names[i];
+            param.typeName = typeName;
+            param.byRef = byRef;
+            d.params.push_back(std::move(param));
         }
         if (c != QLatin1String(";"))
             break;
+    }
+    return d;
+}
+
+// Host libraries declare the same few hundred strings into every program a process builds: each is read
+// once. The entries never change after they are made.
+const DeclaredMethod& declaration(const QString& syntax) {
+    static QMutex mutex;
+    static std::unordered_map<QString, std::unique_ptr<const DeclaredMethod>> read;
+    QMutexLocker lock(&mutex);
+    auto& slot = read[syntax];
+    if (!slot)
+        slot = std::make_unique<const DeclaredMethod>(readDeclaration(syntax));
+    return *slot;
+}
+
+} // namespace
+
+TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
+    : TfsCustomHelper(QString(), fvtVariant, QString()) {
+    kind_ = TfsItemKind::Method;
+    Program = script;
+    const DeclaredMethod& d = declaration(syntax);
+    IsMacro = d.isMacro;
+    SetName(d.name);
+    if (d.isFunction) {
+        if (d.hasResultType) {
+            TypeName = d.typeName;
+            Typ = script ? script->TypeOf(TypeName) : fvtVariant;
+        }
+    } else {
+        Typ = fvtVariant;
+        TypeName.clear();
+    }
+    for (const DeclaredParam& param : d.params) {
+        Variant def = Variant::null();
+        if (param.defaultKind == DeclaredParam::Default::Literal) {
+            def = literalValue(param.defaultText);
+        } else if (param.defaultKind == DeclaredParam::Default::Name) {
+            TfsCustomVariable* item = script ? script->FindInChain(param.defaultText) : nullptr;
+            def = item ? item->Value : Variant::null();
+        }
+        const TfsVarType typ = script ? script->TypeOf(param.typeName) : fvtVariant;
+        auto item = std::make_unique<TfsParamItem>(param.name, typ, param.typeName, !def.isNull(), param.byRef);
+        item->DefValue = def;
+        AddParam(std::move(item));
     }
 }
 
@@ -676,6 +751,9 @@ void TfsScript::Clear() {
     ErrorMsg.clear();
     ErrorPos.clear();
     ErrorUnit.clear();
+    RunErrorPos.clear();
+    RunErrorUnit.clear();
+    Warnings.clear();
     Flags = 0;
 }
 
@@ -713,11 +791,23 @@ void TfsScript::Execute() {
             fsClearStopRequest();
         }
     } restore{this, oldNotify};
+    RunErrorPos.clear();
+    RunErrorUnit.clear();
+    // The place of the error that ends the run, taken while that error is the current exception.
+    auto takePlace = [this] {
+        if (fsErrorPlace.error == std::current_exception()) {
+            RunErrorPos = fsErrorPlace.Pos;
+            RunErrorUnit = fsErrorPlace.Unit;
+        }
+        fsErrorPlace = TfsErrorPlace();
+    };
     try {
         statements_->Run();
     } catch (const ScriptError&) {
+        takePlace();
         throw;
     } catch (const std::exception&) {
+        takePlace();
         throw fsCurrentExceptionAsScriptError();
     }
 }

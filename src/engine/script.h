@@ -26,6 +26,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -327,7 +328,8 @@ public:
     // Parses and builds Lines; false with ErrorMsg/ErrorPos/ErrorUnit set on a syntax or build error.
     // An unknown language, a broken grammar or a missing include file throw ScriptError.
     bool Compile();
-    // Runs the main statements; run-time errors leave as ScriptError.
+    // Runs the main statements; run-time errors leave as ScriptError, with RunErrorPos ("line:column") and
+    // RunErrorUnit (the unit name, "" for the main text) set to the statement that was executing.
     void Execute();
     // Compile and, when that succeeded, Execute.
     bool Run();
@@ -335,6 +337,10 @@ public:
     void Clear();
 
     QString ErrorMsg, ErrorPos, ErrorUnit;
+    QString RunErrorPos, RunErrorUnit;
+    // Warnings of the last compile, in text order (the main text's, then each unit's): names taken as new
+    // variables (languages without declarations), text left after the end of the program.
+    QList<TfsWarning> Warnings;
     // Lines that hold a statement, per unit name (the main text is ""), sorted, as texts.
     QMap<QString, QStringList> ExecutableLines;
 
@@ -413,8 +419,8 @@ void fsRegisterModule(const QString& name, TfsModuleFactory factory);
 // lives until the process ends.
 TfsScript* fsGlobalUnit();
 
-// Maximum depth of nested script procedure calls; deeper recursion raises the script error
-// "Stack overflow".
+// Maximum depth of nested script procedure calls; deeper recursion, or recursion that leaves too little
+// native stack (stack_guard.h), raises the script error "Stack overflow".
 constexpr int fsMaxCallDepth = 2000;
 
 // Stopping a run from outside: asks the script that runs (or, when none runs yet, the next Execute) to

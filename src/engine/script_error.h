@@ -35,4 +35,10 @@ public:
     ScriptStopped() : ScriptError(QStringLiteral("Script stopped"), QStringLiteral("EScriptStopped")) {}
 };
 
+// A warning of a compile: the text compiles and runs as it would without it; hosts show it to the
+// script's writer. Pos is "line:column", Unit the unit name ("" for the main text).
+struct TfsWarning {
+    QString Pos, Unit, Msg;
+};
+
 } // namespace ormivex

@@ -2,7 +2,11 @@
 // body; a `try` turns any exception into the script's ExceptionClassName/ExceptionMessage.
 #include "engine/statements.h"
 
+#include "engine/stack_guard.h"
+
 namespace ormivex {
+
+void (*fsLoopPassHook)() = nullptr;
 
 namespace {
 
@@ -11,6 +15,8 @@ constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequeste
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
 // this pass and is cleared.
 inline bool runLoopBody(TfsStatement& loop) {
+    if (fsLoopPassHook) [[unlikely]]
+        fsLoopPassHook();
     fsCheckStop();   // a loop with an empty body runs no statement
     loop.RunItems();
     int& flags = loop.Prog->Flags;
@@ -329,7 +335,10 @@ void TfsTryStmt::Run() {
     try {
         RunItems();
     } catch (...) {
+        // The error goes on after the finally part: its place stays, unless the finally part raises.
+        TfsErrorPlace place = fsErrorPlace;
         runFinally();
+        fsErrorPlace = std::move(place);
         throw;
     }
     runFinally();
@@ -367,7 +376,7 @@ static Variant resultOf(TfsCustomVariable* result) {
 
 Variant TfsProcVariable::Call(std::span<Variant> args) {
     const int n = std::min<int>(Count(), int(args.size()));
-    if (g_callDepth >= fsMaxCallDepth)
+    if (g_callDepth >= fsMaxCallDepth || fsStackExhausted())
         throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
     const bool recursive = Executing;
     const size_t savedAt = g_saved.size();

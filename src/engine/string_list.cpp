@@ -239,14 +239,15 @@ QString TStrings::delimitedText(QChar delimiter, QChar quote) const
 }
 
 // Splits as the reference runtime does: blanks and control characters outside quotes end an item too,
-// a quoted part ends at its closing quote, and an item directly after a delimiter may be empty.
+// a quoted part ends at its closing quote, and an item directly after a delimiter may be empty. A null
+// character outside quotes is a blank like the other control characters (every round reads at least one).
 void TStrings::setDelimitedText(const QString& text, QChar delimiter, QChar quote)
 {
     clear();
     const qsizetype n = text.size();
     qsizetype i = 0;
     auto skipBlanks = [&] {
-        while (i < n && text[i].unicode() > 0 && text[i].unicode() <= 32)
+        while (i < n && text[i].unicode() <= 32 && text[i] != delimiter && text[i] != quote)
             ++i;
     };
     skipBlanks();

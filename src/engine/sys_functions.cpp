@@ -524,7 +524,7 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             for (size_t i = 0; i < list.size(); i += 2) {
                 const int lo = list[i].toInt();
                 const int hi = list[i + 1].toInt();
-                if (hi < lo - 1)
+                if (qint64(hi) < qint64(lo) - 1)
                     throw ScriptError(QStringLiteral("Variant array bounds error"),
                                       QStringLiteral("EVariantBoundsError"));
                 total *= qint64(hi) - lo + 1;
@@ -541,8 +541,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
                 for (size_t k = 0; k < count; ++k) {
                     size_t rest = k;
                     for (size_t d = bounds.size(); d-- > 0;) {
-                        const size_t extent = size_t(bounds[d].second - bounds[d].first + 1);
-                        idx[d] = bounds[d].first + int(rest % extent);
+                        const size_t extent = size_t(qint64(bounds[d].second) - bounds[d].first + 1);
+                        idx[d] = int(bounds[d].first + qint64(rest % extent));
                         rest /= extent;
                     }
                     r.elementForWrite(std::span<const int>(idx.data(), idx.size())) = element;

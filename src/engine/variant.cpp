@@ -11,7 +11,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/format_settings.h"
 #include "platform/sysutils_format.h"
@@ -369,17 +371,21 @@ static ScriptError outOfMemoryError() {
 }
 
 Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds) {
+    // Every product is checked, so no count wraps around; a dimension without elements empties the array.
+    qint64 total = bounds.empty() ? 0 : 1;
+    for (const auto& b : bounds)
+        if (qint64(b.second) < b.first) {
+            total = 0;
+            break;
+        }
+    if (total != 0)
+        for (const auto& b : bounds) {
+            total *= qint64(b.second) - b.first + 1;
+            if (total > kMaxArrayItems)
+                throw outOfMemoryError();
+        }
     auto* data = new VarArrayData;
     data->bounds = bounds;
-    qint64 total = bounds.empty() ? 0 : 1;
-    for (const auto& b : bounds) {
-        const qint64 len = qint64(b.second) - b.first + 1;
-        total *= len > 0 ? len : 0;
-    }
-    if (total > kMaxArrayItems) {
-        delete data;
-        throw outOfMemoryError();
-    }
     data->items.resize(size_t(total));
     Variant v;
     v.kind_ = VarKind::Array;
@@ -413,19 +419,24 @@ int Variant::arrayHighBound(int dim) const {
 int Variant::arrayLength() const {
     if (kind_ != VarKind::Array || u_.a->bounds.empty())
         return 0;
-    return std::max(0, u_.a->bounds[0].second - u_.a->bounds[0].first + 1);
+    const qint64 n = qint64(u_.a->bounds[0].second) - u_.a->bounds[0].first + 1;
+    return int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
 }
 
 static size_t elementOffset(const VarArrayData* a, std::span<const int> indexes) {
     if (indexes.size() != a->bounds.size())
         throw boundsError();
+    // Extents are taken in 64 bits: a dimension may span the whole integer range when another one is
+    // empty (the array then has no elements, and every index fails).
     size_t off = 0;
     for (size_t d = 0; d < indexes.size(); ++d) {
         const auto& b = a->bounds[d];
         if (indexes[d] < b.first || indexes[d] > b.second)
             throw boundsError();
-        off = off * size_t(b.second - b.first + 1) + size_t(indexes[d] - b.first);
+        off = off * size_t(qint64(b.second) - b.first + 1) + size_t(qint64(indexes[d]) - b.first);
     }
+    if (off >= a->items.size())
+        throw boundsError();
     return off;
 }
 
@@ -471,7 +482,7 @@ void Variant::resizeArray(int n) {
     if (kind_ != VarKind::Array || u_.a->bounds.size() != 1)
         throw varCastError();
     if (n < 0) n = 0;
-    if (n > kMaxArrayItems)
+    if (n > kMaxArrayItems || qint64(u_.a->bounds[0].first) + n - 1 > std::numeric_limits<int>::max())
         throw outOfMemoryError();
     if (u_.a->refs > 1) {
         auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items, u_.a->inlineOnly};

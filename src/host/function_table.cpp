@@ -101,6 +101,7 @@ void FunctionTable::addDeclarations(const QStringList& declarations, HostBehavio
 
 void FunctionTable::addRow(std::unique_ptr<FunctionRow> row)
 {
+    row->family = family_;
     // A name declared again takes over the lookup, as the engine's last registration wins a call.
     for (const QString& name : row->names)
         byName_.insert(nameKey(name), row.get());

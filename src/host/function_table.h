@@ -36,7 +36,7 @@
 //   arg(i)         the raw Variant
 //   setArg(i, v)   write back a Var parameter
 //   setResult(v)   the function's value (default: the integer 0)
-// c.host() is the Tfrm_Interp (host/script_host.h) running the script: messageLines and messageCallback,
+// c.host() is the ScriptHost (host/script_host.h) running the script: messageLines and messageCallback,
 // debugMode, database (the FbDatabase link, may be null), grids (the 100 slots), Host_VarsFolder(),
 // programFolder, scriptFileName, Host_DbConnect/Host_DbSwitch.
 // Errors raised by a behaviour (ScriptError, or any exception the engine turns into one) end the call as a
@@ -46,7 +46,7 @@
 // UI services), as most library functions do; the default is Pump::No.
 //
 // Each declared name is bound straight to its row's behaviour when the host registers the library into the
-// engine program, so a call costs no name lookup. FunctionTable::find() and Tfrm_Interp::Lib_Dispatch() offer
+// engine program, so a call costs no name lookup. FunctionTable::find() and ScriptHost::Lib_Dispatch() offer
 // the same mapping by name (any letter case, full Unicode upper-casing) for callers that only have a name.
 #pragma once
 
@@ -63,7 +63,7 @@ namespace ormivex {
 class Variant;
 class TObject;
 class TStrings;
-class Tfrm_Interp;
+class ScriptHost;
 
 enum class Pump { No, Yes };
 
@@ -75,6 +75,7 @@ struct FunctionRow {
     QStringList declarations;   // one declaration text per name, same order
     HostBehaviour behaviour;    // empty: the call returns the integer 0 and does nothing else
     Pump pump = Pump::No;
+    QString family;             // the family that added it ("Strings", "Time and date", ...)
 };
 
 class FunctionTable {
@@ -88,6 +89,9 @@ public:
     void addDeclarations(const QStringList& declarations, HostBehaviour behaviour, Pump pump = Pump::No);
 
     const std::vector<std::unique_ptr<FunctionRow>>& rows() const { return rows_; }
+
+    // The family name that rows added from now on carry (for the function reference).
+    void setFamily(const QString& family) { family_ = family; }
 
     // The row that serves a name (any letter case), or nullptr.
     const FunctionRow* find(const QString& name) const;
@@ -108,6 +112,7 @@ private:
 
     std::vector<std::unique_ptr<FunctionRow>> rows_;
     QHash<QString, const FunctionRow*> byName_;
+    QString family_;
 };
 
 // The process-wide table that src/app fills at start-up and every host registers from.
@@ -117,10 +122,10 @@ FunctionTable& hostFunctionTable();
 // back by the engine after the call.
 class CallContext {
 public:
-    CallContext(Tfrm_Interp& host, const QString& name, Variant* args, int argCount, Variant& result)
+    CallContext(ScriptHost& host, const QString& name, Variant* args, int argCount, Variant& result)
         : host_(host), name_(name), args_(args), argCount_(argCount), result_(result) {}
 
-    Tfrm_Interp& host() const { return host_; }
+    ScriptHost& host() const { return host_; }
     const QString& name() const { return name_; }
     int argCount() const { return argCount_; }
 
@@ -138,7 +143,7 @@ public:
     void setResult(const Variant& value);
 
 private:
-    Tfrm_Interp& host_;
+    ScriptHost& host_;
     const QString& name_;
     Variant* args_;
     int argCount_;

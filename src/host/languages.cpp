@@ -54,6 +54,32 @@ int Lang_FromFileName(const QString& fileName)
     return -1;
 }
 
+QString Lang_ScriptNote(const QString& fileName, const QStringList& lines)
+{
+    // The engine's rule: a first line "#" + "language" (any letter case, blanks allowed between) + name.
+    const QString first = lines.isEmpty() ? QString() : lines.first();
+    if (first.startsWith(u'#')) {
+        const QString rest = first.mid(1).trimmed();
+        const QString word = rest.left(8);
+        if (word.compare(QLatin1String("language"), Qt::CaseInsensitive) == 0 &&
+            (rest.size() == 8 || !(rest[8].isLetterOrNumber() || rest[8] == u'_'))) {
+            const QString name = rest.mid(8).trimmed();
+            for (int i = 0; i < kLanguageCount; ++i)
+                if (name.compare(Lang_Name(i), Qt::CaseInsensitive) == 0)
+                    return QString();
+            return QStringLiteral("\"%1\" is not a language: the first line must be \"#language\" followed by "
+                                  "PascalScript, C++Script, JScript or BasicScript")
+                .arg(name);
+        }
+    }
+    const int index = Lang_FromFileName(fileName);
+    if (index <= 0)
+        return QString();
+    return QStringLiteral("no \"#language\" line, so the script was read as PascalScript; to run it as %1, "
+                          "make \"#language %1\" its first line")
+        .arg(Lang_Name(index));
+}
+
 QString Lang_Name(int index)
 {
     return validIndex(index) ? QString::fromLatin1(kLanguages[index].name) : QString();

@@ -13,6 +13,7 @@
 
 #include "host/message_lines.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,19 +34,10 @@ struct FunctionRow;
 // valid UTF-8 and Windows-1251 when not. False when the file cannot be read.
 bool readScriptText(const QString& path, QStringList& lines);
 
-class Tfrm_Interp {
-public:
-    static constexpr int kGridCount = 100;
-
-    // The host registers the library from table (the process-wide hostFunctionTable() by default).
-    explicit Tfrm_Interp(const FunctionTable* table = nullptr);
-    ~Tfrm_Interp();
-    Tfrm_Interp(const Tfrm_Interp&) = delete;
-    Tfrm_Interp& operator=(const Tfrm_Interp&) = delete;
-
-    // --- run-time names, handed over at start-up ------------------------------------------------------
-    QString varsFolder;                                           // the variables folder
+// What the start-up step hands the host: the folders and the fixed file names it works with.
+struct HostSettings {
     QString programFolder;                                        // the program folder, ending in "/"
+    QString varsFolder;                                           // the variables folder
     QString version = QStringLiteral("0.18 [15.07.2015]");
     QString databaseFileName = QStringLiteral("ORMIVEX.FDB");
     QString varsGlobalFileName = QStringLiteral("qxFS_LVG.txt");
@@ -53,32 +45,72 @@ public:
     QString clientLibrary = QStringLiteral("libfbclient.so.2");
     QString scriptsSubfolder = QStringLiteral("Scripts/");
     QString helpFile = QStringLiteral("Ormivex.html");
+};
 
-    // --- components and state ---------------------------------------------------------------------------
-    TfsScript& fsScript1() { return *fsScript1_; }
-    QStringList List_Script;
-    QStringList ListBox_Vars_Global;
-    QStringList ListBox_Vars_Group;
-
-    QString scriptFileName;
-    MessageLines* messageLines = nullptr;
-    std::function<void(int)> messageCallback;
-    FbDatabase* database = nullptr;
-    std::array<std::shared_ptr<ScriptGrid>, kGridCount> grids;
-    bool debugMode = false;
-    bool compiled = false;
-    int errorLine = 0;
-    int errorColumn = 0;
-    QString errorText;
-    bool resultFlag = false;
+// The four values a run leaves for its caller (read back from the script's result variables).
+struct RunResults {
+    bool result = false;
     int errorCode = 0;
     QString errorMessage;
     QString actionResult;
+};
 
+// The engine's report of the last failed compile: "3:7 -> message" and its two numbers.
+struct CompileReport {
+    int line = 0;
+    int column = 0;
+    QString text;
+};
+
+class ScriptHost {
+public:
+    static constexpr int kGridCount = 100;
+
+    // The host registers the library from table (the process-wide hostFunctionTable() by default).
+    explicit ScriptHost(const FunctionTable* table = nullptr);
+    ~ScriptHost();
+    ScriptHost(const ScriptHost&) = delete;
+    ScriptHost& operator=(const ScriptHost&) = delete;
+
+    // --- settings handed over at start-up -------------------------------------------------------------
+    const HostSettings& settings() const { return settings_; }
+    void configure(const HostSettings& settings);
+    // The program folder (ending in "/"); the variables folder falls back to it.
+    void setProgramFolder(const QString& folder);
+    void setVarsFolder(const QString& folder);
+
+    // --- where a run reports ----------------------------------------------------------------------------
     // How the run protocol shows its boxes ("Ошибка компиляции Скрипта" and the others) and the
     // top-level report of an unhandled run-time error; both default to the UI services' message box.
-    std::function<void(const QString&)> showRunMessage;
-    std::function<void(const QString&)> reportError;
+    void setRunMessageHandler(std::function<void(const QString&)> show);
+    void setErrorReporter(std::function<void(const QString&)> report);
+    // The message lines of a run outside Script_RunFile (the editor's panel, the runner's output).
+    void setMessageLines(MessageLines* lines) { messageLines_ = lines; }
+
+    // --- what a run left ----------------------------------------------------------------------------------
+    const RunResults& results() const { return results_; }
+    const CompileReport& compileReport() const { return compileReport_; }
+    bool compiled() const { return compiled_; }
+    bool debugMode() const { return debugMode_; }
+    void setDebugMode(bool on) { debugMode_ = on; }
+    const QString& scriptFileName() const { return scriptFileName_; }
+    // True while a run is in progress.
+    bool running() const { return running_; }
+    // The engine's error position and message of the last compile ("3:7", "...").
+    QString engineErrorPos() const;
+    QString engineErrorMsg() const;
+    // The program every run uses (for callers that read variables after a run).
+    const TfsScript& program() const { return *fsScript1_; }
+    TfsScript& program() { return *fsScript1_; }
+
+    // --- what the function families reach through CallContext::host() ------------------------------------
+    MessageLines* messageLines() const { return messageLines_; }
+    // Tells the caller of Script_RunFile that message line index changed.
+    void notifyMessage(int index) const;
+    FbDatabase* database() const { return database_; }
+    std::shared_ptr<ScriptGrid>& grid(int index) { return grids_[size_t(index)]; }
+    const QStringList& globalVariables() const { return varsGlobal_; }
+    const QStringList& groupVariables() const { return varsGroup_; }
 
     // --- host operations ------------------------------------------------------------------------------
     bool Host_SetDatabase(FbDatabase* db, bool connect);
@@ -92,7 +124,7 @@ public:
 
     // --- run protocol ---------------------------------------------------------------------------------
     // The run of the main window and of hot keys, writing to the caller's message lines and calling its
-    // message callback. An unhandled run-time error is reported through reportError and gives false.
+    // message callback. An unhandled run-time error is reported through the error reporter and gives false.
     bool Script_RunFile(const QString& path, MessageLines* lines = nullptr,
                         std::function<void(int)> callback = {});
     bool Host_LoadFile(const QString& path, MessageLines* lines, bool clearMessages);
@@ -103,11 +135,6 @@ public:
     bool Host_Execute();
     bool Host_Recompile();
     bool Host_CompileAndExecute(bool saveVariables);
-    // True while a run is in progress.
-    bool running() const { return running_; }
-    // The engine's error position and message of the last compile ("3:7", "...").
-    QString engineErrorPos() const;
-    QString engineErrorMsg() const;
 
     // --- library registration and dispatch ------------------------------------------------------------
     bool Lib_Register();
@@ -142,11 +169,26 @@ private:
     void declareRowMethods(const FunctionRow& row);
     void declareEntries(const QStringList& list, bool variables);
 
+    HostSettings settings_;
     std::unique_ptr<TfsScript> fsScript1_;
     const FunctionTable* table_;
+    QStringList scriptLines_;
+    QStringList varsGlobal_;
+    QStringList varsGroup_;
+    QString scriptFileName_;
+    MessageLines* messageLines_ = nullptr;
+    std::function<void(int)> messageCallback_;
+    FbDatabase* database_ = nullptr;
+    std::array<std::shared_ptr<ScriptGrid>, kGridCount> grids_;
+    std::function<void(const QString&)> showRunMessage_;
+    std::function<void(const QString&)> reportError_;
+    RunResults results_;
+    CompileReport compileReport_;
+    bool debugMode_ = false;
+    bool compiled_ = false;
     bool running_ = false;
     // Texts of the values the list variables were declared with, to tell which ones a run changed.
-    std::unique_ptr<struct DeclaredValues> declared_;
+    QHash<QString, QString> declaredTexts_;
 };
 
 } // namespace ormivex

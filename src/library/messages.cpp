@@ -12,16 +12,16 @@ namespace {
 
 // Appends the trimmed text when active; the result is the number of lines afterwards, or -1 without
 // message lines.
-int addMessage(Tfrm_Interp& host, const QString& text, bool goTo, bool active)
+int addMessage(ScriptHost& host, const QString& text, bool goTo, bool active)
 {
-    MessageLines* lines = host.messageLines;
+    MessageLines* lines = host.messageLines();
     if (!lines)
         return -1;
     if (!active)
         return lines->count();
     lines->append(text);
-    if (goTo && host.messageCallback)
-        host.messageCallback(999);
+    if (goTo)
+        host.notifyMessage(999);
     return lines->count();
 }
 
@@ -31,35 +31,35 @@ void registerMessageFunctions(FunctionTable& table)
 {
     table.addAliases(QStringLiteral("procedure"), QString(), QStringLiteral("YesIfRealTime:boolean=true"),
                      QStringLiteral("Сообщ_Очистить;Msg_Clear"), [](CallContext& c) {
-                         Tfrm_Interp& host = c.host();
-                         if (host.messageLines && (c.boolean(0) || host.debugMode))
-                             host.messageLines->clear();
+                         ScriptHost& host = c.host();
+                         if (host.messageLines() && (c.boolean(0) || host.debugMode()))
+                             host.messageLines()->clear();
                      }, Pump::Yes);
 
     table.addAliases(QStringLiteral("function"), QStringLiteral("integer"),
                      QStringLiteral("sMSG : string;YesGoTo : boolean = true;YesIfRealTime:boolean=true"),
                      QStringLiteral("Сообщ_Добавить;Msg_Add"), [](CallContext& c) {
-                         Tfrm_Interp& host = c.host();
-                         c.setResult(addMessage(host, c.text(0), c.boolean(1), c.boolean(2) || host.debugMode));
+                         ScriptHost& host = c.host();
+                         c.setResult(addMessage(host, c.text(0), c.boolean(1), c.boolean(2) || host.debugMode()));
                      }, Pump::Yes);
 
     table.addAliases(QStringLiteral("procedure"), QString(), QString(),
                      QStringLiteral("Сообщ_Очистить_Отладка;Msg_Clear_Debug"), [](CallContext& c) {
-                         Tfrm_Interp& host = c.host();
-                         if (host.messageLines && host.debugMode)
-                             host.messageLines->clear();
+                         ScriptHost& host = c.host();
+                         if (host.messageLines() && host.debugMode())
+                             host.messageLines()->clear();
                      }, Pump::Yes);
 
     table.addAliases(QStringLiteral("function"), QStringLiteral("integer"),
                      QStringLiteral("sMSG : string;YesGoTo : boolean = true"),
                      QStringLiteral("Сообщ_Добавить_Отладка;Msg_Add_Debug"), [](CallContext& c) {
-                         Tfrm_Interp& host = c.host();
-                         c.setResult(addMessage(host, c.text(0), c.boolean(1), host.debugMode));
+                         ScriptHost& host = c.host();
+                         c.setResult(addMessage(host, c.text(0), c.boolean(1), host.debugMode()));
                      }, Pump::Yes);
 
     table.addAliases(QStringLiteral("function"), QStringLiteral("integer"), QString(),
                      QStringLiteral("Сообщ_Колво;Msg_Count"), [](CallContext& c) {
-                         MessageLines* lines = c.host().messageLines;
+                         MessageLines* lines = c.host().messageLines();
                          c.setResult(lines ? lines->count() : -1);
                      }, Pump::Yes);
 
@@ -68,13 +68,13 @@ void registerMessageFunctions(FunctionTable& table)
                      QStringLiteral("NumLine : integer;sMSG : string;YesGoTo : boolean = true;"
                                     "YesIfRealTime:boolean=true"),
                      QStringLiteral("Сообщ_Заменить;Msg_Change"), [](CallContext& c) {
-                         Tfrm_Interp& host = c.host();
+                         ScriptHost& host = c.host();
                          const int number = c.integer(0);
                          const QString text = c.rawText(1);
                          c.boolean(2);
                          QString previous;
-                         MessageLines* lines = host.messageLines;
-                         if (lines && (c.boolean(3) || host.debugMode) && number >= 0 && number < lines->count()) {
+                         MessageLines* lines = host.messageLines();
+                         if (lines && (c.boolean(3) || host.debugMode()) && number >= 0 && number < lines->count()) {
                              previous = lines->at(number);
                              // Only trailing spaces go; leading blanks stay.
                              qsizetype end = text.size();
@@ -88,12 +88,12 @@ void registerMessageFunctions(FunctionTable& table)
     table.addAliases(QStringLiteral("function"), QStringLiteral("string"),
                      QStringLiteral("NumLine : integer;YesGoTo : boolean = true;YesIfRealTime:boolean=true"),
                      QStringLiteral("Сообщ_Удалить;Msg_Delete"), [](CallContext& c) {
-                         Tfrm_Interp& host = c.host();
+                         ScriptHost& host = c.host();
                          const int number = c.integer(0);
                          c.boolean(1);
                          QString previous;
-                         MessageLines* lines = host.messageLines;
-                         if (lines && (c.boolean(2) || host.debugMode) && number >= 0 && number < lines->count()) {
+                         MessageLines* lines = host.messageLines();
+                         if (lines && (c.boolean(2) || host.debugMode()) && number >= 0 && number < lines->count()) {
                              previous = lines->at(number);
                              lines->remove(number);
                          }

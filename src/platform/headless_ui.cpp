@@ -46,7 +46,7 @@ void setUiServices(UiServices* services)
     installed = services;
 }
 
-HeadlessUi::HeadlessUi(FILE* input, FILE* output) : in_(input), out_(output) {}
+HeadlessUi::HeadlessUi(FILE* input, FILE* output, FILE* prompts) : in_(input), out_(output), prompts_(prompts) {}
 
 std::optional<int> HeadlessUi::parseAnswer(const QString& line)
 {
@@ -93,12 +93,36 @@ void HeadlessUi::writeLine(const QString& text)
     std::fflush(out_);
 }
 
-void HeadlessUi::prompt(const QString& text)
+bool HeadlessUi::interactive() const
 {
-    if (in_ && isatty(fileno(in_))) {
-        const QByteArray bytes = text.toUtf8() + ' ';
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-        std::fflush(stderr);
+    return in_ && isatty(fileno(in_));
+}
+
+void HeadlessUi::prompt(const QString& question, const QString& choices, bool shown)
+{
+    FILE* stream = prompts_ ? prompts_ : interactive() ? stderr : nullptr;
+    if (!stream)
+        return;
+    const bool terminal = isatty(fileno(stream));
+    QString text = question;
+    if (shown && terminal && out_ && isatty(fileno(out_)))
+        text.clear();
+    if (!choices.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + choices;
+    // On a terminal the answer is typed after the question; otherwise each question is a line.
+    const QByteArray bytes = text.toUtf8() + (interactive() && terminal ? " " : "\n");
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+std::optional<QString> HeadlessUi::readAnswer(const QString& question, const QString& choices)
+{
+    prompt(question, choices, true);
+    for (;;) {
+        auto line = readLine();
+        if (!line || !interactive() || Trim(*line).isEmpty() || parseAnswer(*line))
+            return line;
+        prompt(QStringLiteral("Please answer"), choices);
     }
 }
 
@@ -110,8 +134,7 @@ void HeadlessUi::messageBox(const QString& text, const QString&)
 bool HeadlessUi::confirm(const QString& text, const QString&)
 {
     writeLine(text);
-    prompt(QStringLiteral("[OK/Cancel]"));
-    const auto line = readLine();
+    const auto line = readAnswer(text, QStringLiteral("[OK/Cancel]"));
     if (!line)
         return false;
     if (Trim(*line).isEmpty())
@@ -121,7 +144,7 @@ bool HeadlessUi::confirm(const QString& text, const QString&)
 
 bool HeadlessUi::inputQuery(const QString& caption, const QString& promptText, QString& value)
 {
-    prompt(promptText.isEmpty() ? caption : promptText);
+    prompt(promptText.isEmpty() ? caption : promptText, QString());
     const auto line = readLine();
     if (!line)
         return false;
@@ -144,8 +167,7 @@ int HeadlessUi::messageDialog(const QString& text, int, unsigned set)
         if (set & buttonBit(b.button))
             names << QLatin1String(b.name);
     }
-    prompt(u'[' + names.join(u'/') + u']');
-    const auto line = readLine();
+    const auto line = readAnswer(text, u'[' + names.join(u'/') + u']');
     if (!line)
         return mrCancel;
     if (Trim(*line).isEmpty()) {
@@ -161,7 +183,7 @@ int HeadlessUi::messageDialog(const QString& text, int, unsigned set)
 bool HeadlessUi::folderDialog(const QString& caption, const QString& header, const QString&,
                               QString& folder)
 {
-    prompt(header.isEmpty() ? caption : header);
+    prompt(header.isEmpty() ? caption : header, QStringLiteral("[folder path; an empty line cancels]"));
     const auto line = readLine();
     if (!line || Trim(*line).isEmpty())
         return false;
@@ -169,9 +191,10 @@ bool HeadlessUi::folderDialog(const QString& caption, const QString& header, con
     return true;
 }
 
-bool HeadlessUi::fileDialog(const QString&, const QString&, const QString&, quint32, QString& fileName)
+bool HeadlessUi::fileDialog(const QString&, const QString&, const QString& filter, quint32, QString& fileName)
 {
-    prompt(QStringLiteral("File:"));
+    prompt(Trim(filter).isEmpty() ? QStringLiteral("File:") : QStringLiteral("File (%1):").arg(Trim(filter)),
+           QStringLiteral("[file path; an empty line cancels]"));
     const auto line = readLine();
     if (!line || Trim(*line).isEmpty())
         return false;

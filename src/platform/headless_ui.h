@@ -12,8 +12,11 @@ namespace ormivex {
 
 class HeadlessUi : public UiServices {
 public:
-    // Standard input and output unless other streams are given (not owned).
-    explicit HeadlessUi(FILE* input = stdin, FILE* output = stdout);
+    // Standard input and output unless other streams are given (not owned). A dialog that reads an answer
+    // first writes its question and choices as one line to `prompts` (the runner: standard error, so a
+    // transcript reads as a dialogue); without one, they go to standard error only while the input is a
+    // terminal. On a terminal, an answer that is not understood asks again.
+    explicit HeadlessUi(FILE* input = stdin, FILE* output = stdout, FILE* prompts = nullptr);
 
     // Boxes: the text on one line of the output. A confirmation then reads an answer: OK (or the
     // modal-result number 1, or an empty line, OK being the default button) confirms; anything else and
@@ -55,11 +58,16 @@ private:
     // One line of input without its line end; nothing at the end of input.
     std::optional<QString> readLine();
     void writeLine(const QString& text);
-    // Shows the question on the terminal (standard error) when the input is one.
-    void prompt(const QString& text);
+    // Shows the question and its choices (see the constructor). `shown`: the question is on the output
+    // already, so a terminal that shows both gets the choices only.
+    void prompt(const QString& question, const QString& choices, bool shown = false);
+    bool interactive() const;
+    // A button answer: asks again on a terminal until the answer names a button or a number.
+    std::optional<QString> readAnswer(const QString& question, const QString& choices);
 
     FILE* in_;
     FILE* out_;
+    FILE* prompts_;
     QString clipboard_;
     int cursor_ = crDefault;
 };

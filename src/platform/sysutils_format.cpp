@@ -482,10 +482,17 @@ namespace ormivex {
 
 namespace {
 
-// The reference runtime reports every argument mismatch with the same message.
+// A conversion without its argument.
 [[noreturn]] void formatError(const QString& format)
 {
     throw ConvertError(QStringLiteral("Invalid argument index in format \"%1\"").arg(format));
+}
+
+// An argument whose type the conversion cannot write (a number for "%s", a text for "%d", ...).
+[[noreturn]] void argumentTypeError(QStringView conversion, const QString& format)
+{
+    throw ConvertError(QStringLiteral("Invalid argument type for \"%1\" in format \"%2\"")
+                           .arg(conversion.toString(), format));
 }
 
 QString currencyText(double value, int decimals, const FormatSettings& fs)
@@ -537,6 +544,7 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
     const qsizetype n = format.size();
     int next = 0;  // the argument a conversion without an index takes
     qsizetype i = 0;
+    qsizetype spec = 0;  // where the current conversion begins (its '%')
     auto takeArg = [&](int index) -> const FormatArg& {
         if (index < 0 || index >= args.size())
             formatError(format);
@@ -549,7 +557,7 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
             ++i;
             const FormatArg& a = takeArg(next++);
             if (a.kind != FormatArg::Kind::Integer && a.kind != FormatArg::Kind::Int64)
-                formatError(format);
+                argumentTypeError(QStringView(format).mid(spec, i - spec), format);
             value = int(std::clamp<qint64>(a.integer, -limit, limit));
             return true;
         }
@@ -574,6 +582,7 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
             ++i;
             continue;
         }
+        spec = i - 1;
         // "%" [index ":"] ["-"] [width] ["." precision] type
         int number = 0;
         bool hasNumber = readNumber(number);
@@ -606,13 +615,14 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
             break;
         const QChar type = format[i++].toLower();
         QString text;
+        auto typeError = [&]() { argumentTypeError(QStringView(format).mid(spec, i - spec), format); };
         auto needInteger = [&](const FormatArg& a) {
             if (a.kind != FormatArg::Kind::Integer && a.kind != FormatArg::Kind::Int64)
-                formatError(format);
+                typeError();
         };
         auto needFloat = [&](const FormatArg& a) {
             if (a.kind != FormatArg::Kind::Float)
-                formatError(format);
+                typeError();
             return a.number;
         };
         switch (type.unicode()) {
@@ -646,14 +656,14 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
         case u'p': {
             const FormatArg& a = takeArg(next++);
             if (a.kind != FormatArg::Kind::Pointer)
-                formatError(format);
+                typeError();
             text = QString::number(quint64(a.integer), 16).toUpper().rightJustified(16, u'0');
             break;
         }
         case u's': {
             const FormatArg& a = takeArg(next++);
             if (a.kind != FormatArg::Kind::String)
-                formatError(format);
+                typeError();
             text = precision >= 0 ? a.text.left(precision) : a.text;
             break;
         }

@@ -6,9 +6,13 @@
 #include "platform/text_helpers.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
+#include <bitset>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace ormivex {
@@ -72,6 +76,29 @@ QByteArray runIconv(const char* to, const char* from, const QByteArray& input, O
     return out;
 }
 
+// Whether the code page leaves byte b undefined (decoding gives the character of the same code, and
+// encoding that character gives the byte back).
+bool undefinedByte(TextEncoding e, uint b)
+{
+    static std::array<std::bitset<256>, 6> tables;
+    static std::array<bool, 6> ready{};
+    static QMutex mutex;
+    const auto i = std::size_t(e);
+    QMutexLocker lock(&mutex);
+    if (!ready[i]) {
+        for (uint c = 0x80; c <= 0xFF; ++c) {
+            bool bad = false;
+            runIconv("UTF-32LE", iconvName(e), QByteArray(1, char(c)), [&bad](QByteArray&, const char*, size_t) {
+                bad = true;
+                return size_t(1);
+            });
+            tables[i][c] = bad;
+        }
+        ready[i] = true;
+    }
+    return b < 256 && tables[i][b];
+}
+
 } // namespace
 
 TextEncoding encodingFromName(const QString& name)
@@ -109,8 +136,12 @@ QByteArray encodeText(const QString& text, TextEncoding encoding)
     }
     const QList<uint> ucs4 = text.toUcs4();
     const QByteArray input(reinterpret_cast<const char*>(ucs4.constData()), ucs4.size() * qsizetype(sizeof(uint)));
-    return runIconv(iconvName(encoding), "UTF-32LE", input, [](QByteArray& out, const char*, size_t) {
-        out.append('?');
+    const bool sb = singleByte(encoding);
+    return runIconv(iconvName(encoding), "UTF-32LE", input, [sb, encoding](QByteArray& out, const char* in, size_t left) {
+        uint code = 0;
+        if (left >= sizeof code)
+            std::memcpy(&code, in, sizeof code);
+        out.append(sb && undefinedByte(encoding, code) ? char(code) : '?');
         return size_t(4);
     });
 }

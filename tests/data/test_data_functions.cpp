@@ -1,5 +1,5 @@
 // The data families seen from scripts: runs through the real host on a real embedded database.
-#include "data/data_functions.h"
+#include "library/data_functions.h"
 #include "data/fb_database.h"
 
 #include "engine/sys_functions.h"
@@ -27,11 +27,11 @@ protected:
         fsRegisterBuiltinModules();
         registerDataFunctions(table);
         folder = dir.path() + "/";
-        host = std::make_unique<Tfrm_Interp>(&table);
-        host->programFolder = folder;
-        host->varsFolder = folder;
-        host->reportError = [this](const QString& text) { reported = text; };
-        host->showRunMessage = [this](const QString& text) { reported = text; };
+        host = std::make_unique<ScriptHost>(&table);
+        host->setProgramFolder(folder);
+        host->setVarsFolder(folder);
+        host->setErrorReporter([this](const QString& text) { reported = text; });
+        host->setRunMessageHandler([this](const QString& text) { reported = text; });
         FbSettings s;
         s.databaseName = folder + "ORMIVEX.FDB";
         FbDatabase::createDatabase(s);
@@ -64,15 +64,15 @@ protected:
         f.close();
         reported.clear();
         const bool ok = host->Script_RunFile(path);
-        if (!host->compiled)
+        if (!host->compiled())
             return "COMPILE: " + host->engineErrorPos() + " " + host->engineErrorMsg();
-        return ok ? host->actionResult : "ERROR: " + reported;
+        return ok ? host->results().actionResult : "ERROR: " + reported;
     }
 
     QTemporaryDir dir;
     QString folder;
     FunctionTable table;
-    std::unique_ptr<Tfrm_Interp> host;
+    std::unique_ptr<ScriptHost> host;
     FbDatabase db;
     QString reported;
 };

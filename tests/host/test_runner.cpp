@@ -1,10 +1,13 @@
 // ormivex-run as a user calls it: options, output streams, exit statuses and the example scripts.
+#include "app/function_families.h"
 #include "data/fb_database.h"
+#include "host/function_table.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,9 +34,11 @@ protected:
         return path;
     }
 
-    Result run(const QStringList& args, const QByteArray& input = QByteArray())
+    Result run(const QStringList& args, const QByteArray& input = QByteArray(), const QString& workingDir = QString())
     {
         QProcess process;
+        if (!workingDir.isEmpty())
+            process.setWorkingDirectory(workingDir);
         process.setProgram(QStringLiteral(ORMIVEX_BINARY_DIR "/src/app/ormivex-run"));
         process.setArguments(args);
         process.start();
@@ -57,13 +62,13 @@ TEST_F(Runner, ChecksRunsAndReportsWithExitStatuses)
     Result r = run(withDir({QStringLiteral("--check"), bad}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, QString());
-    EXPECT_EQ(r.err, QStringLiteral("Error in 3:7 -> Undeclared identifier: 'x'\n"));
+    EXPECT_EQ(r.err, bad + QStringLiteral(":3:7: Undeclared identifier: 'x'\n"));
 
-    // The main window's path: the compile box, then the runner's own error line.
+    // The main window's path: the compile box, then the error with its place.
     r = run(withDir({bad}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, QString());
-    EXPECT_EQ(r.err, QStringLiteral("Ошибка компиляции Скрипта\nError in 3:7 -> Undeclared identifier: 'x'\n"));
+    EXPECT_EQ(r.err, QStringLiteral("Ошибка компиляции Скрипта\n") + bad + QStringLiteral(":3:7: Undeclared identifier: 'x'\n"));
 
     const QString good = file(QStringLiteral("good.pas"),
                               "begin\n  Msg_Add('one');\n  Msg_Add_Debug('dbg');\n  if Script_Mode_ItsDebug then Msg_Add('True') else Msg_Add('False');\n"
@@ -71,65 +76,205 @@ TEST_F(Runner, ChecksRunsAndReportsWithExitStatuses)
     r = run(withDir({QStringLiteral("--check"), good}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QStringLiteral("Ok\n"));
+    EXPECT_EQ(r.err, QString());
 
     r = run(withDir({QStringLiteral("--results"), good}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QStringLiteral("one\nFalse\nScript_Result=FALSE\nScript_Error_Code=-9999\n"
-                                    "Script_Error_Msg=Неизвестная ошибка (unknown error)\nScript_Action_Result=ok\n"));
+                                    "Script_Error_Msg=Неизвестная ошибка (unknown error)\nScript_Action_Result=ok\n"
+                                    "Script_Error_Pos=\n"));
     EXPECT_EQ(r.err, QString());
 
     r = run(withDir({QStringLiteral("--debug"), good}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QStringLiteral("one\ndbg\nTrue\n"));
 
+    // A run-time error names the file, line and column of the statement that was executing; the values
+    // the script leaves stay as they are.
     const QString raising = file(QStringLiteral("raise.pas"),
-                                 "begin\n  Msg_Add('start');\n  RaiseException('Something broke');\nend.\n");
+                                 "begin\n  Msg_Add('start');\n  Script_Error_Msg := 'mine'; RaiseException('Something broke');\nend.\n");
     for (const QStringList& args : {QStringList{raising}, QStringList{QStringLiteral("--debug"), raising}}) {
-        r = run(withDir(args));
+        r = run(withDir(QStringList{QStringLiteral("--results")} + args));
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, QStringLiteral("start\n"));
-        EXPECT_EQ(r.err, QStringLiteral("Something broke\n"));
+        EXPECT_EQ(r.out, QStringLiteral("start\nScript_Result=FALSE\nScript_Error_Code=-9999\nScript_Error_Msg=mine\n"
+                                        "Script_Action_Result=\nScript_Error_Pos=3:31\n"));
+        EXPECT_EQ(r.err, raising + QStringLiteral(":3:31: Something broke\n"));
     }
+}
+
+TEST_F(Runner, ErrorsInsideAnIncludedUnitNameTheUnitsFile)
+{
+    file(QStringLiteral("_unit.js"), "#language JScript\nfunction Fail(s) {\n  Msg_Add(\"in unit\");\n  RaiseException(s);\n}\n");
+    file(QStringLiteral("_broken.js"), "#language JScript\nfunction Broken() {\n  x = ;\n}\n");
+    const QString main = file(QStringLiteral("main.js"), "#language JScript\nimport \"_unit.js\";\nFail(\"from the unit\");\n");
+    // Unit names are looked up from the working folder.
+    Result r = run(withDir({QStringLiteral("--results"), main}), {}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QStringLiteral("_unit.js:4:3: from the unit\n"));
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Script_Error_Pos=4:3\n"))) << r.out.toStdString();
+
+    const QString broken = file(QStringLiteral("broken.js"), "#language JScript\nimport \"_broken.js\";\nBroken();\n");
+    r = run(withDir({QStringLiteral("--check"), broken}), {}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QStringLiteral("_broken.js:3:7: Expression expected\n"));
+}
+
+TEST_F(Runner, ErrorCasesAreWordedOneWayWithTheirExitStatuses)
+{
+    const QString missing = dir.filePath(QStringLiteral("missing.pas"));
+    const QString folder = dir.filePath(QStringLiteral("folder.pas"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString nope = file(QStringLiteral("nope.pas"), "#language Nope\nx := 1;\n");
+    const QString nopeText = nope + QStringLiteral(": Language 'Nope' not found\n") + nope +
+                             QStringLiteral(":1:1: note: \"Nope\" is not a language: the first line must be \"#language\" "
+                                            "followed by PascalScript, C++Script, JScript or BasicScript\n");
+    const QString usage = QStringLiteral("Try 'ormivex-run --help' for more information.\n");
+    struct Case {
+        QStringList args;
+        int status;
+        QString err;
+    };
+    QList<Case> cases;
+    for (const QString& mode : {QString(), QStringLiteral("--check"), QStringLiteral("--debug"), QStringLiteral("--syntax-tree")}) {
+        const QStringList m = mode.isEmpty() ? QStringList() : QStringList{mode};
+        cases.append({m + QStringList{missing}, 1, QStringLiteral("ormivex-run: no such file: ") + missing + u'\n'});
+        cases.append({m + QStringList{folder}, 1, QStringLiteral("ormivex-run: ") + folder + QStringLiteral(" is a folder\n")});
+    }
+    cases.append({{nope}, 1, nopeText});
+    cases.append({{QStringLiteral("--check"), nope}, 1, nopeText});
+    cases.append({{QStringLiteral("--frobnicate"), nope}, 2, QStringLiteral("ormivex-run: unknown option --frobnicate\n") + usage});
+    cases.append({{}, 2, QStringLiteral("ormivex-run: no script file given\n") + usage});
+    cases.append({{QStringLiteral("--check"), QStringLiteral("--debug"), nope}, 2,
+                  QStringLiteral("ormivex-run: --debug, --check and --syntax-tree exclude each other\n") + usage});
+    cases.append({{QStringLiteral("--program-dir")}, 2, QStringLiteral("ormivex-run: --program-dir needs a folder\n") + usage});
+    for (const Case& c : cases) {
+        const Result r = c.args.size() > 1 && c.args[0] == u"--program-dir" ? run(c.args) : run(withDir(c.args));
+        EXPECT_EQ(r.status, c.status) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.err.toStdString(), c.err.toStdString()) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.out, QString()) << c.args.join(u' ').toStdString();
+    }
+
+    // A file of another language without a "#language" line is read as PascalScript: the error says so
+    // and how to choose the language; where it compiles anyway, --check warns.
+    const QString js = file(QStringLiteral("plain.js"), "var x = 1;\nMsg_Add(\"a\");\n");
+    Result r = run(withDir({QStringLiteral("--check"), js}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.endsWith(js + QStringLiteral(":1:1: note: no \"#language\" line, so the script was read as PascalScript; "
+                                                   "to run it as JScript, make \"#language JScript\" its first line\n")))
+        << r.err.toStdString();
+    const QString vb = file(QStringLiteral("both.vb"), "begin\nend.\n");
+    r = run(withDir({QStringLiteral("--check"), vb}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, vb + QStringLiteral(":1:1: warning: no \"#language\" line, so the script was read as PascalScript; "
+                                         "to run it as BasicScript, make \"#language BasicScript\" its first line\n"));
+
+    r = run({QStringLiteral("--version")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("ormivex-run "))) << r.out.toStdString();
+    r = run({QStringLiteral("--help")});
+    EXPECT_EQ(r.status, 0);
+    for (const char* text : {"--program-dir", "--functions", "--version", "as in a plain run", "NoToAll"})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST_F(Runner, WarningsInCheckAndDebugRunsOnly)
+{
+    const QString script = file(QStringLiteral("typo.js"), "#language JScript\nMsg_Add(\"one\");\nMsg_Ad(\"two\");\n"
+                                                            "Msg_Add(\"three\") +;\nMsg_Add(\"four\");\n");
+    const QString warnings = script + QStringLiteral(":3:1: warning: 'Msg_Ad' is not declared: taken as a new variable; "
+                                                     "a call through it does nothing\n") +
+                             script + QStringLiteral(":4:18: warning: reading stopped here: the text from here on is not "
+                                                     "part of the program and does not run\n");
+    Result r = run(withDir({QStringLiteral("--check"), script}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("Ok\n"));
+    EXPECT_EQ(r.err.toStdString(), warnings.toStdString());
+    r = run(withDir({QStringLiteral("--debug"), script}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("one\nthree\n"));
+    EXPECT_EQ(r.err.toStdString(), warnings.toStdString());
+    r = run(withDir({script}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("one\nthree\n"));
+    EXPECT_EQ(r.err, QString());
+}
+
+TEST_F(Runner, FunctionReferenceFromTheRegistrationTable)
+{
+    FunctionTable table;
+    registerAllFunctions(table);
+    Result r = run({QStringLiteral("--functions")});
+    EXPECT_EQ(r.status, 0);
+    for (const auto& row : table.rows()) {
+        EXPECT_FALSE(row->family.isEmpty()) << row->names.join(u',').toStdString();
+        EXPECT_TRUE(r.out.contains(row->names.join(QStringLiteral(", ")) + QStringLiteral("  [") + row->family + u']'))
+            << row->names.join(u',').toStdString();
+    }
+    r = run({QStringLiteral("--functions"), QStringLiteral("time_compare")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("Время_Сравнить, Time_Compare  [Time and date]\n"
+                                    "    function Time_Compare(sTimе1:string;sTimе2:string):integer;\n"));
+    r = run({QStringLiteral("--functions"), QStringLiteral("no such thing")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QStringLiteral("ormivex-run: no host function matches no such thing\n"));
 }
 
 TEST_F(Runner, UsageAndDialogsThroughStandardStreams)
 {
-    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--frobnicate"), QStringLiteral("x.pas")},
-                                    QStringList{QStringLiteral("--check"), QStringLiteral("--debug"), QStringLiteral("x.pas")},
-                                    QStringList{QStringLiteral("--program-dir")}}) {
-        const Result r = run(args);
-        EXPECT_EQ(r.status, 2) << args.join(u' ').toStdString();
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("Usage: ormivex-run"))) << r.err.toStdString();
-    }
-    Result r = run({QStringLiteral("--help")});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("--program-dir")));
-
+    // The questions and choices go to standard error also from a pipe, so the transcript is a dialogue.
     const QString ask = file(QStringLiteral("ask.js"),
                              "#language JScript\nvar s = \"old\";\nif (InputQuery(\"Caption\", \"Name?\", s)) Msg_Add(\"got \" + s);\n"
-                             "s = \"keep\";\nif (!InputQuery(\"Caption\", \"Again?\", s)) Msg_Add(\"kept \" + s);\n");
-    r = run(withDir({ask}), "Anna\n");
+                             "s = \"keep\";\nif (!InputQuery(\"Caption\", \"Again?\", s)) Msg_Add(\"kept \" + s);\n"
+                             "Msg_Add(IntToStr(MessageDlg(\"Go on?\", mtConfirmation, mbYes + mbNo, 0)));\n");
+    Result r = run(withDir({ask}), "Anna\n");
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("got Anna\nkept keep\n"));
+    EXPECT_EQ(r.out, QStringLiteral("got Anna\nkept keep\nGo on?\n2\n"));
+    EXPECT_EQ(r.err, QStringLiteral("Name?\nAgain?\nGo on? [YES/NO]\n"));
 }
 
-TEST_F(Runner, ExamplesRunAndKeepTheirCounter)
+TEST_F(Runner, ExamplesInstalledOnceRunBesideTheUsersOwnVariables)
 {
-    QFile::copy(QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/qxFS_LVG.txt"), dir.filePath(QStringLiteral("qxFS_LVG.txt")));
+    // A user's own global variables file, which knows nothing of the examples.
+    const QByteArray own = "My_Count=VAR\t|Integer\t|7\r\n";
+    file(QStringLiteral("qxFS_LVG.txt"), own);
+    const auto install = [&] {
+        QProcess process;
+        process.start(QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(ORMIVEX_BINARY_DIR),
+                                                QStringLiteral("--prefix"), dir.path(), QStringLiteral("--strip")});
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    };
+    install();
+    const QString examples = dir.filePath(QStringLiteral("Scripts/Examples/"));
     const char* names[] = {"demo.pas", "demo.cpp", "demo.js", "demo.vb"};
     int run_number = 0;
     for (const char* name : names) {
         ++run_number;
-        const Result r = run(withDir({QStringLiteral("--results"),
-                                      QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/") + QString::fromLatin1(name)}));
+        const Result r = run(withDir({QStringLiteral("--results"), examples + QString::fromLatin1(name)}));
         EXPECT_EQ(r.status, 0) << name << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("1. apple\n2. pear\n3. plum\n"))) << name << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("Script_Action_Result=run ") + QString::number(run_number)))
             << name << r.out.toStdString();
+        // The examples declare every name they use: checking them warns of nothing.
+        const Result check = run(withDir({QStringLiteral("--check"), examples + QString::fromLatin1(name)}));
+        EXPECT_EQ(check.err, QString()) << name;
     }
-    QFile vars(dir.filePath(QStringLiteral("qxFS_LVG.txt")));
-    ASSERT_TRUE(vars.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(vars.readAll().contains("Demo_RunCount=VAR\t|Integer\t|4\r\n"));
+    QFile group(examples + QStringLiteral("qxFS_LVGrp.txt"));
+    ASSERT_TRUE(group.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(group.readAll().contains("Demo_RunCount=VAR\t|Integer\t|4\r\n"));
+    QFile global(dir.filePath(QStringLiteral("qxFS_LVG.txt")));
+    ASSERT_TRUE(global.open(QIODevice::ReadOnly));
+    const QByteArray globalText = global.readAll();
+    EXPECT_TRUE(globalText.endsWith(own)) << globalText.toStdString();
+    EXPECT_FALSE(globalText.contains("Demo_")) << globalText.toStdString();
+
+    // Installing again brings back no example the user deleted and leaves the counter.
+    ASSERT_TRUE(QFile::remove(examples + QStringLiteral("demo.vb")));
+    install();
+    EXPECT_FALSE(QFileInfo::exists(examples + QStringLiteral("demo.vb")));
+    group.close();
+    ASSERT_TRUE(group.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(group.readAll().contains("Demo_RunCount=VAR\t|Integer\t|4\r\n"));
 }
 
 TEST_F(Runner, TheDatabaseOfTheProgramFolderWithTheSettingsFileCharacterSet)

@@ -46,10 +46,10 @@ protected:
         program = dir.path() + u'/';
         scripts = program + QStringLiteral("Scripts/");
         QDir().mkpath(scripts);
-        host.programFolder = program;
-        host.varsFolder = program;
-        host.showRunMessage = [this](const QString& text) { boxes << text; };
-        host.reportError = [this](const QString& text) { errors << text; };
+        host.setProgramFolder(program);
+        host.setVarsFolder(program);
+        host.setRunMessageHandler([this](const QString& text) { boxes << text; });
+        host.setErrorReporter([this](const QString& text) { errors << text; });
     }
 
     QString script(const QString& name, const QString& text)
@@ -71,14 +71,14 @@ protected:
         QStringList lines = text.split(u'\n');
         host.Host_SetScriptFile(path);
         host.Host_SetScriptLines(&lines);
-        host.messageLines = &messages;
-        host.debugMode = true;
+        host.setMessageLines(&messages);
+        host.setDebugMode(true);
         return host.Host_CompileAndExecute(save);
     }
 
     QTemporaryDir dir;
     QString program, scripts;
-    Tfrm_Interp host{&testTable()};
+    ScriptHost host{&testTable()};
     MessageLines messages;
     QStringList boxes, errors;
 };
@@ -139,7 +139,7 @@ TEST_F(HostRun, FailedRunsLeaveTheVariablesFilesUntouched)
                                     "  RaiseException('boom');\nend.")));
     EXPECT_EQ(errors, QStringList{QStringLiteral("boom")});
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(host.errorCode, 3);
+    EXPECT_EQ(host.results().errorCode, 3);
 
     // A compile error: only the compile box.
     EXPECT_FALSE(run(QStringLiteral("broken.pas"), QStringLiteral("begin\n  Counter := 7\n  Counter := 8;\nend.")));
@@ -156,10 +156,10 @@ TEST_F(HostRun, FailedRunsLeaveTheVariablesFilesUntouched)
 TEST_F(HostRun, ResultVariablesAndPredefinedConstants)
 {
     ASSERT_TRUE(run(QStringLiteral("idle.pas"), QStringLiteral("begin\nend.")));
-    EXPECT_FALSE(host.resultFlag);
-    EXPECT_EQ(host.errorCode, -9999);
-    EXPECT_EQ(host.errorMessage, QStringLiteral("Неизвестная ошибка (unknown error)"));
-    EXPECT_EQ(host.actionResult, QString());
+    EXPECT_FALSE(host.results().result);
+    EXPECT_EQ(host.results().errorCode, -9999);
+    EXPECT_EQ(host.results().errorMessage, QStringLiteral("Неизвестная ошибка (unknown error)"));
+    EXPECT_EQ(host.results().actionResult, QString());
 
     const QString path = script(QStringLiteral("consts.pas"),
                                 QStringLiteral("function B(x: Boolean): String;\n"
@@ -183,10 +183,10 @@ TEST_F(HostRun, ResultVariablesAndPredefinedConstants)
     EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("False"), path, scripts, program, program,
                                              QStringLiteral("0.18 [15.07.2015]"), QStringLiteral("100"),
                                              QStringLiteral("!<~EMPTY~>!"), QStringLiteral("6")}));
-    EXPECT_TRUE(host.resultFlag);
-    EXPECT_EQ(host.errorCode, 0);
-    EXPECT_EQ(host.errorMessage, QStringLiteral("none"));
-    EXPECT_EQ(host.actionResult, QStringLiteral("done"));
+    EXPECT_TRUE(host.results().result);
+    EXPECT_EQ(host.results().errorCode, 0);
+    EXPECT_EQ(host.results().errorMessage, QStringLiteral("none"));
+    EXPECT_EQ(host.results().actionResult, QStringLiteral("done"));
 
     messages.clear();
     ASSERT_TRUE(runDebug(QStringLiteral("debug.pas"), QStringLiteral("begin\n  if Script_Mode_ItsDebug then Msg_Add('True');\nend.")));
@@ -268,17 +268,19 @@ TEST_F(HostRun, MessageFunctionsFollowTheirSwitches)
         messages.clear();
         for (const QString& line : start)
             messages.append(line);
-        ASSERT_TRUE(runDebug(QStringLiteral("msg.pas"), text)) << c.code << " " << host.errorText.toStdString();
+        ASSERT_TRUE(runDebug(QStringLiteral("msg.pas"), text)) << c.code << " " << host.compileReport().text.toStdString();
         EXPECT_EQ(messages.lines(), c.debug) << c.code << " (debug)";
         messages.clear();
-        host.debugMode = false;
+        host.setDebugMode(false);
     }
 }
 
 TEST_F(HostRun, MessageCallbackAndRunsWithoutMessageLines)
 {
     QList<int> calls;
-    host.messageCallback = [&](int) { calls << -1; };
+    // A callback of an earlier run is not called by the next one.
+    ASSERT_TRUE(host.Script_RunFile(script(QStringLiteral("first.pas"), QStringLiteral("begin\nend.")), &messages,
+                                    [&](int) { calls << -1; }));
     ASSERT_TRUE(host.Script_RunFile(script(QStringLiteral("cb.pas"),
                                            QStringLiteral("begin\n  Msg_Add('a');\n  Msg_Add('b', false);\n"
                                                           "  Msg_Change(0, 'c');\n  Msg_Delete(5);\nend.")),
@@ -291,8 +293,8 @@ TEST_F(HostRun, MessageCallbackAndRunsWithoutMessageLines)
                                            QStringLiteral("begin\n  Script_Error_Code := Msg_Count * 10 + Msg_Add('x');\n"
                                                           "  Script_Error_Msg := '[' + Msg_Delete(0) + Msg_Change(0, 'y') + ']';\n"
                                                           "  Msg_Clear;\nend."))));
-    EXPECT_EQ(host.errorCode, -11);
-    EXPECT_EQ(host.errorMessage, QStringLiteral("[]"));
+    EXPECT_EQ(host.results().errorCode, -11);
+    EXPECT_EQ(host.results().errorMessage, QStringLiteral("[]"));
 }
 
 namespace {
@@ -301,7 +303,7 @@ namespace {
 // to run another script.
 class HotKeyDuringRun : public HeadlessUi {
 public:
-    explicit HotKeyDuringRun(Tfrm_Interp& host, QString other) : host_(host), other_(std::move(other)) {}
+    explicit HotKeyDuringRun(ScriptHost& host, QString other) : host_(host), other_(std::move(other)) {}
     void processEvents() override
     {
         if (!other_.isEmpty())
@@ -310,7 +312,7 @@ public:
     QList<bool> answers;
 
 private:
-    Tfrm_Interp& host_;
+    ScriptHost& host_;
     QString other_;
 };
 
@@ -344,8 +346,8 @@ TEST_F(HostRun, PreparationFailuresAndVariablesFolder)
     EXPECT_FALSE(run(QStringLiteral("empty.pas"), QString()));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Ошибка инициализации Скрипта")});
 
-    host.varsFolder = program + QStringLiteral("gone/");
-    host.programFolder = program;
+    host.setVarsFolder(program + QStringLiteral("gone/"));
+    host.setProgramFolder(program);
     EXPECT_EQ(host.Host_VarsFolder(), program);
     EXPECT_FALSE(host.Host_DbConnect(true));
     EXPECT_FALSE(host.Host_SetDatabase(nullptr, false));
@@ -396,7 +398,7 @@ TEST_F(HostRun, SystemFunctionsThroughTheUiServicesAndObjects)
 TEST_F(HostRun, DispatchByNameGivesTheSameFunctionAsTheBoundCall)
 {
     ASSERT_TRUE(run(QStringLiteral("count.pas"), QStringLiteral("begin\n  Msg_Add('a');\nend.")));
-    host.messageLines = &messages;
+    host.setMessageLines(&messages);
     Variant args[3] = {Variant(QStringLiteral("  b ")), Variant(true), Variant(true)};
     EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("сООбщ_добавить"), args, 3).toInt(), 2);
     EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("MSG_COUNT"), nullptr, 0).toInt(), 2);
@@ -405,7 +407,7 @@ TEST_F(HostRun, DispatchByNameGivesTheSameFunctionAsTheBoundCall)
     EXPECT_TRUE(unknown.isInteger());
     EXPECT_EQ(unknown.toInt(), 0);
     EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("No_Such_Function"), nullptr, 0).toInt(), 0);
-    host.messageLines = nullptr;
+    host.setMessageLines(nullptr);
     EXPECT_EQ(host.Lib_Dispatch(QStringLiteral("Msg_Count"), nullptr, 0).toInt(), -1);
 }
 
@@ -416,8 +418,8 @@ class OtherProcessDuringRun : public HeadlessUi {
 public:
     OtherProcessDuringRun(const QString& program, QString other) : other_(std::move(other))
     {
-        host_.programFolder = program;
-        host_.varsFolder = program;
+        host_.setProgramFolder(program);
+        host_.setVarsFolder(program);
     }
     void processEvents() override
     {
@@ -427,7 +429,7 @@ public:
     bool ran = false;
 
 private:
-    Tfrm_Interp host_{&testTable()};
+    ScriptHost host_{&testTable()};
     QString other_;
 };
 
@@ -456,24 +458,24 @@ TEST_F(HostRun, TheEditorsCheckGivesTheErrorPosition)
                       QStringLiteral("end.")};
     host.Host_SetScriptLines(&lines);
     EXPECT_FALSE(host.Host_Recompile());
-    EXPECT_FALSE(host.compiled);
-    EXPECT_EQ(host.errorText, QStringLiteral("3:7 -> Undeclared identifier: 'x'"));
-    EXPECT_EQ(host.errorLine, 3);
-    EXPECT_EQ(host.errorColumn, 7);
+    EXPECT_FALSE(host.compiled());
+    EXPECT_EQ(host.compileReport().text, QStringLiteral("3:7 -> Undeclared identifier: 'x'"));
+    EXPECT_EQ(host.compileReport().line, 3);
+    EXPECT_EQ(host.compileReport().column, 7);
 
     lines[2] = QStringLiteral("  i := 1;");
     host.Host_SetScriptLines(&lines);
     EXPECT_TRUE(host.Host_Recompile());
-    EXPECT_TRUE(host.compiled);
-    EXPECT_EQ(host.errorText, QString());
-    EXPECT_EQ(host.errorLine, 0);
+    EXPECT_TRUE(host.compiled());
+    EXPECT_EQ(host.compileReport().text, QString());
+    EXPECT_EQ(host.compileReport().line, 0);
 
     // Without a script file name the script sees empty names.
     QStringList names{QStringLiteral("begin"),
                       QStringLiteral("  Msg_Add('[' + Script_FileName + Скрипт_ИмяПапки + ']');"),
                       QStringLiteral("end.")};
     host.Host_SetScriptLines(&names);
-    host.messageLines = &messages;
+    host.setMessageLines(&messages);
     EXPECT_TRUE(host.Host_CompileAndExecute(false));
     EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("[]")});
 
@@ -481,7 +483,7 @@ TEST_F(HostRun, TheEditorsCheckGivesTheErrorPosition)
     QStringList unknown{QStringLiteral("#language Cobol"), QStringLiteral("x")};
     host.Host_SetScriptLines(&unknown);
     EXPECT_FALSE(host.Host_Recompile());
-    EXPECT_TRUE(host.errorText.contains(QStringLiteral("Cobol"))) << host.errorText.toStdString();
+    EXPECT_TRUE(host.compileReport().text.contains(QStringLiteral("Cobol"))) << host.compileReport().text.toStdString();
 }
 
 TEST_F(HostRun, GridsLiveOnlyDuringTheRun)
@@ -491,22 +493,22 @@ TEST_F(HostRun, GridsLiveOnlyDuringTheRun)
         registerAllFunctions(t);
         return t;
     }();
-    Tfrm_Interp withGrids(&full);
-    withGrids.programFolder = program;
-    withGrids.reportError = [this](const QString& text) { errors << text; };
+    ScriptHost withGrids(&full);
+    withGrids.setProgramFolder(program);
+    withGrids.setErrorReporter([this](const QString& text) { errors << text; });
     auto slotsInUse = [&] {
         int n = 0;
-        for (const auto& grid : withGrids.grids)
-            n += grid ? 1 : 0;
+        for (int i = 0; i < ScriptHost::kGridCount; ++i)
+            n += withGrids.grid(i) ? 1 : 0;
         return n;
     };
     // A grid left from outside a run is gone after the next run.
-    withGrids.grids[4] = std::make_shared<ScriptGrid>();
+    withGrids.grid(4) = std::make_shared<ScriptGrid>();
     const QString ok = script(QStringLiteral("grids.pas"),
                               QStringLiteral("begin\n  if Grid_Create(5) then Script_Error_Code := 1;\n"
                                              "  Grid_Create(1);\n  Grid_Create(100);\nend."));
     ASSERT_TRUE(withGrids.Script_RunFile(ok, &messages));
-    EXPECT_EQ(withGrids.errorCode, 1);
+    EXPECT_EQ(withGrids.results().errorCode, 1);
     EXPECT_EQ(slotsInUse(), 0);
     const QString failing = script(QStringLiteral("gridfail.pas"),
                                    QStringLiteral("begin\n  Grid_Create(7);\n  RaiseException('stop');\nend."));

@@ -118,10 +118,10 @@ protected:
     {
         program = dir.path() + u'/';
         QDir().mkpath(program + "Scripts");
-        host.programFolder = program;
-        host.varsFolder = program;
-        host.reportError = [this](const QString& text) { errors << text; };
-        host.showRunMessage = [this](const QString& text) { errors << text; };
+        host.setProgramFolder(program);
+        host.setVarsFolder(program);
+        host.setErrorReporter([this](const QString& text) { errors << text; });
+        host.setRunMessageHandler([this](const QString& text) { errors << text; });
     }
 
     // Scripts get B(boolean) and N(integer) to print results as text.
@@ -159,7 +159,7 @@ protected:
 
     QTemporaryDir dir;
     QString program;
-    Tfrm_Interp host{&scriptTable()};
+    ScriptHost host{&scriptTable()};
     QStringList errors;
 };
 

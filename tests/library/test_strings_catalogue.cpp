@@ -134,7 +134,7 @@ protected:
     }
 
     FunctionTable table_;
-    Tfrm_Interp host_{&table_};
+    ScriptHost host_{&table_};
 };
 
 TEST_F(TextDispatch, EveryFunctionReachesItsBehaviour)

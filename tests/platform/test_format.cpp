@@ -74,19 +74,23 @@ TEST(Format, ConversionsWidthsAndPrecisions)
 
 TEST(Format, MismatchedArgumentsRaiseConvertErrors)
 {
+    // A missing argument is an index error; an argument of the wrong type names the conversion.
     const Case cases[] = {
-        {"%f", {I(5)}, "Invalid argument index in format \"%f\""},
-        {"%s", {I(5)}, "Invalid argument index in format \"%s\""},
-        {"%s", {F(2.5)}, "Invalid argument index in format \"%s\""},
-        {"%s", {B(true)}, "Invalid argument index in format \"%s\""},
-        {"%d", {B(true)}, "Invalid argument index in format \"%d\""},
-        {"%x", {B(true)}, "Invalid argument index in format \"%x\""},
-        {"%d", {S("x")}, "Invalid argument index in format \"%d\""},
-        {"%d", {F(2.5)}, "Invalid argument index in format \"%d\""},
+        {"%f", {I(5)}, "Invalid argument type for \"%f\" in format \"%f\""},
+        {"%s", {I(5)}, "Invalid argument type for \"%s\" in format \"%s\""},
+        {"%s", {F(2.5)}, "Invalid argument type for \"%s\" in format \"%s\""},
+        {"%s", {B(true)}, "Invalid argument type for \"%s\" in format \"%s\""},
+        {"%d", {B(true)}, "Invalid argument type for \"%d\" in format \"%d\""},
+        {"%x", {B(true)}, "Invalid argument type for \"%x\" in format \"%x\""},
+        {"%d", {S("x")}, "Invalid argument type for \"%d\" in format \"%d\""},
+        {"%d", {F(2.5)}, "Invalid argument type for \"%d\" in format \"%d\""},
         {"%s %s", {S("a")}, "Invalid argument index in format \"%s %s\""},
         {"%5:d", {I(1)}, "Invalid argument index in format \"%5:d\""},
-        {"%e", {S("x")}, "Invalid argument index in format \"%e\""},
-        {"%x", {F(2.5)}, "Invalid argument index in format \"%x\""},
+        {"%e", {S("x")}, "Invalid argument type for \"%e\" in format \"%e\""},
+        {"%x", {F(2.5)}, "Invalid argument type for \"%x\" in format \"%x\""},
+        {"a=%d b=%1:-8.3s", {I(1), I(2)}, "Invalid argument type for \"%1:-8.3s\" in format \"a=%d b=%1:-8.3s\""},
+        {"%*d", {S("x"), I(1)}, "Invalid argument type for \"%*\" in format \"%*d\""},
+        {"%p", {I(1)}, "Invalid argument type for \"%p\" in format \"%p\""},
     };
     const FormatSettings fs = settings();
     for (const Case& c : cases) {

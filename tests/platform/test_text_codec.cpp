@@ -94,6 +94,10 @@ TEST(TextCodec, CodePageGapsAndMissingCharacters)
 {
     // 0x98 has no character in Windows-1251: it keeps its code instead of being lost.
     EXPECT_EQ(decodeText(QByteArray("a\x98z"), TextEncoding::Windows1251), QStringLiteral("a\u0098z"));
+    // ... and is written back as that byte, so loading and saving such a file changes nothing; a character
+    // of such a code whose byte means another character (0x88 is the euro sign) still becomes "?".
+    EXPECT_EQ(encodeText(QStringLiteral("a\u0098z"), TextEncoding::Windows1251), QByteArray("a\x98z"));
+    EXPECT_EQ(encodeText(QStringLiteral("\u0088"), TextEncoding::Windows1251), QByteArray("?"));
     EXPECT_EQ(encodeText(QStringLiteral("Я中€"), TextEncoding::Windows1251), QByteArray("\xDF?\x88"));
     EXPECT_EQ(encodeText(QStringLiteral("a😀b"), TextEncoding::Koi8r), QByteArray("a?b"));
     EXPECT_EQ(decodeText(encodeText(QStringLiteral("a😀b"), TextEncoding::Utf7), TextEncoding::Utf7),

@@ -9,6 +9,10 @@
 //   // expect: TEXT                   the next line the script prints is TEXT (one per printed line, in order)
 //   // expect error: LINE:COL MESSAGE  compiling fails with MESSAGE at LINE:COL (nothing runs)
 //   // expect runtime error: MESSAGE   running ends with an unhandled run-time error with MESSAGE
+//   // expect runtime error at: PLACE  ... raised by the statement at PLACE: LINE:COL, or UNIT:LINE:COL for a
+//                                     statement of an included unit
+//   // expect warning: PLACE MESSAGE   the next warning of the compile (PLACE as above); a fixture with such
+//                                     lines, or with "expect warning: none", must compile with exactly these
 //   // stdin: TEXT                    the next line a dialog reads as its answer (after the last one, dialogs
 //                                     meet the end of input and are cancelled)
 //   // vars: NAME=KIND|TYPE|VALUE     a line of the global variables file (qxFS_LVG.txt) before the first run
@@ -61,13 +65,20 @@ struct Expectations {
     int runs = 1;
     QString compileError;
     QString runtimeError;
+    QString runtimePlace;
+    QStringList warnings;
     bool hasCompileError = false;
     bool hasRuntimeError = false;
+    bool checkWarnings = false;
 };
+
+QString placeText(const QString& unit, const QString& pos) {
+    return unit.isEmpty() ? pos : unit + QLatin1Char(':') + pos;
+}
 
 Expectations readExpectations(const QStringList& lines) {
     static const QRegularExpression re(
-        QStringLiteral(R"((?://|'|\{|\(\*)\s*expect( runtime error| error)?:[ ]?(.*?)\s*(?:\}|\*\))?\s*$)"));
+        QStringLiteral(R"((?://|'|\{|\(\*)\s*expect( runtime error at| runtime error| error| warning)?:[ ]?(.*?)\s*(?:\}|\*\))?\s*$)"));
     static const QRegularExpression settingRe(
         QStringLiteral(R"((?://|'|\{|\(\*)\s*(stdin|vars|runs):[ ]?(.*?)\s*(?:\}|\*\))?\s*$)"));
     Expectations e;
@@ -94,6 +105,12 @@ Expectations readExpectations(const QStringList& lines) {
         } else if (kind == QLatin1String(" runtime error")) {
             e.hasRuntimeError = true;
             e.runtimeError = value;
+        } else if (kind == QLatin1String(" runtime error at")) {
+            e.runtimePlace = value;
+        } else if (kind == QLatin1String(" warning")) {
+            e.checkWarnings = true;
+            if (value != QLatin1String("none"))
+                e.warnings << value;
         } else {
             e.output << value;
         }
@@ -180,11 +197,11 @@ int main(int argc, char** argv) {
     int counter = 0;
     registerAllFunctions(hostFunctionTable());
     QTemporaryDir folder;
-    Tfrm_Interp host;
-    host.programFolder = folder.path() + QLatin1Char('/');
-    host.varsFolder = host.programFolder;
+    ScriptHost host;
+    host.setProgramFolder(folder.path() + QLatin1Char('/'));
+    host.setVarsFolder(host.settings().programFolder);
     if (!expected.vars.isEmpty()) {
-        QFile vars(host.varsFolder + host.varsGlobalFileName);
+        QFile vars(host.settings().varsFolder + host.settings().varsGlobalFileName);
         if (!vars.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "cannot write the variables file\n");
             return 2;
@@ -206,14 +223,14 @@ int main(int argc, char** argv) {
         if (change == MessageLines::Change::Added)
             printed << line;
     });
-    host.List_Script = lines;
+    host.Host_SetScriptLines(&lines);
 
     // Prepares the program for one run: the host's library, then the test-only names.
     const auto prepare = [&]() {
-        host.messageLines = &messages;
+        host.setMessageLines(&messages);
         if (!host.Host_Prepare(true))
             return false;
-        TfsScript& script = host.fsScript1();
+        TfsScript& script = host.program();
         script.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
                          [&](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
                              printed << args[0].toText();
@@ -248,7 +265,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the host could not prepare the run\n");
             return 2;
         }
-        TfsScript& script = host.fsScript1();
+        TfsScript& script = host.program();
         bool compiled = false;
         try {
             compiled = host.Host_Compile();
@@ -267,6 +284,14 @@ int main(int argc, char** argv) {
             problems << QStringLiteral("expected compile error [%1], but it compiled").arg(expected.compileError);
             break;
         }
+        if (expected.checkWarnings && run == 1) {
+            QStringList warnings;
+            for (const TfsWarning& w : script.Warnings)
+                warnings << placeText(w.Unit, w.Pos) + QLatin1Char(' ') + w.Msg;
+            if (warnings != expected.warnings)
+                problems << QStringLiteral("warnings: expected [%1], got [%2]")
+                                .arg(expected.warnings.join(QStringLiteral("] [")), warnings.join(QStringLiteral("] [")));
+        }
         QString runtimeError;
         bool failed = false;
         try {
@@ -279,6 +304,10 @@ int main(int argc, char** argv) {
             problems << QStringLiteral("unexpected runtime error: ") + runtimeError;
         else if (failed && runtimeError != expected.runtimeError)
             problems << QStringLiteral("runtime error: expected [%1], got [%2]").arg(expected.runtimeError, runtimeError);
+        else if (failed && !expected.runtimePlace.isEmpty() &&
+                 placeText(script.RunErrorUnit, script.RunErrorPos) != expected.runtimePlace)
+            problems << QStringLiteral("runtime error place: expected [%1], got [%2]")
+                            .arg(expected.runtimePlace, placeText(script.RunErrorUnit, script.RunErrorPos));
         else if (!failed && expected.hasRuntimeError && run == expected.runs)
             problems << QStringLiteral("expected runtime error [%1], but the script ended").arg(expected.runtimeError);
         if (failed)

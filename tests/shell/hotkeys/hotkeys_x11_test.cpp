@@ -56,10 +56,10 @@ protected:
         ASSERT_NE(server.focusClient(), nullptr);
         qputenv("DISPLAY", server.display().toLatin1());
         folder = dir.path() + QStringLiteral("/");
-        host.programFolder = folder;
-        host.varsFolder = folder;
-        host.showRunMessage = [this](const QString& text) { boxes << text; };
-        host.reportError = [this](const QString& text) { errors << text; };
+        host.setProgramFolder(folder);
+        host.setVarsFolder(folder);
+        host.setRunMessageHandler([this](const QString& text) { boxes << text; });
+        host.setErrorReporter([this](const QString& text) { errors << text; });
     }
 
     void TearDown() override { page.reset(); }
@@ -110,7 +110,7 @@ protected:
     QTemporaryDir dir;
     QString folder;
     XServer server;
-    Tfrm_Interp host;
+    ScriptHost host;
     MessageLines messages;
     QStringList boxes, errors;
     std::unique_ptr<HotKeysPage> page;

@@ -1,7 +1,7 @@
 // The rows of the database (fbDB_), table row (fbTable_) and grid (Grid_) families in the host's function
 // table. The behaviour lives in the data model (fb_catalog, fb_rows, grid, grid_file, grid_load,
 // excel_export); these rows adapt the script's arguments, the host's database link and its grid slots.
-#include "data/data_functions.h"
+#include "library/data_functions.h"
 
 #include "data/excel.h"
 #include "data/excel_export.h"
@@ -45,7 +45,7 @@ HostBehaviour guarded(HostBehaviour behaviour)
 
 FbDatabase* link(CallContext& c)
 {
-    return c.host().database;
+    return c.host().database();
 }
 
 QStringList linesOf(TStrings* list)
@@ -67,9 +67,9 @@ void pump()
 // Grid slot num (1 to 100), or nullptr for another number.
 std::shared_ptr<ScriptGrid>* slotAt(CallContext& c, int num)
 {
-    if (num < 1 || num > Tfrm_Interp::kGridCount)
+    if (num < 1 || num > ScriptHost::kGridCount)
         return nullptr;
-    return &c.host().grids[size_t(num - 1)];
+    return &c.host().grid(num - 1);
 }
 
 // The grid in slot num, or nullptr.

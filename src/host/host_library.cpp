@@ -1,0 +1,117 @@
+// The script host's library binding: each row of the registration table declared into the program, bound
+// straight to its behaviour, and the predefined result variables and constants.
+#include "host/script_host.h"
+
+#include "engine/script.h"
+#include "engine/variant.h"
+#include "host/function_table.h"
+#include "platform/text_helpers.h"
+#include "platform/ui_services.h"
+
+namespace ormivex {
+
+namespace {
+
+QString withSlash(const QString& folder)
+{
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+// --- library registration ------------------------------------------------------------------------------
+
+void ScriptHost::declareRowMethods(const FunctionRow& row)
+{
+    const FunctionRow* bound = &row;
+    for (const QString& declaration : row.declarations) {
+        fsScript1_->AddMethod(declaration,
+                              [this, bound](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
+                                  Variant result(0);
+                                  if (bound->behaviour) {
+                                      CallContext context(*this, name, args.data(), int(args.size()), result);
+                                      bound->behaviour(context);
+                                  }
+                                  if (bound->pump == Pump::Yes)
+                                      uiServices().processEvents();
+                                  return result;
+                              },
+                              QString(), QString());
+    }
+}
+
+bool ScriptHost::Lib_Register()
+{
+    for (const auto& row : table_->rows())
+        declareRowMethods(*row);
+    Lib_DeclareResultVars();
+    Lib_DeclareConstants();
+    return true;
+}
+
+bool ScriptHost::Lib_RegisterAliases(const QString& kind, const QString& resultType, const QString& parameters,
+                                      const QString& aliases)
+{
+    // Declares names served by Lib_Dispatch's lookup (used for names outside the table's rows).
+    const QStringList declarations = FunctionTable::aliasDeclarations(kind, resultType, parameters, aliases);
+    if (declarations.isEmpty())
+        return false;
+    for (const QString& declaration : declarations) {
+        fsScript1_->AddMethod(declaration,
+                              [this](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
+                                  return Lib_Dispatch(name, args.data(), int(args.size()));
+                              },
+                              QString(), QString());
+    }
+    return true;
+}
+
+Variant ScriptHost::Lib_Dispatch(const QString& name, Variant* args, int argCount)
+{
+    Variant result(0);
+    const FunctionRow* row = table_->find(name);
+    if (!row)
+        return result;
+    if (row->behaviour) {
+        CallContext context(*this, name, args, argCount, result);
+        row->behaviour(context);
+    }
+    if (row->pump == Pump::Yes)
+        uiServices().processEvents();
+    return result;
+}
+
+void ScriptHost::Lib_DeclareResultVars()
+{
+    TfsScript& script = *fsScript1_;
+    script.AddVariable(QStringLiteral("Script_Result"), QStringLiteral("Boolean"), Variant(false));
+    script.AddVariable(QStringLiteral("Script_Error_Code"), QStringLiteral("Integer"), Variant(-9999));
+    script.AddVariable(QStringLiteral("Script_Error_Msg"), QStringLiteral("String"),
+                       Variant(QStringLiteral("Неизвестная ошибка (unknown error)")));
+    script.AddVariable(QStringLiteral("Script_Action_Result"), QStringLiteral("String"), Variant(QString()));
+    Vars_DeclareVariables();
+}
+
+void ScriptHost::Lib_DeclareConstants()
+{
+    TfsScript& script = *fsScript1_;
+    const QString vars = Host_VarsFolder();
+    auto both = [&](const char* a, const char* b, const char* type, const Variant& value) {
+        script.AddConst(QString::fromUtf8(a), QString::fromUtf8(type), value);
+        script.AddConst(QString::fromUtf8(b), QString::fromUtf8(type), value);
+    };
+    both("Script_Mode_ItsDebug", "Скрипт_Режим_Отладка", "Boolean", Variant(debugMode_));
+    both("Program_Startup_Dir", "Программа_КаталогЗапуска", "string",
+         Variant(withSlash(Trim(settings_.programFolder))));
+    both("Program_Version", "Программа_Версия", "string", Variant(settings_.version));
+    both("Script_FileName", "Скрипт_ИмяФайла", "string", Variant(Trim(scriptFileName_)));
+    both("Script_DirName", "Скрипт_ИмяПапки", "string", Variant(scriptDirName()));
+    both("VarsGlobal_DirName", "ИмяПапки_ГлобПеременных", "string", Variant(vars));
+    both("Строка_СпецСимволы", "String_SpecChars", "string",
+         Variant(QStringLiteral("\u2014\u2013\u00AC\u2013\u2014\u2015")));
+    both("Строка_ПустоеЗначение", "String_EmptyValue", "string", Variant(QStringLiteral("!<~EMPTY~>!")));
+    both("Сетки_Количество", "Grids_Count", "integer", Variant(kGridCount));
+    Vars_DeclareConstants();
+}
+
+} // namespace ormivex

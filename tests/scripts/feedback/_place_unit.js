@@ -1,0 +1,5 @@
+#language JScript
+function Fail(s) {
+  Print("in unit");
+  RaiseException(s);
+}

@@ -1,0 +1,5 @@
+#language JScript
+function Twice(n) {
+  doubled = n * 2;
+  return doubled;
+}

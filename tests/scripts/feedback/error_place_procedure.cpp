@@ -1,0 +1,16 @@
+#language C++Script
+void Check(int n)
+{
+  Print("check " + IntToStr(n));
+  if (n > 1)
+    RaiseException("too big: " + IntToStr(n));
+}
+{
+  Check(1); Check(2);
+  Print("not reached");
+}
+// The error is placed inside the function, not at the call on line 9.
+// expect: check 1
+// expect: check 2
+// expect runtime error: too big: 2
+// expect runtime error at: 6:5
