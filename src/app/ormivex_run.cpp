@@ -3,7 +3,8 @@
 //
 // Message lines a script adds go to standard output as they are added; the run protocol's boxes, errors
 // (compile and run-time, as "file:line:column: message"), warnings and the questions of dialogs go to
-// standard error. Exit status: 0 when the run completed, 1 when it did not, 2 for a usage error.
+// standard error. Exit status: 0 when the run completed, 1 when it did not, 2 for a usage error. The first
+// Ctrl+C stops the running script (a failed run, "Script stopped"); a second ends the process.
 #include "app/function_families.h"
 #include "data/fb_catalog.h"
 #include "data/fb_database.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -196,6 +198,23 @@ int syntaxTree(const QString& path, const QString& shownName)
     return 1;
 }
 
+// The first Ctrl+C asks the running script to stop (the run then fails with "Script stopped"); the
+// handler gives SIGINT back its default action, so a second Ctrl+C ends the process at once.
+extern "C" void onInterrupt(int)
+{
+    fsRequestStop();
+    std::signal(SIGINT, SIG_DFL);
+}
+
+void stopOnInterrupt()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 // --functions: the host functions of the registration table, in its order (grouped by family).
 int listFunctions(const QString& filter)
 {
@@ -365,6 +384,7 @@ int runMain(int argc, char** argv)
             printLine(stdout, text);
     });
 
+    stopOnInterrupt();
     bool completed = false;
     switch (options.mode) {
     case Options::Mode::Run:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -14,9 +15,20 @@
 
 namespace ormivex {
 
-// Set while an Execute runs under a program chain that has an OnRunLine handler: the one branch each
-// statement pays for the notification.
+// Set while an Execute runs under a program chain that has an OnRunLine handler. Only Execute sets it, as
+// fsHooks must mirror it.
 extern bool fsLineNotify;
+
+// What a statement tests before it runs, in one load: kHookLine mirrors fsLineNotify, kHookStop is a
+// pending stop request (fsRequestStop, set from any thread). fsStopNow drops the request and throws
+// ScriptStopped.
+enum : unsigned char { kHookLine = 1, kHookStop = 2 };
+extern std::atomic<unsigned char> fsHooks;
+[[noreturn]] void fsStopNow();
+inline void fsCheckStop() {
+    if (fsHooks.load(std::memory_order_relaxed) & kHookStop) [[unlikely]]
+        fsStopNow();
+}
 
 // Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
 // normally). It may throw ScriptError to end the run.
@@ -110,8 +122,11 @@ public:
         }
     }
     void Notify() {
-        if (fsLineNotify)
-            Prog->RunLine(Unit, Pos);
+        if (fsHooks.load(std::memory_order_relaxed)) [[unlikely]] {
+            if (fsLineNotify)
+                Prog->RunLine(Unit, Pos);
+            fsCheckStop();
+        }
     }
 
     std::vector<std::unique_ptr<TfsStatement>> Items;

@@ -14,6 +14,30 @@
 namespace ormivex {
 
 bool fsLineNotify = false;
+std::atomic<unsigned char> fsHooks{0};
+static_assert(std::atomic<unsigned char>::is_always_lock_free, "the stop request is set from signal handlers");
+
+void fsRequestStop() {
+    fsHooks.fetch_or(kHookStop, std::memory_order_relaxed);
+}
+
+void fsClearStopRequest() {
+    fsHooks.fetch_and(static_cast<unsigned char>(~kHookStop), std::memory_order_relaxed);
+}
+
+void fsStopNow() {
+    fsClearStopRequest();
+    throw ScriptStopped();
+}
+
+static void setLineNotify(bool on) {
+    fsLineNotify = on;
+    if (on)
+        fsHooks.fetch_or(kHookLine, std::memory_order_relaxed);
+    else
+        fsHooks.fetch_and(static_cast<unsigned char>(~kHookLine), std::memory_order_relaxed);
+}
+
 TfsErrorPlace fsErrorPlace;
 
 void fsNoteErrorPlace(const QString& pos, const QString& unit) {
@@ -760,7 +784,7 @@ void TfsScript::Execute() {
         if (p->OnRunLine)
             notify = true;
     const bool oldNotify = fsLineNotify;
-    fsLineNotify = notify;
+    setLineNotify(notify);
     Flags = 0;
     IsRunning = true;
     IsMainProgram = true;
@@ -770,7 +794,8 @@ void TfsScript::Execute() {
         ~Restore() {
             s->IsRunning = false;
             s->Flags = 0;
-            fsLineNotify = old;
+            setLineNotify(old);
+            fsClearStopRequest();
         }
     } restore{this, oldNotify};
     RunErrorPos.clear();

@@ -427,4 +427,13 @@ TfsScript* fsGlobalUnit();
 // native stack (stack_guard.h), raises the script error "Stack overflow".
 constexpr int fsMaxCallDepth = 2000;
 
+// Stopping a run from outside: asks the script that runs (or, when none runs yet, the next Execute) to
+// stop at its next statement or loop turn; the run then ends with the run-time error "Script stopped"
+// (ScriptStopped), which a script's `except` does not catch and whose way out runs the `finally` parts.
+// Each request stops once; a request still pending when Execute ends is dropped. Safe from any thread
+// and from a signal handler.
+void fsRequestStop();
+// Drops a pending stop request (a host calls it before a run that a stale request must not stop).
+void fsClearStopRequest();
+
 } // namespace ormivex

@@ -28,6 +28,13 @@ private:
     QByteArray bytes_;
 };
 
+// A run ended by a stop request (fsRequestStop). It passes every script `except` part, runs the `finally`
+// parts on its way out and leaves TfsScript::Execute as a run-time error with the text "Script stopped".
+class ScriptStopped : public ScriptError {
+public:
+    ScriptStopped() : ScriptError(QStringLiteral("Script stopped"), QStringLiteral("EScriptStopped")) {}
+};
+
 // A warning of a compile: the text compiles and runs as it would without it; hosts show it to the
 // script's writer. Pos is "line:column", Unit the unit name ("" for the main text).
 struct TfsWarning {

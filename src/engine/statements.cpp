@@ -18,6 +18,7 @@ constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequeste
 inline bool runLoopBody(TfsStatement& loop) {
     if (fsLoopPassHook) [[unlikely]]
         fsLoopPassHook();
+    fsCheckStop();   // a loop with an empty body runs no statement
     loop.RunItems();
     int& flags = loop.Prog->Flags;
     if (flags) {
@@ -335,6 +336,8 @@ void TfsTryStmt::Run() {
     if (isExcept) {
         try {
             RunItems();
+        } catch (const ScriptStopped&) {
+            throw;
         } catch (const std::exception&) {
             const ScriptError e = fsCurrentExceptionAsScriptError();
             Prog->setVariable(QStringLiteral("ExceptionClassName"), e.className());
