@@ -108,7 +108,8 @@ TEST(VariablesStore, OverwritingAnotherRunsChangeIsReported)
     out += a.readAllStandardOutput();
     const QString notice = QStringLiteral("Variable Shared in %1 was changed by another run to \"7\"; that value is "
                                           "overwritten with \"100\"").arg(varsPath);
-    EXPECT_EQ(err, notice + u'\n');
+    // The question of the slow run's input box comes first on standard error.
+    EXPECT_TRUE(err.endsWith(u'\n' + notice + u'\n')) << err.toStdString();
     EXPECT_TRUE(QString::fromLocal8Bit(out).contains(notice)) << out.constData();
     EXPECT_EQ(storedValue(varsPath, QStringLiteral("Shared")), QStringLiteral("100"));
     // The variable only the other run changed keeps its value, without a word.

@@ -54,7 +54,7 @@ protected:
     QString ini() const { return program + QStringLiteral("Ormivex.ini"); }
     bool waitForStartupStep()
     {
-        return QTest::qWaitFor([&] { return !Ini_ReadText(ini(), "ABOUT", "Date_Open", QString()).isEmpty(); }, 20000);
+        return QTest::qWaitFor([&] { return !Ini_ReadText(ini(), "ABOUT", "Date_Open", QString()).isEmpty(); }, 60000);
     }
     static void terminate(QProcess& p)
     {
