@@ -30,7 +30,8 @@ protected:
                                               | QFileDevice::ExeGroup);
         runtime = tmp.path() + QStringLiteral("/run");
         QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::Permissions(0x7777));
+        // A private runtime folder per test, so tests that run at once never share the single-instance lock.
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         program = tmp.path() + QStringLiteral("/prog/");
         QDir().mkpath(program);
         exe = program + QStringLiteral("ormivex");
