@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -104,18 +105,95 @@ TEST_F(EditorTest, CheckOfAGoodScriptSaysOkAndKeepsTheCaret)
     EXPECT_EQ(editor->fsSyntMemo->caretColumn(), 4);
 }
 
-TEST_F(EditorTest, RunTimeErrorPutsTheCaretOnItsLine)
+TEST_F(EditorTest, RunTimeErrorsPutTheCaretOnTheStatementThatRaised)
 {
-    auto editor = open(folder + QStringLiteral("Scripts/r.pas"),
-                       QStringLiteral("#language PascalScript\nvar i: Integer;\nBEGIN\n  i := 10 div i;\n  Msg_Add('never');\nEND.\n"));
-    editor->fsSyntMemo->placeCaret(1, 1);
-    DialogAnswers answers;
-    answers.ok().ok();
-    QTest::keyClick(editor->fsSyntMemo, Qt::Key_F9);
-    ASSERT_EQ(answers.texts.size(), 2) << "\"Error in \" and then the error's own report";
-    EXPECT_TRUE(answers.texts[0].startsWith(u"Error in "));
-    EXPECT_EQ(editor->fsSyntMemo->caretLine(), 4);
-    EXPECT_EQ(editor->Panel_Msg_Main->lines().count(), 0);
+    // The engine's own place of the failing statement: in the main text, inside a procedure called from
+    // further down, and in a JScript declaration.
+    const struct {
+        const char* text;
+        int line, column;
+        const char* box;
+    } cases[] = {
+        {"#language PascalScript\nvar i: Integer;\nBEGIN\n  i := 10 div i;\n  Msg_Add('never');\nEND.\n", 4, 3,
+         "Error in 4:3 -> Division by zero"},
+        {"#language PascalScript\nprocedure Fail;\nvar s: TStringList;\nbegin\n  s := nil;\n  s.Add('x');\nend;\n"
+         "BEGIN\n  Msg_Add('one');\n  Fail;\nEND.\n", 6, 3, nullptr},
+        {"#language JScript\nvar a = 1;\n\nvar b = a / 0;\n", 4, 7, "Error in 4:7 -> Floating point division by zero"},
+    };
+    for (const auto& c : cases) {
+        auto editor = open(folder + QStringLiteral("Scripts/r.pas"), QString::fromUtf8(c.text));
+        editor->fsSyntMemo->placeCaret(1, 1);
+        DialogAnswers answers;
+        answers.ok();
+        QTest::keyClick(editor->fsSyntMemo, Qt::Key_F9);
+        ASSERT_EQ(answers.texts.size(), 1) << c.text;
+        if (c.box)
+            EXPECT_EQ(answers.texts[0], QString::fromUtf8(c.box));
+        EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Error in %1:%2 -> ").arg(c.line).arg(c.column)))
+            << answers.texts[0].toStdString();
+        EXPECT_EQ(editor->fsSyntMemo->caretLine(), c.line) << c.text;
+        EXPECT_EQ(editor->fsSyntMemo->caretColumn(), c.column) << c.text;
+    }
+}
+
+TEST_F(EditorTest, ErrorCheckListsTheWarningsInThePanel)
+{
+    auto editor = open(folder + QStringLiteral("Scripts/w.js"),
+                       QStringLiteral("#language JScript\nMsg_Add(\"a\");\nMsg_Ad(\"b\");\ncount = 1;\n"));
+    editor->Panel_Msg_Main->lines().append(QStringLiteral("earlier"));
+    {
+        DialogAnswers answers;
+        answers.ok();
+        QTest::mouseClick(editor->sb_CtrlErr, Qt::LeftButton);
+        EXPECT_EQ(answers.texts, QStringList{"Ok"});
+    }
+    const QStringList lines = editor->Panel_Msg_Main->lines().lines();
+    ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], u"earlier");
+    EXPECT_TRUE(lines[1].startsWith(u"3:1: warning: ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(u"Msg_Ad")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(u"a call through it does nothing")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(u"4:1: warning: ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains(u"count")) << lines[2].toStdString();
+
+    // A .js file without its "#language" line is read as PascalScript: the failed check says so.
+    editor->fsSyntMemo->setText(QStringLiteral("Msg_Add(\"a\");\n"));
+    editor->Panel_Msg_Main->clearAll();
+    {
+        DialogAnswers answers;
+        answers.ok();
+        QTest::mouseClick(editor->sb_CtrlErr, Qt::LeftButton);
+        ASSERT_EQ(answers.texts.size(), 1);
+        EXPECT_TRUE(answers.texts[0].startsWith(u"Error in ")) << answers.texts[0].toStdString();
+    }
+    ASSERT_EQ(editor->Panel_Msg_Main->lines().count(), 1);
+    EXPECT_TRUE(editor->Panel_Msg_Main->lines().lines()[0].startsWith(u"1:1: note: "));
+    EXPECT_TRUE(editor->Panel_Msg_Main->lines().lines()[0].contains(u"PascalScript"));
+}
+
+TEST_F(EditorTest, InputDataPanelIsShownOnRequestAndRestoredAfterRuns)
+{
+    auto editor = open(folder + QStringLiteral("Scripts/i.pas"),
+                       QStringLiteral("#language PascalScript\nBEGIN\n  Msg_Add('x');\nEND.\n"));
+    EXPECT_FALSE(editor->GB_InputData->isVisible());
+    EXPECT_EQ(editor->GB_InputData->title(), u"Входные данные скрипта: ");
+    EXPECT_EQ(editor->Memo_InputData->toPlainText(), u"T=123,P=321,A=789.4321\nT=124,P=322,A=790.4321");
+    editor->actInputData->trigger();
+    EXPECT_TRUE(editor->GB_InputData->isVisible());
+    // Typed while the script runs (it lets events be handled at each message): put back afterwards only
+    // with "АвтоВосстановление" checked.
+    const QString before = editor->Memo_InputData->toPlainText();
+    QObject::connect(editor->Panel_Msg_Main->list()->model(), &QAbstractItemModel::rowsInserted, editor.get(),
+                     [&] { editor->Memo_InputData->appendPlainText(QStringLiteral("typed")); });
+    QTest::mouseClick(editor->cb_AutoRestore, Qt::LeftButton, {}, QPoint(5, editor->cb_AutoRestore->height() / 2));
+    ASSERT_TRUE(editor->cb_AutoRestore->isChecked());
+    editor->commandExecute();
+    EXPECT_EQ(editor->Memo_InputData->toPlainText(), before);
+    editor->cb_AutoRestore->setChecked(false);
+    editor->commandExecute();
+    EXPECT_EQ(editor->Memo_InputData->toPlainText(), before + QStringLiteral("\ntyped"));
+    editor->actInputData->trigger();
+    EXPECT_FALSE(editor->GB_InputData->isVisible());
 }
 
 TEST_F(EditorTest, ExecuteRunsTheTextInTheWindowInDebugMode)
@@ -141,7 +219,8 @@ TEST_F(EditorTest, AutoModeShowsThePanelOnlyDuringARun)
     EXPECT_TRUE(editor->actPanelAuto->isChecked());
     EXPECT_FALSE(editor->Panel_Msg_Main->isVisible());
     bool visibleDuringRun = false;
-    host.setMessageCallback([&](int) { visibleDuringRun = editor->Panel_Msg_Main->isVisible(); });
+    QObject::connect(editor->Panel_Msg_Main->list()->model(), &QAbstractItemModel::rowsInserted, editor.get(),
+                     [&] { visibleDuringRun = editor->Panel_Msg_Main->isVisible(); });
     QTest::mouseClick(editor->sb_Exec, Qt::LeftButton);
     EXPECT_TRUE(visibleDuringRun);
     EXPECT_FALSE(editor->Panel_Msg_Main->isVisible());

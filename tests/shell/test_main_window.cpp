@@ -22,9 +22,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace ormivex;
 using namespace ormivex::test;
@@ -194,8 +196,8 @@ TEST_F(MainWindowTest, ExecuteShowsMessagesAndPicksTheTabByTheOutcome)
         answers.ok();
         clickFile(QStringLiteral("fails.pas"));
         QTest::mouseClick(window->sb_Script_Exec, Qt::LeftButton);
-        ASSERT_EQ(answers.texts.size(), 1);
-        EXPECT_FALSE(answers.texts[0].isEmpty());
+        // The top-level report names the failing statement's place, as the headless runner does.
+        EXPECT_EQ(answers.texts, QStringList{"fails.pas:6:3: Division by zero"});
     }
     EXPECT_EQ(window->PC_work->currentWidget(), window->ts_Log);
     EXPECT_EQ(window->messagePanel()->lines().lines(), (QStringList{"hello", "world", "before"})) << "runs never clear the list";
@@ -408,4 +410,80 @@ TEST_F(MainWindowTest, HelpWithoutThePageSaysWhichDocumentIsMissing)
     answers.ok();
     QTest::keyClick(window->FileListBox1, Qt::Key_F1);
     EXPECT_EQ(answers.texts, QStringList{"Ошибка при открытии документа : " + folder + "Ormivex.html"});
+}
+
+TEST_F(MainWindowTest, KeysTabOrderAndRememberedLayout)
+{
+    QDir(folder).mkpath(QStringLiteral("Scripts"));
+    writeText(folder + QStringLiteral("Scripts/k.pas"), QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
+    start();
+    // Tab walks the browser from the root selector down to the file list.
+    window->DriveComboBox1->setFocus();
+    const QList<QWidget*> order{window->DirectoryListBox1, window->FilterComboBox1, window->FileListBox1};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    clickFile(QStringLiteral("k.pas"));
+    // Ctrl+N asks for a new script's name, F7 for a new folder's.
+    {
+        DialogAnswers answers;
+        answers.then([](QWidget* w) {
+            EXPECT_NE(qobject_cast<TDlg_FS_FileName_New*>(w), nullptr) << w->metaObject()->className();
+            static_cast<QDialog*>(w)->reject();
+        });
+        QTest::keyClick(window->FileListBox1, Qt::Key_N, Qt::ControlModifier);
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    {
+        DialogAnswers answers;
+        answers.then([](QWidget* w) {
+            auto* input = qobject_cast<QInputDialog*>(w);
+            ASSERT_NE(input, nullptr) << w->metaObject()->className();
+            EXPECT_EQ(input->windowTitle(), u"Новая папка");
+            input->reject();
+        });
+        QTest::keyClick(window->FileListBox1, Qt::Key_F7);
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // The browser's splitter keeps its place from one start to the next; Ctrl+Q closes as the close box does.
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("Splitter_Browser"));
+    ASSERT_NE(splitter, nullptr);
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({333, total - 333});
+    const int left = splitter->sizes().value(0);
+    QTest::keyClick(window->FileListBox1, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_NE(read("ABOUT", "Date_Close"), u"<none>");
+    EXPECT_EQ(read("Script", "fn_Last"), folder + QStringLiteral("Scripts/k.pas"));
+    close();
+    start();
+    EXPECT_EQ(window->findChild<QSplitter*>(QStringLiteral("Splitter_Browser"))->sizes().value(0), left);
+}
+
+TEST_F(MainWindowTest, ARunFromTheMainWindowWhileTheEditorIsOpenLeavesTheEditorAsItWas)
+{
+    QDir(folder).mkpath(QStringLiteral("Scripts"));
+    writeText(folder + QStringLiteral("Scripts/plain.pas"),
+              QStringLiteral("#language PascalScript\nBEGIN\n  if Script_Mode_ItsDebug then Msg_Add('debug') else Msg_Add('plain');\nEND.\n"));
+    start();
+    clickFile(QStringLiteral("plain.pas"));
+    DialogAnswers answers;
+    answers.then([&](QWidget* w) {
+        auto* editor = qobject_cast<TDlg_fsEditor*>(w);
+        ASSERT_NE(editor, nullptr);
+        // A hot key press handled meanwhile runs a script into the main window's panel...
+        EXPECT_TRUE(window->runScriptFile(folder + QStringLiteral("Scripts/plain.pas")));
+        // ...and the editor's next run is still a debug run into its own panel.
+        QTest::mouseClick(editor->sb_Exec, Qt::LeftButton);
+        EXPECT_EQ(editor->Panel_Msg_Main->lines().lines(), QStringList{"debug"});
+        EXPECT_EQ(editor->Panel_Msg_Main->list()->currentRow(), 0);
+        QTest::mouseClick(editor->CancelBtn, Qt::LeftButton);
+    });
+    QTest::keyClick(window->FileListBox1, Qt::Key_F4);
+    EXPECT_EQ(window->messagePanel()->lines().lines(), QStringList{"plain"});
+    EXPECT_FALSE(host->debugMode());
 }

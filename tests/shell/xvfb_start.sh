@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A real start of ormivex on an X server (Xvfb): the program copied alone into an empty folder starts,
 # shows its main window, runs a script by F9 (its message reaches the panel: the script stores the
-# panel's line count in a global variable), a second start ends with the single-instance message after
-# its box is answered with Enter, and Ctrl+Q closes the first cleanly.
+# panel's line count in a global variable), runs it again by its hot key, stops an endless script with the
+# stop key and goes on running scripts, a second start ends with the single-instance message after its
+# box is answered with Enter, and Ctrl+Q closes the first cleanly.
 # Usage: xvfb_start.sh PATH/TO/ormivex
 set -euo pipefail
 exe="$1"
@@ -37,8 +38,16 @@ BEGIN
   Panel_Lines := Msg_Count;
 END.
 EOF
+cat > "$prog/Scripts/loop.pas" <<'EOF'
+#language PascalScript
+BEGIN
+  while True do ;
+END.
+EOF
 printf 'Panel_Lines=VAR|Integer|0\r\n' > "$prog/qxFS_LVG.txt"
-printf '[Script]\r\nfn_Edit_Last=%s\r\n' "$prog/Scripts/hello.pas" > "$prog/Ormivex.ini"
+printf '[Script]\r\nfn_Edit_Last=%s\r\n[HotKeys]\r\nYes=1\r\n' "$prog/Scripts/hello.pas" > "$prog/Ormivex.ini"
+printf '+Ctrl+Shift+H  \t  %s\r\n+Ctrl+Shift+L  \t  %s\r\n' "$prog/Scripts/hello.pas" "$prog/Scripts/loop.pas" \
+  > "$prog/qxFS_HotKeys.txt"
 
 display=""
 for n in $(seq 91 120); do
@@ -60,6 +69,17 @@ sleep 0.5
 xdotool key F9
 wait_for 10 grep -qP 'Panel_Lines=VAR\s*\|Integer\s*\|1' "$prog/qxFS_LVG.txt" \
   || fail "the script did not run into the panel: $(cat "$prog/qxFS_LVG.txt")"
+xdotool key ctrl+shift+h
+wait_for 10 grep -qP 'Panel_Lines=VAR\s*\|Integer\s*\|2' "$prog/qxFS_LVG.txt" \
+  || fail "the hot key did not run the script: $(cat "$prog/qxFS_LVG.txt")"
+# An endless script, stopped by the stop key; the next press runs again.
+xdotool key ctrl+shift+l
+sleep 0.5
+xdotool key ctrl+shift+Pause
+sleep 0.5
+xdotool key ctrl+shift+h
+wait_for 10 grep -qP 'Panel_Lines=VAR\s*\|Integer\s*\|3' "$prog/qxFS_LVG.txt" \
+  || fail "no run after the stop key: $(cat "$prog/qxFS_LVG.txt")"
 
 "$prog/ormivex" 2>"$work/second.err" &
 second=$!
@@ -89,5 +109,5 @@ app_pid=""
 [ "$status" = 0 ] || fail "the program ended with $status: $(cat "$work/first.err")"
 grep -q '^Date_Close=' "$prog/Ormivex.ini" || fail "no Date_Close"
 grep -q "^fn_Last=$prog/Scripts/hello.pas" "$prog/Ormivex.ini" || fail "no fn_Last"
-[ -f "$prog/qxFS_HotKeys.txt" ] || fail "no hot key list"
+grep -qF "+Ctrl+Shift+L  	  $prog/Scripts/loop.pas" "$prog/qxFS_HotKeys.txt" || fail "hot key list not saved"
 echo "ok"

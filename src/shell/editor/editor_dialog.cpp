@@ -10,6 +10,7 @@
 #include "platform/text_helpers.h"
 #include "platform/ui_services.h"
 #include "shell/editor/script_view.h"
+#include "shell/hotkeys/run_status.h"
 #include "shell/ui/message_panel.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace ormivex {
 
@@ -95,15 +98,31 @@ TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
     fsSyntMemo = new ScriptView(GB_Script);
     fsSyntMemo->setObjectName(QStringLiteral("fsSyntMemo"));
     scriptLayout->addWidget(fsSyntMemo);
+    GB_InputData = new QGroupBox(QStringLiteral("Входные данные скрипта: "), splitter);
+    GB_InputData->setObjectName(QStringLiteral("GB_InputData"));
+    auto* inputLayout = new QVBoxLayout(GB_InputData);
+    inputLayout->setContentsMargins(4, 4, 4, 4);
+    Memo_InputData = new QPlainTextEdit(GB_InputData);
+    Memo_InputData->setObjectName(QStringLiteral("Memo_InputData"));
+    Memo_InputData->setPlainText(QStringLiteral("T=123,P=321,A=789.4321\nT=124,P=322,A=790.4321"));
+    Memo_InputData->setLineWrapMode(QPlainTextEdit::NoWrap);
+    cb_AutoRestore = new QCheckBox(QStringLiteral("АвтоВосстановление"), GB_InputData);
+    cb_AutoRestore->setObjectName(QStringLiteral("cb_AutoRestore"));
+    inputLayout->addWidget(Memo_InputData, 1);
+    inputLayout->addWidget(cb_AutoRestore);
+    GB_InputData->setMinimumHeight(80);
+    GB_InputData->setHidden(true);
     Panel_Msg_Main = new MessagePanel(splitter);
     Panel_Msg_Main->setObjectName(QStringLiteral("Panel_Msg_Main"));
     Panel_Msg_Main->setMinimumHeight(80);
     splitter->addWidget(GB_Script);
+    splitter->addWidget(GB_InputData);
     splitter->addWidget(Panel_Msg_Main);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 1);
     splitter->setChildrenCollapsible(false);
-    splitter->setSizes({440, 260});
+    splitter->setSizes({440, 100, 260});
     root->addWidget(splitter, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -143,7 +162,9 @@ TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
         connect(confirm, &QShortcut::activated, btnOk, &QPushButton::click);
     }
 
-    setTabOrder(fsSyntMemo, Panel_Msg_Main->list());
+    setTabOrder(fsSyntMemo, Memo_InputData);
+    setTabOrder(Memo_InputData, cb_AutoRestore);
+    setTabOrder(cb_AutoRestore, Panel_Msg_Main->list());
     setTabOrder(Panel_Msg_Main->list(), Panel_Msg_Main->detail());
     setTabOrder(Panel_Msg_Main->detail(), btnOk);
     setTabOrder(btnOk, CancelBtn);
@@ -214,6 +235,10 @@ void TDlg_fsEditor::buildMenus(QWidget* barWidget)
     actCheck = script->addAction(QStringLiteral("Контроль ошибок"), QKeySequence(Qt::CTRL | Qt::Key_F9), this,
                                  &TDlg_fsEditor::commandCheck);
     actExec = script->addAction(QStringLiteral("Выполнить"), QKeySequence(Qt::Key_F9), this, &TDlg_fsEditor::commandExecute);
+    script->addSeparator();
+    actInputData = script->addAction(QStringLiteral("Входные данные"));
+    actInputData->setCheckable(true);
+    connect(actInputData, &QAction::toggled, GB_InputData, &QWidget::setVisible);
     QMenu* word = bar->addMenu(QStringLiteral("Word"));
     actWordOpen = word->addAction(QStringLiteral("Открыть документ"), this, &TDlg_fsEditor::openWordDocument);
     actWordClose = word->addAction(QStringLiteral("Закрыть документ"));
@@ -392,22 +417,60 @@ void TDlg_fsEditor::handToHost()
     host_.Host_SetScriptLines(&lines);
     host_.setMessageLines(&Panel_Msg_Main->lines());
     host_.Host_SetScriptFile(fileName_);
+    // A hot key run from the main window meanwhile leaves the host in its own mode: take it back.
+    host_.setDebugMode(true);
+    MessagePanel* panel = Panel_Msg_Main;
+    host_.setMessageCallback([panel](int) { panel->selectLast(); });
 }
 
-// The host reports the compile error's place (and, where the engine gives one, a run-time error's);
-// the caret goes there, clamped to the text.
+// The host reports the compile error's place; the caret goes there, clamped to the text.
 void TDlg_fsEditor::showHostError()
 {
     const CompileReport& report = host_.compileReport();
-    int line = report.line;
-    int column = report.column;
-    if (line <= 0 && runErrorLine_ > 0) {
-        line = runErrorLine_;
-        column = runErrorColumn_;
-    }
     fsSyntMemo->selectAll(false);
-    fsSyntMemo->placeCaret(std::max(1, line), std::max(1, column));
+    fsSyntMemo->placeCaret(std::max(1, report.line), std::max(1, report.column));
     uiServices().messageBox(QStringLiteral("Error in ") + report.text);
+}
+
+// The engine names the statement that was executing ("line:column", and its unit when that is an
+// included one): the caret goes there when it is in this text, and one box names place and error.
+void TDlg_fsEditor::showRunTimeError(const QString& message)
+{
+    const TfsScript& program = host_.program();
+    const QString pos = Trim(program.RunErrorPos);
+    const QString unit = Trim(program.RunErrorUnit);
+    if (unit.isEmpty() && !pos.isEmpty()) {
+        bool okLine = false, okColumn = false;
+        const int line = pos.section(u':', 0, 0).toInt(&okLine);
+        const int column = pos.section(u':', 1, 1).toInt(&okColumn);
+        if (okLine) {
+            fsSyntMemo->selectAll(false);
+            fsSyntMemo->placeCaret(line, okColumn ? column : 1);
+        }
+    }
+    QString place = pos;
+    if (!unit.isEmpty())
+        place = unit + (pos.isEmpty() ? QString() : u':' + pos);
+    uiServices().messageBox(QStringLiteral("Error in ") + (place.isEmpty() ? message : place + QStringLiteral(" -> ") + message));
+}
+
+// As the headless runner words them: "line:column: warning: text" (an included unit's name first), and
+// the note on a missing or unknown "#language" line at 1:1 (a note beside a compile error).
+void TDlg_fsEditor::listWarnings(bool compiled)
+{
+    MessageLines& out = Panel_Msg_Main->lines();
+    const QString note = Lang_ScriptNote(fileName_, fsSyntMemo->lines());
+    if (!note.isEmpty())
+        out.append(QStringLiteral("1:1: ") + (compiled ? QStringLiteral("warning: ") : QStringLiteral("note: ")) + note);
+    if (!compiled) {
+        Panel_Msg_Main->selectLast();
+        return;
+    }
+    for (const TfsWarning& w : host_.program().Warnings) {
+        const QString place = w.Unit.isEmpty() ? w.Pos : w.Unit + (w.Pos.isEmpty() ? QString() : u':' + w.Pos);
+        out.append((place.isEmpty() ? QString() : place + QStringLiteral(": ")) + QStringLiteral("warning: ") + w.Msg);
+    }
+    Panel_Msg_Main->selectLast();
 }
 
 bool TDlg_fsEditor::commandCheck()
@@ -420,10 +483,12 @@ bool TDlg_fsEditor::commandCheck()
     handToHost();
     const bool ok = host_.Host_Recompile();
     if (ok) {
+        listWarnings(true);
         fsSyntMemo->selectAll(false);
         fsSyntMemo->placeCaret(line, column);
         uiServices().messageBox(QStringLiteral("Ok"));
     } else {
+        listWarnings(false);
         showHostError();
     }
     fsSyntMemo->setFocus();
@@ -442,50 +507,40 @@ bool TDlg_fsEditor::commandExecute()
     const bool autoMode = actPanelAuto->isChecked();
     if (autoMode)
         showPanel(true);
+    const QString input = Memo_InputData->toPlainText();
     bool ok = false;
     QString raised;
-    // The line of the statement running when an error leaves the script: the host reports no place for
-    // run-time errors, so the editor follows the statements of its own runs.
-    QString runningPos;
-    runErrorLine_ = 0;
-    runErrorColumn_ = 0;
-    host_.program().OnRunLine = [&runningPos](TfsScript*, const QString&, const QString& pos) { runningPos = pos; };
-    try {
-        ok = host_.Host_CompileAndExecute(cb_YesVarGlobsSave->isChecked());
-    } catch (const ScriptError& e) {
-        raised = e.message();
-    } catch (const std::exception& e) {
-        raised = QString::fromUtf8(e.what());
+    bool runTimeError = false;
+    {
+        std::optional<RunStatus::Scope> running;
+        if (runStatus_)
+            running.emplace(*runStatus_, fileName_.isEmpty() ? windowTitle() : fileName_);
+        try {
+            ok = host_.Host_CompileAndExecute(cb_YesVarGlobsSave->isChecked());
+        } catch (const ScriptError& e) {
+            raised = e.message();
+            runTimeError = host_.compiled();
+        } catch (const std::exception& e) {
+            raised = QString::fromUtf8(e.what());
+            runTimeError = host_.compiled();
+        }
     }
-    host_.program().OnRunLine = nullptr;
-    if (!raised.isEmpty())
-        setRunTimeErrorPlace(runningPos);
     if (autoMode)
         showPanel(false);
+    if (cb_AutoRestore->isChecked())
+        Memo_InputData->setPlainText(input);
     if (ok && raised.isEmpty()) {
         fsSyntMemo->selectAll(false);
         fsSyntMemo->placeCaret(line, column);
+    } else if (runTimeError) {
+        showRunTimeError(raised);
+    } else if (!raised.isEmpty()) {
+        uiServices().messageBox(QStringLiteral("Error in ") + raised);
     } else {
         showHostError();
-        // The top-level report of the error itself.
-        if (!raised.isEmpty())
-            uiServices().messageBox(raised);
     }
     fsSyntMemo->setFocus();
     return ok && raised.isEmpty();
-}
-
-// A run-time error's place ("line:column") for the caret, when the host has none of its own.
-void TDlg_fsEditor::setRunTimeErrorPlace(const QString& pos)
-{
-    const QStringList parts = pos.split(u':');
-    bool okLine = false, okColumn = false;
-    const int line = parts.value(0).trimmed().toInt(&okLine);
-    const int column = parts.value(1).trimmed().toInt(&okColumn);
-    if (!okLine)
-        return;
-    runErrorLine_ = line;
-    runErrorColumn_ = okColumn ? column : 1;
 }
 
 void TDlg_fsEditor::commandHelp()
@@ -526,13 +581,14 @@ void TDlg_fsEditor::done(int result)
 }
 
 bool Editor_Open(ScriptHost& host, const QString& path, const QString* initialText, const MessageLines* messages,
-                 QWidget* parent)
+                 QWidget* parent, RunStatus* runStatus)
 {
     host.setDebugMode(true);
     host.setMessageCallback(nullptr);
     bool result = false;
     {
         TDlg_fsEditor editor(host, parent);
+        editor.setRunStatus(runStatus);
         editor.load(path, initialText, messages);
         MessagePanel* panel = editor.Panel_Msg_Main;
         host.setMessageCallback([panel](int) { panel->selectLast(); });

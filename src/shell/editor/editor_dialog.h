@@ -13,6 +13,7 @@ class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QToolButton;
@@ -21,6 +22,7 @@ namespace ormivex {
 
 class MessageLines;
 class MessagePanel;
+class RunStatus;
 class ScriptView;
 class ScriptHost;
 
@@ -45,6 +47,9 @@ public:
     bool commandExecute();
     void commandHelp();
 
+    // Runs from here count as runs in progress there (status bar, stop key, refused hot keys).
+    void setRunStatus(RunStatus* status) { runStatus_ = status; }
+
     bool modified() const { return modified_; }
     void setModified(bool value);
     QString fileName() const { return fileName_; }
@@ -59,9 +64,14 @@ public:
     ScriptView* fsSyntMemo;
     QSplitter* splitter;
     MessagePanel* Panel_Msg_Main;
+    // The input-data panel (hidden until "Входные данные" of the "Скрипт" menu shows it): a text box for
+    // a script's sample input that "АвтоВосстановление" puts back after each run.
+    QGroupBox* GB_InputData;
+    QPlainTextEdit* Memo_InputData;
+    QCheckBox* cb_AutoRestore;
     QPushButton *btnOk, *CancelBtn;
     QAction *actNew, *actOpen, *actSave, *actSaveAs, *actCheck, *actExec, *actWordOpen, *actWordClose;
-    QAction *actPanelHide, *actPanelShow, *actPanelAuto, *actHelp;
+    QAction *actPanelHide, *actPanelShow, *actPanelAuto, *actHelp, *actInputData;
 
     // The result Editor_Open gives once the window has closed.
     bool closeResult() const { return closeResult_; }
@@ -75,9 +85,14 @@ private:
     void buildToolBar(QWidget* bar);
     // Lines, message list and script file handed to the host before a check or a run.
     void handToHost();
-    // Caret onto the host's error position and "Error in " with the host's error text.
+    // Caret onto the compile error's position and "Error in " with the host's error text.
     void showHostError();
-    void setRunTimeErrorPlace(const QString& pos);
+    // Caret onto the statement that raised the run-time error (engine's place) and "Error in " with the
+    // place and the error's text.
+    void showRunTimeError(const QString& message);
+    // The warnings of the last compile (after a failed one only the note on the "#language" line), in
+    // the wording of the headless runner, added to the message panel.
+    void listWarnings(bool compiled);
     bool askContinueWhenModified();
     bool writeTo(const QString& path);
     // Folder of the file name when it exists, else the scripts folder.
@@ -87,9 +102,7 @@ private:
     void openWordDocument();
 
     ScriptHost& host_;
-    // The place of the last run-time error, found by following the statements of the run.
-    int runErrorLine_ = 0;
-    int runErrorColumn_ = 0;
+    RunStatus* runStatus_ = nullptr;
     QString fileName_;
     QString dialogFolder_;
     bool modified_ = false;
@@ -102,7 +115,7 @@ private:
 // Debug mode and the message callback are set while it is open and reset afterwards, and the host's
 // database is disconnected.
 bool Editor_Open(ScriptHost& host, const QString& path, const QString* initialText = nullptr,
-                 const MessageLines* messages = nullptr, QWidget* parent = nullptr);
+                 const MessageLines* messages = nullptr, QWidget* parent = nullptr, RunStatus* runStatus = nullptr);
 
 // The filters of the editor's file dialogs, in their order.
 QStringList Editor_ScriptFilters();

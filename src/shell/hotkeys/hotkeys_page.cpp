@@ -174,7 +174,8 @@ int HotKeysPage::HotKeys_Activate()
 {
     if (!hotKeysAvailable() && !noticeGiven_) {
         noticeGiven_ = true;
-        emit statusMessage(QStringLiteral("Глобальные горячие клавиши здесь работают только с X11 (сеанс без X11)"));
+        emit statusMessage(QStringLiteral("Глобальные горячие клавиши работают только в сеансе X11: "
+                                         "здесь их нет, остальное работает"));
     }
     const int n = list_.activate(*service_);
     refreshLists();

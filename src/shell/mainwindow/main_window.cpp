@@ -3,9 +3,10 @@
 
 #include "data/fb_catalog.h"
 #include "data/fb_database.h"
+#include "engine/script.h"
+#include "engine/script_error.h"
 #include "host/languages.h"
 #include "host/script_host.h"
-#include "platform/atomic_file.h"
 #include "platform/file_helpers.h"
 #include "platform/ini_file.h"
 #include "platform/text_helpers.h"
@@ -13,6 +14,7 @@
 #include "shell/dialogs/new_script_dialog.h"
 #include "shell/editor/editor_dialog.h"
 #include "shell/editor/script_view.h"
+#include "shell/hotkeys/hotkeys_page.h"
 #include "shell/mainwindow/startup_settings.h"
 #include "shell/ui/message_panel.h"
 
@@ -23,7 +25,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -82,6 +83,9 @@ TForm1::TForm1(ScriptHost& host, const QString& programFolder, const QString& ex
     buildScriptsTab();
     buildSettingsTab();
     buildMenus();
+    Label_RunStatus = new QLabel(this);
+    Label_RunStatus->setObjectName(QStringLiteral("Label_RunStatus"));
+    statusBar()->addPermanentWidget(Label_RunStatus);
     Label_DT = new QLabel(this);
     Label_DT->setObjectName(QStringLiteral("Label_DT"));
     statusBar()->addPermanentWidget(Label_DT);
@@ -99,10 +103,22 @@ TForm1::TForm1(ScriptHost& host, const QString& programFolder, const QString& ex
     PC_work->setCurrentWidget(ts_Script);
     restoreLayout();
 
-    hotKeys.save = [this] {
-        if (Dir_IsWritable(programFolder_))
-            writeFileAtomically(programFolder_ + QStringLiteral("qxFS_HotKeys.txt"), QByteArray());
-    };
+    // The top-level report of a run-time error names its place as the headless runner does
+    // ("name.pas:6:8: Division by zero"); a run the user stopped is told in the status bar, not a box.
+    host_.setErrorReporter([this](const QString& message) {
+        if (message == ScriptStopped().message()) {
+            statusBar()->showMessage(QStringLiteral("Скрипт остановлен: ") + QFileInfo(host_.scriptFileName()).fileName(),
+                                     10000);
+            return;
+        }
+        const TfsScript& program = host_.program();
+        QString place = QFileInfo(host_.scriptFileName()).fileName();
+        if (!Trim(program.RunErrorUnit).isEmpty())
+            place = Trim(program.RunErrorUnit);
+        if (!Trim(program.RunErrorPos).isEmpty())
+            place += u':' + Trim(program.RunErrorPos);
+        uiServices().messageBox(place.isEmpty() ? message : place + QStringLiteral(": ") + message);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -113,6 +129,7 @@ TForm1::TForm1(ScriptHost& host, const QString& programFolder, const QString& ex
 
 TForm1::~TForm1()
 {
+    host_.setErrorReporter(nullptr);
     if (host_.database() == database_.get())
         host_.Host_SetDatabase(nullptr, false);
 }
@@ -132,6 +149,7 @@ void TForm1::buildScriptsTab()
     auto* layout = new QHBoxLayout(ts_Scripts);
     layout->setContentsMargins(4, 4, 4, 4);
     mainSplitter_ = new QSplitter(Qt::Horizontal, ts_Scripts);
+    mainSplitter_->setObjectName(QStringLiteral("Splitter_Browser"));
     layout->addWidget(mainSplitter_);
 
     // Left column: roots, folder tree, filter, file list.
@@ -144,6 +162,7 @@ void TForm1::buildScriptsTab()
     DriveComboBox1->setToolTip(QStringLiteral("Корневая папка"));
     leftLayout->addWidget(DriveComboBox1);
     leftSplitter_ = new QSplitter(Qt::Vertical, left);
+    leftSplitter_->setObjectName(QStringLiteral("Splitter_Folders"));
     DirectoryListBox1 = new QTreeView(leftSplitter_);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setMinimumHeight(50);
@@ -232,6 +251,16 @@ void TForm1::buildScriptsTab()
     mainSplitter_->setChildrenCollapsible(false);
     mainSplitter_->setSizes({260, 840});
 
+    // Tab walks the browser top to bottom, then the tool bar and the preview.
+    setTabOrder(DriveComboBox1, DirectoryListBox1);
+    setTabOrder(DirectoryListBox1, FilterComboBox1);
+    setTabOrder(FilterComboBox1, FileListBox1);
+    setTabOrder(FileListBox1, sb_Script_Exec);
+    setTabOrder(sb_Script_Exec, sb_Script_Edit);
+    setTabOrder(sb_Script_Edit, sb_Script_Add);
+    setTabOrder(sb_Script_Add, sb_Script_Del);
+    setTabOrder(sb_Script_Del, fsSyntMem);
+
     connect(DriveComboBox1, &QComboBox::activated, this, &TForm1::onRootChosen);
     // The tree reads folders in the background: once the current folder's parent is read, show it.
     connect(dirModel_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
@@ -279,18 +308,16 @@ void TForm1::buildSettingsTab()
     ts_Settings->setObjectName(QStringLiteral("ts_Settings"));
     PC_main->addTab(ts_Settings, QStringLiteral("Настройки"));
     auto* layout = new QVBoxLayout(ts_Settings);
-    auto* group = new QGroupBox(QStringLiteral("Горячие клавиши: "), ts_Settings);
-    group->setObjectName(QStringLiteral("GB_HotKeys"));
-    auto* groupLayout = new QVBoxLayout(group);
-    cb_YesHotKey = new QCheckBox(QStringLiteral("Разрешить"), group);
-    cb_YesHotKey->setObjectName(QStringLiteral("cb_YesHotKey"));
-    groupLayout->addWidget(cb_YesHotKey);
-    hotKeyArea = new QVBoxLayout;
-    groupLayout->addLayout(hotKeyArea, 1);
-    layout->addWidget(group, 1);
-    connect(cb_YesHotKey, &QCheckBox::clicked, this, [this](bool checked) {
-        Ini_WriteBool(settingsFile(), QStringLiteral("HotKeys"), QStringLiteral("Yes"), checked);
-    });
+    layout->setContentsMargins(4, 4, 4, 4);
+    // The hot key page writes HotKeys/Yes itself when its box is clicked.
+    hotKeysPage = new HotKeysPage(programFolder_, ts_Settings);
+    hotKeysPage->setObjectName(QStringLiteral("HotKeysPage"));
+    layout->addWidget(hotKeysPage, 1);
+    cb_YesHotKey = hotKeysPage->cb_YesHotKey;
+    hotKeysPage->runScript = [this](const QString& path) { return runScriptFile(path); };
+    hotKeysPage->executeSelected = [this] { commandExecute(); };
+    connect(hotKeysPage, &HotKeysPage::statusMessage, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
 }
 
 void TForm1::buildMenus()
@@ -482,6 +509,7 @@ void TForm1::onTimer()
 {
     Timer1->stop();
     Label_DT->setText(Settings_NowText());
+    showRunStatus();
     if (firstTick_)
         startupStep();
     Timer1->start();
@@ -497,7 +525,8 @@ void TForm1::startupStep()
 
     const QString ini = settingsFile();
     Settings_WriteAbout(programFolder_, exeName_, Build_Status());
-    cb_YesHotKey->setChecked(Ini_ReadBool(ini, QStringLiteral("HotKeys"), QStringLiteral("Yes"), false));
+    // The permission (HotKeys/Yes) and the stop key.
+    hotKeysPage->readSettings();
     const QString last = Ini_ReadText(ini, QStringLiteral("Script"), QStringLiteral("fn_Edit_Last"), QString(), true);
     if (!last.isEmpty() && QFileInfo(last).isFile()) {
         setCurrentFolder(File_FolderPart(last));
@@ -506,10 +535,8 @@ void TForm1::startupStep()
     }
     const FireBirdStartup fireBird = Settings_ReadFireBird(ini);
 
-    if (hotKeys.load)
-        hotKeys.load();
-    if (hotKeys.registerAll)
-        hotKeys.registerAll();
+    hotKeysPage->HotKeys_Load();
+    hotKeysPage->HotKeys_Activate();
 
     HostSettings names;
     names.programFolder = programFolder_;
@@ -549,15 +576,13 @@ void TForm1::closeQuery()
 {
     const QString ini = settingsFile();
     if (Dir_IsWritable(programFolder_)) {
-        Ini_WriteBool(ini, QStringLiteral("HotKeys"), QStringLiteral("Yes"), cb_YesHotKey->isChecked());
+        hotKeysPage->writeSettings();
         const QString selected = selectedScript();
         if (!selected.isEmpty())
             Ini_WriteText(ini, QStringLiteral("Script"), QStringLiteral("fn_Last"), selected);
     }
-    if (hotKeys.save)
-        hotKeys.save();
-    if (hotKeys.releaseAll)
-        hotKeys.releaseAll();
+    hotKeysPage->HotKeys_Save();
+    hotKeysPage->HotKeys_Deactivate();
     Ini_WriteText(ini, QStringLiteral("ABOUT"), QStringLiteral("Date_Close"), Settings_NowText());
     saveLayout();
 }
@@ -595,13 +620,37 @@ void TForm1::restoreLayout()
 
 bool TForm1::runScriptFile(const QString& path)
 {
-    try {
-        return host_.Script_RunFile(path, &panel_->lines(), [this](int) { panel_->selectLast(); });
-    } catch (const std::exception& e) {
-        // The database component failing outside the script: the top-level report.
-        uiServices().messageBox(QString::fromUtf8(e.what()));
+    // The host is never entered twice: a click or a hot key handled while a script pumps events is refused.
+    if (host_.running() || hotKeysPage->runStatus().busy())
         return false;
+    // A hot key handled while the editor is open runs a plain run too; the editor's mode comes back after.
+    const bool editorDebugMode = host_.debugMode();
+    host_.setDebugMode(false);
+    bool ok = false;
+    {
+        RunStatus::Scope running(hotKeysPage->runStatus(), path);
+        showRunStatus();
+        try {
+            ok = host_.Script_RunFile(path, &panel_->lines(), [this](int) { panel_->selectLast(); });
+        } catch (const std::exception& e) {
+            // The database component failing outside the script: the top-level report.
+            uiServices().messageBox(QString::fromUtf8(e.what()));
+        }
     }
+    host_.setDebugMode(editorDebugMode);
+    showRunStatus();
+    return ok;
+}
+
+// Shown when a run starts and on every clock tick while it goes on (the clock ticks whenever the script
+// lets events be handled); painted at once, since a script may keep the event loop busy.
+void TForm1::showRunStatus()
+{
+    const QString text = hotKeysPage->runStatus().text();
+    if (Label_RunStatus->text() == text)
+        return;
+    Label_RunStatus->setText(text);
+    Label_RunStatus->repaint();
 }
 
 void TForm1::addMessage(const QString& text)
@@ -638,7 +687,7 @@ void TForm1::commandEdit()
     } catch (const std::exception&) {
         // Without a usable client library the editor still opens; its runs do without the database.
     }
-    Editor_Open(host_, path, nullptr, nullptr, this);
+    Editor_Open(host_, path, nullptr, nullptr, this, &hotKeysPage->runStatus());
     // The editor leaves the host without a message callback; runs from here select their last line.
     host_.setMessageCallback([this](int) { panel_->selectLast(); });
     if (QFileInfo(path).isFile()) {

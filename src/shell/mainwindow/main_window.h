@@ -29,18 +29,10 @@ class QVBoxLayout;
 namespace ormivex {
 
 class FbDatabase;
+class HotKeysPage;
 class MessagePanel;
 class ScriptView;
 class ScriptHost;
-
-// What the hot keys do at start-up and close. The hot key feature sets these; until then the list is
-// empty and saving writes an empty list file when the program folder is writable.
-struct HotKeyHooks {
-    std::function<void()> load;
-    std::function<void()> registerAll;
-    std::function<void()> save;
-    std::function<void()> releaseAll;
-};
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -50,15 +42,15 @@ public:
     ~TForm1() override;
 
     // --- for the hot keys and other callers -------------------------------------------------------------
-    // Runs a script file through the run protocol into this window's message panel; true when it ran to
-    // the end. The tabs are not switched.
+    // The run entry of the commands and the hot keys: runs a script file through the run protocol into
+    // this window's message panel; true when it ran to the end. The tabs are not switched. Refused (false,
+    // nothing run) while a run is in progress; the status bar names the running script meanwhile.
     bool runScriptFile(const QString& path);
     // Adds a line to the message panel and selects it.
     void addMessage(const QString& text);
     MessagePanel* messagePanel() const { return panel_; }
     ScriptHost& host() { return host_; }
     const QString& programFolder() const { return programFolder_; }
-    HotKeyHooks hotKeys;
 
     // --- the commands ---------------------------------------------------------------------------------
     void commandExecute();
@@ -91,9 +83,11 @@ public:
     QToolButton *sb_Script_Exec, *sb_Script_Edit, *sb_Script_Add, *sb_Script_Del;
     QLabel *Label_fnScript, *Label_LangName, *Label_DT;
     ScriptView* fsSyntMem;
+    // The settings tab's hot key page (list, permission, stop key); cb_YesHotKey is its permission box.
+    HotKeysPage* hotKeysPage;
     QCheckBox* cb_YesHotKey;
-    // The hot key controls' place in the settings tab (inside the group box "Горячие клавиши: ").
-    QVBoxLayout* hotKeyArea;
+    // The status bar: the running script and its time so far (empty while nothing runs).
+    QLabel* Label_RunStatus;
     QAction *nHelp, *nVersion;
     QAction *actExec, *actEdit, *actAdd, *actDelete, *actCreateFolder;
     QMenu *pm_ListScripts, *pm_DirList;
@@ -117,6 +111,7 @@ private:
     void browserChanged();
     void fileClicked();
     void loadPreview(const QString& path);
+    void showRunStatus();
     void saveLayout();
     void restoreLayout();
     QString settingsFile() const;

@@ -1,24 +1,26 @@
-// The hot key page end to end on a real X server: lines of the list file grabbed on the root window,
-// presses made with xdotool while another client has the focus, the bound scripts run through the host's
-// run protocol into a message list, the stop key ending an endless run.
-#include "app/function_families.h"
-#include "host/function_table.h"
-#include "host/message_lines.h"
+// The hot keys end to end on a real X server, through the main window as the program builds it: lines of
+// the list file grabbed on the root window at start-up, presses made with xdotool while another client has
+// the focus, the bound scripts run through the host's run protocol into the main window's message panel,
+// the stop key ending an endless run while the status bar names it.
+#include "../shell_fixture.h"
+
 #include "host/script_host.h"
 #include "shell/hotkeys/hotkeys_page.h"
+#include "shell/mainwindow/main_window.h"
+#include "shell/ui/message_panel.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -28,27 +30,15 @@
 #include "x_server.h"
 
 using namespace ormivex;
+using namespace ormivex::test;
 using hotkeys_test::XServer;
+
+static ::testing::Environment* const shellEnvironment = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "test_hotkeys";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 class HotKeysX11 : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        app();
-        registerAllFunctions(hostFunctionTable());
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -56,13 +46,16 @@ protected:
         ASSERT_NE(server.focusClient(), nullptr);
         qputenv("DISPLAY", server.display().toLatin1());
         folder = dir.path() + QStringLiteral("/");
-        host.setProgramFolder(folder);
-        host.setVarsFolder(folder);
-        host.setRunMessageHandler([this](const QString& text) { boxes << text; });
-        host.setErrorReporter([this](const QString& text) { errors << text; });
     }
 
-    void TearDown() override { page.reset(); }
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        window.reset();
+        host.reset();
+        qunsetenv("DISPLAY");
+    }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -79,24 +72,21 @@ protected:
 
     void allow(bool yes) { write(QStringLiteral("Ormivex.ini"), yes ? "[HotKeys]\r\nYes=1\r\n" : "[HotKeys]\r\nYes=0\r\n"); }
 
-    // The page as the start-up step leaves it, running presses as the main window's run entry does.
+    // The main window after its start-up step, which has loaded and activated the hot key list.
     HotKeysPage& start()
     {
-        page = std::make_unique<HotKeysPage>(folder);
-        page->runScript = [this](const QString& path) {
-            if (host.running())
-                return false;
-            RunStatus::Scope scope(page->runStatus(), path);
-            return host.Script_RunFile(path, &messages);
-        };
-        page->readSettings();
-        page->HotKeys_Load();
-        return *page;
+        host = std::make_unique<ScriptHost>();
+        host->setProgramFolder(folder);
+        window = std::make_unique<TForm1>(*host, folder, QStringLiteral("ormivex"));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->started(); }, 5000));
+        return *window->hotKeysPage;
     }
 
-    QString id(int row) const { return page->List_HotKeys_Id->item(row)->text(); }
+    QStringList messages() const { return window->messagePanel()->lines().lines(); }
+    QString id(int row) const { return window->hotKeysPage->List_HotKeys_Id->item(row)->text(); }
 
-    // Lets the page handle events until cond holds or ms pass.
+    // Lets the window handle events until cond holds or ms pass.
     static bool waitFor(const std::function<bool()>& cond, int ms = 5000)
     {
         QElapsedTimer t;
@@ -110,10 +100,8 @@ protected:
     QTemporaryDir dir;
     QString folder;
     XServer server;
-    ScriptHost host;
-    MessageLines messages;
-    QStringList boxes, errors;
-    std::unique_ptr<HotKeysPage> page;
+    std::unique_ptr<ScriptHost> host;
+    std::unique_ptr<TForm1> window;
 };
 
 } // namespace
@@ -125,13 +113,14 @@ TEST_F(HotKeysX11, PressRunsTheBoundScriptWhateverLocksAndLayout)
     allow(true);
     HotKeysPage& p = start();
     ASSERT_TRUE(p.hotKeysAvailable());
-    EXPECT_EQ(p.HotKeys_Activate(), 1);
-    ASSERT_NE(id(0), QStringLiteral("0"));
+    ASSERT_NE(id(0), QStringLiteral("0")) << "registered by the start-up step";
     EXPECT_EQ(server.atomName(id(0).toULong()), QStringLiteral("Ormivex_0"));
+    EXPECT_EQ(window->PC_main->currentWidget(), window->ts_Scripts);
 
-    const auto presses = [this] { return messages.lines().count(QStringLiteral("pressed K")); };
+    const auto presses = [this] { return messages().count(QStringLiteral("pressed K")); };
     ASSERT_EQ(server.press(QStringLiteral("ctrl+shift+k")), 0);
     EXPECT_TRUE(waitFor([&] { return presses() == 1; }));
+    EXPECT_EQ(window->PC_work->currentWidget(), window->ts_Script) << "a press switches no tab";
 
     // With Caps Lock and with Num Lock on, the same combination still reaches us.
     server.press(QStringLiteral("Caps_Lock"));
@@ -155,8 +144,14 @@ TEST_F(HotKeysX11, PressRunsTheBoundScriptWhateverLocksAndLayout)
     EXPECT_TRUE(waitFor([&] { return presses() == 5; }));
     // The other program never saw the K key: the combination is ours.
     EXPECT_EQ(server.focusPresses(), 0);
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+    EXPECT_EQ(messages().size(), 5);
+
+    // Closing saves the list and releases the keys: the combination reaches the other program again.
+    window->close();
+    window.reset();
+    EXPECT_EQ(readAll(folder + HotKeyList::fileName()), "+ctrl+shift+K  \t  " + script.toUtf8() + "\r\n");
+    server.press(QStringLiteral("ctrl+shift+Cyrillic_el"));
+    EXPECT_EQ(server.focusPresses(), 1);
 }
 
 TEST_F(HotKeysX11, WithoutPermissionAPressRunsNothingButTheKeyStaysTaken)
@@ -165,20 +160,20 @@ TEST_F(HotKeysX11, WithoutPermissionAPressRunsNothingButTheKeyStaysTaken)
     writeList({QStringLiteral("+ctrl+shift+K  \t  ") + script});
     allow(false);
     HotKeysPage& p = start();
-    EXPECT_FALSE(p.cb_YesHotKey->isChecked());
-    EXPECT_EQ(p.HotKeys_Activate(), 1);
+    EXPECT_FALSE(window->cb_YesHotKey->isChecked());
+    EXPECT_EQ(window->cb_YesHotKey, p.cb_YesHotKey);
+    EXPECT_NE(id(0), QStringLiteral("0")) << "registered whatever the permission says";
     server.press(QStringLiteral("ctrl+shift+k"));
     settle(600);
-    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(server.focusPresses(), 0);
 
-    // Checking the box writes the setting at once, and the next press runs.
-    p.cb_YesHotKey->click();
-    QFile ini(folder + QStringLiteral("Ormivex.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(ini.readAll().contains("Yes=1"));
+    // Checking the box on the settings tab writes the setting at once, and the next press runs.
+    window->PC_main->setCurrentWidget(window->ts_Settings);
+    QTest::mouseClick(p.cb_YesHotKey, Qt::LeftButton, {}, QPoint(5, p.cb_YesHotKey->height() / 2));
+    EXPECT_TRUE(readAll(folder + QStringLiteral("Ormivex.ini")).contains("Yes=1"));
     server.press(QStringLiteral("ctrl+shift+k"));
-    EXPECT_TRUE(waitFor([&] { return messages.count() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return messages().size() == 1; }));
 }
 
 TEST_F(HotKeysX11, ACombinationTakenByAnotherClientLeavesIdentifierZero)
@@ -190,12 +185,11 @@ TEST_F(HotKeysX11, ACombinationTakenByAnotherClientLeavesIdentifierZero)
     const QString script = write(QStringLiteral("j.pas"), "begin\n  Msg_Add('pressed J');\nend.\n");
     writeList({QStringLiteral("+ctrl+shift+J  \t  ") + script});
     allow(true);
-    HotKeysPage& p = start();
-    EXPECT_EQ(p.HotKeys_Activate(), 0);
+    start();
     EXPECT_EQ(id(0), QStringLiteral("0"));
     server.press(QStringLiteral("ctrl+shift+j"));
     settle(600);
-    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(HotKeysX11, ActivationFollowsTheListOrderAndDeactivationReleases)
@@ -214,19 +208,25 @@ TEST_F(HotKeysX11, ActivationFollowsTheListOrderAndDeactivationReleases)
     HotKeysPage& p = start();
     ASSERT_EQ(p.List_HotKeys->count(), 6);
     EXPECT_EQ(p.List_HotKeys->item(2)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(p.HotKeys_Activate(), 2);
     EXPECT_EQ(server.atomName(id(0).toULong()), QStringLiteral("Ormivex_0"));
     EXPECT_EQ(server.atomName(id(1).toULong()), QStringLiteral("Ormivex_1"));
     for (int row : {2, 3, 4, 5})
         EXPECT_EQ(id(row), QStringLiteral("0")) << row;
 
-    // Deleting line 0 and activating again registers the former line 1 as "Ormivex_0".
-    p.list().remove(0);
-    p.refreshLists();
+    // Deleting line 0 (context menu "Удалить", answered OK) and activating again registers the former
+    // line 1 as "Ormivex_0".
+    p.List_HotKeys->setCurrentRow(0);
+    {
+        DialogAnswers answers;
+        answers.ok();
+        p.commandDelete();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Удалить строку ?")});
+    }
+    ASSERT_EQ(p.List_HotKeys->count(), 5);
     EXPECT_EQ(p.HotKeys_Activate(), 1);
     EXPECT_EQ(server.atomName(id(0).toULong()), QStringLiteral("Ormivex_0"));
     server.press(QStringLiteral("ctrl+shift+d"));
-    EXPECT_TRUE(waitFor([&] { return messages.lines() == QStringList{QStringLiteral("D")}; }));
+    EXPECT_TRUE(waitFor([&] { return messages() == QStringList{QStringLiteral("D")}; }));
 
     p.List_HotKeys->setCurrentRow(0);
     emit p.List_HotKeys->itemClicked(p.List_HotKeys->item(0));
@@ -238,18 +238,23 @@ TEST_F(HotKeysX11, ActivationFollowsTheListOrderAndDeactivationReleases)
     EXPECT_EQ(id(0), QStringLiteral("0"));
     server.press(QStringLiteral("ctrl+shift+d"));
     settle(600);
-    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages().size(), 1);
 }
 
-TEST_F(HotKeysX11, StopKeyEndsAnEndlessRunAndTheNextPressRunsAgain)
+TEST_F(HotKeysX11, StopKeyEndsAnEndlessRunAndTheProgramStaysUsable)
 {
     const QString script = write(QStringLiteral("loop.pas"), "begin\n  Msg_Add('started');\n  while True do ;\nend.\n");
+    write(QStringLiteral("fine.pas"), "begin\n  Msg_Add('fine');\nend.\n");
     writeList({QStringLiteral("+ctrl+shift+L  \t  ") + script});
     allow(true);
     HotKeysPage& p = start();
     EXPECT_EQ(p.stopKey(), QStringLiteral("Ctrl+Shift+Pause"));
-    ASSERT_EQ(p.HotKeys_Activate(), 1);
-    const auto started = [this] { return messages.lines().count(QStringLiteral("started")); };
+    ASSERT_NE(id(0), QStringLiteral("0"));
+    const auto started = [this] { return messages().count(QStringLiteral("started")); };
+    // What the status bar says while the script runs, read when its message arrives.
+    QStringList runStatus;
+    QObject::connect(window->messagePanel()->list()->model(), &QAbstractItemModel::rowsInserted, window.get(),
+                     [&] { runStatus << window->Label_RunStatus->text(); });
 
     for (int round = 1; round <= 2; ++round) {
         // While the script keeps this thread busy, another thread presses the run key again (refused:
@@ -262,66 +267,82 @@ TEST_F(HotKeysX11, StopKeyEndsAnEndlessRunAndTheNextPressRunsAgain)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             server.press(QStringLiteral("ctrl+shift+l"));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            server.press(QStringLiteral("ctrl+shift+Pause"));
             QElapsedTimer t;
             t.start();
+            server.press(QStringLiteral("ctrl+shift+Pause"));
             while (p.runStatus().busy() && t.elapsed() < 10000)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             stopMs = t.elapsed();
         });
         server.press(QStringLiteral("ctrl+shift+l"));
-        EXPECT_TRUE(waitFor([&] { return errors.size() == round; }, 15000)) << "round " << round;
+        EXPECT_TRUE(waitFor([&] { return stopMs.load() >= 0; }, 15000)) << "round " << round;
         presser.join();
-        EXPECT_GE(stopMs.load(), 0);
         EXPECT_LT(stopMs.load(), 500) << "the stop key took " << stopMs.load() << " ms";
         settle(300);
-        EXPECT_EQ(started(), round);
+        EXPECT_EQ(started(), round) << "the press during the run was refused";
+        EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Скрипт остановлен: loop.pas"));
+        EXPECT_TRUE(window->Label_RunStatus->text().isEmpty());
     }
-    EXPECT_EQ(errors, QStringList({QStringLiteral("Script stopped"), QStringLiteral("Script stopped")}));
-    EXPECT_FALSE(p.runStatus().busy());
+    EXPECT_EQ(runStatus, QStringList(2, QStringLiteral("Выполняется: loop.pas, 0:00")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a stop opens no box";
+
+    // The program goes on: Execute runs the next script from the browser.
+    window->setCurrentFolder(folder);
+    ASSERT_TRUE(window->selectFile(QStringLiteral("fine.pas")));
+    window->commandExecute();
+    EXPECT_EQ(messages().last(), QStringLiteral("fine"));
+    EXPECT_EQ(window->PC_work->currentWidget(), window->ts_Script);
 }
 
 TEST_F(HotKeysX11, TheStopKeyIsASettingAndCanBeChanged)
 {
-    allow(true);
     write(QStringLiteral("Ormivex.ini"), "[HotKeys]\r\nYes=1\r\nStopKey=Ctrl+Alt+End\r\n");
     HotKeysPage& p = start();
     EXPECT_EQ(p.stopKey(), QStringLiteral("Ctrl+Alt+End"));
     EXPECT_EQ(p.Edit_StopKey->text(), QStringLiteral("Ctrl+Alt+End"));
     EXPECT_FALSE(p.setStopKey(QStringLiteral("Ctrl+Alt")));   // no key: the old one stays
     EXPECT_EQ(p.stopKey(), QStringLiteral("Ctrl+Alt+End"));
-    EXPECT_TRUE(p.setStopKey(QStringLiteral("Ctrl+Shift+Esc")));
-    QFile ini(folder + QStringLiteral("Ormivex.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(ini.readAll().contains("StopKey=Ctrl+Shift+Esc"));
+    // Typed into the settings tab's field, as a user changes it.
+    window->PC_main->setCurrentWidget(window->ts_Settings);
+    p.Edit_StopKey->setFocus();
+    p.Edit_StopKey->selectAll();
+    QTest::keyClicks(p.Edit_StopKey, QStringLiteral("Ctrl+Shift+Esc"));
+    QTest::keyClick(p.Edit_StopKey, Qt::Key_Return);
+    EXPECT_EQ(p.stopKey(), QStringLiteral("Ctrl+Shift+Esc"));
+    EXPECT_TRUE(readAll(folder + QStringLiteral("Ormivex.ini")).contains("StopKey=Ctrl+Shift+Esc"));
 }
 
 TEST(HotKeysWithoutX11, SaysOnceThatHotKeysNeedX11AndTheRestWorks)
 {
-    app();
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/");
-    const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
-    QFile list(folder + HotKeyList::fileName());
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("+ctrl+shift+K  \t  " + QFile::encodeName(folder) + "Ormivex.ini\r\n");
-    list.close();
-    QFile(folder + QStringLiteral("Ormivex.ini")).open(QIODevice::WriteOnly);
+    writeText(folder + HotKeyList::fileName(), QStringLiteral("+ctrl+shift+K  \t  ") + folder + QStringLiteral("k.pas\r\n"));
+    writeText(folder + QStringLiteral("k.pas"), QStringLiteral("begin\n  Msg_Add('ran');\nend.\n"));
+    ScriptHost host;
+    host.setProgramFolder(folder);
     {
-        HotKeysPage page(folder);
+        TForm1 window(host, folder, QStringLiteral("ormivex"));
         QStringList notices;
-        QObject::connect(&page, &HotKeysPage::statusMessage, [&](const QString& text) { notices << text; });
-        EXPECT_FALSE(page.hotKeysAvailable());
-        page.readSettings();
-        page.HotKeys_Load();
-        EXPECT_EQ(page.HotKeys_Activate(), 0);
-        EXPECT_EQ(page.HotKeys_Activate(), 0);
-        EXPECT_EQ(notices.size(), 1);
-        EXPECT_TRUE(notices.value(0).contains(QStringLiteral("X11")));
-        EXPECT_EQ(page.List_HotKeys_Id->item(0)->text(), QStringLiteral("0"));
-        EXPECT_EQ(page.List_HotKeys->count(), 1);
+        QObject::connect(window.statusBar(), &QStatusBar::messageChanged, [&](const QString& text) {
+            if (!text.isEmpty())
+                notices << text;
+        });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.started(); }, 5000));
+        HotKeysPage& p = *window.hotKeysPage;
+        EXPECT_FALSE(p.hotKeysAvailable());
+        EXPECT_EQ(p.HotKeys_Activate(), 0);
+        EXPECT_EQ(notices, QStringList{QStringLiteral("Глобальные горячие клавиши работают только в сеансе X11: "
+                                                      "здесь их нет, остальное работает")});
+        EXPECT_EQ(p.List_HotKeys_Id->item(0)->text(), QStringLiteral("0"));
+        EXPECT_EQ(p.List_HotKeys->count(), 1);
+        // Everything else works: a script runs from the browser into the panel.
+        window.setCurrentFolder(folder);
+        ASSERT_TRUE(window.selectFile(QStringLiteral("k.pas")));
+        window.commandExecute();
+        EXPECT_EQ(window.messagePanel()->lines().lines(), QStringList{QStringLiteral("ran")});
+        window.close();
     }
-    if (!display.isEmpty())
-        qputenv("DISPLAY", display);
+    EXPECT_EQ(readAll(folder + HotKeyList::fileName()), "+ctrl+shift+K  \t  " + QFile::encodeName(folder) + "k.pas\r\n");
 }

@@ -1,6 +1,8 @@
 // Screenshots of the desktop program's windows on a real X server (scripts/screenshots runs this under
-// Xvfb): the main window with a script in the preview, its message tab after a run, the editor with a
-// highlighted script and its error box, and the new-script dialog. Usage: shell_screenshots OUTPUT_DIR
+// Xvfb): the main window with a script in the preview, its message tab after a run, its settings tab
+// with a hot key, the editor with a highlighted script and its error box, and the new-script dialog.
+// Usage: shell_screenshots OUTPUT_DIR. A box nobody expected ends the program with its text (status 1)
+// rather than waiting for a user who is not there.
 #include "app/function_families.h"
 #include "host/function_table.h"
 #include "host/script_host.h"
@@ -13,6 +15,7 @@
 #include "shell/ui/qt_ui_services.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -87,11 +90,29 @@ int main(int argc, char** argv)
     QDir(folder).mkpath(QStringLiteral("Scripts/Tools"));
     const QString demo = QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/demo.pas");
     QFile::copy(demo, folder + QStringLiteral("Scripts/demo.pas"));
+    QFile::copy(QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/qxFS_LVGrp.txt"), folder + QStringLiteral("Scripts/qxFS_LVGrp.txt"));
     QFile::copy(QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/qxFS_LVG.txt"), folder + QStringLiteral("qxFS_LVG.txt"));
     write(folder + QStringLiteral("Scripts/Отчёт за день.pas"), QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
     write(folder + QStringLiteral("Scripts/broken.pas"),
           QStringLiteral("#language PascalScript\n\n//What: a script with an error\nvar\n  i: Integer;\nBEGIN\n"
                          "  for i := 1 to 3 do\n    Msg_Add('Line ' + IntToStr(i);\nEND.\n"));
+
+    write(folder + QStringLiteral("qxFS_HotKeys.txt"),
+          QStringLiteral("+Ctrl+Shift+D  \t  ") + folder + QStringLiteral("Scripts/demo.pas\r\n-Ctrl+Alt+F5  \t  ") + folder
+              + QStringLiteral("Scripts/Отчёт за день.pas\r\n"));
+    write(folder + QStringLiteral("Ormivex.ini"), QStringLiteral("[HotKeys]\r\nYes=1\r\n"));
+
+    // Nothing here waits for a user: a box that no step expects (a failed run, say) ends the program.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        std::fprintf(stderr, "shell_screenshots: stuck at %s%s\n", modal ? modal->metaObject()->className() : "no window",
+                     box ? (": " + box->text()).toUtf8().constData() : "");
+        std::exit(1);
+    });
+    watchdog.start(60000);
 
     ScriptHost host;
     host.setProgramFolder(folder);
@@ -106,6 +127,10 @@ int main(int argc, char** argv)
     window.messagePanel()->list()->setCurrentRow(0);
     shoot("main-window-messages");
     window.PC_work->setCurrentWidget(window.ts_Script);
+
+    window.PC_main->setCurrentWidget(window.ts_Settings);
+    shoot("main-window-settings");
+    window.PC_main->setCurrentWidget(window.ts_Scripts);
 
     // The editor on the broken script, after its error check, with the error box open.
     window.selectFile(QStringLiteral("broken.pas"));
