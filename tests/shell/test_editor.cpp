@@ -90,6 +90,12 @@ TEST_F(EditorTest, CompileErrorAtLine3Column7)
     EXPECT_GT(answers.texts[0].size(), QStringLiteral("Error in 3:7 -> ").size()) << "the engine's message follows";
     EXPECT_EQ(editor->fsSyntMemo->caretLine(), 3);
     EXPECT_EQ(editor->fsSyntMemo->caretColumn(), 7);
+    // The line stays marked until the text changes.
+    EXPECT_EQ(editor->fsSyntMemo->errorLine(), 3);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QTest::keyClicks(editor->fsSyntMemo, QStringLiteral(" 1"));
+    EXPECT_EQ(editor->fsSyntMemo->errorLine(), 0);
 }
 
 TEST_F(EditorTest, CheckOfAGoodScriptSaysOkAndKeepsTheCaret)
@@ -133,6 +139,7 @@ TEST_F(EditorTest, RunTimeErrorsPutTheCaretOnTheStatementThatRaised)
             << answers.texts[0].toStdString();
         EXPECT_EQ(editor->fsSyntMemo->caretLine(), c.line) << c.text;
         EXPECT_EQ(editor->fsSyntMemo->caretColumn(), c.column) << c.text;
+        EXPECT_EQ(editor->fsSyntMemo->errorLine(), c.line) << c.text;
     }
 }
 

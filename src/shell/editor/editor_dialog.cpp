@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +68,9 @@ TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     setSizeGripEnabled(true);
     resize(1000, 720);
+    // Centred on the screen of the window it opens from.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 2, 6, 6);
@@ -145,7 +150,10 @@ TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
 
     buildMenus(menuBar);
 
-    connect(fsSyntMemo, &QsciScintilla::textChanged, this, [this] { setModified(true); });
+    connect(fsSyntMemo, &QsciScintilla::textChanged, this, [this] {
+        setModified(true);
+        fsSyntMemo->clearErrorLine();
+    });
     connect(fsSyntMemo, &QsciScintilla::cursorPositionChanged, this, [this](int line, int index) {
         Label_Caret->setText(QString::number(line + 1) + u':' + QString::number(index + 1));
     });
@@ -191,7 +199,7 @@ void TDlg_fsEditor::buildToolBar(QWidget* bar)
     sb_CtrlErr = toolButton(bar, "sb_CtrlErr", QStyle::SP_DialogApplyButton,
                             QStringLiteral("Контроль ошибок в скрипте"));
     sb_Exec = toolButton(bar, "sb_Exec", QStyle::SP_MediaPlay, QStringLiteral("Выполнить скрипт"));
-    sb_Help = toolButton(bar, "sb_Help", QStyle::SP_DialogHelpButton, QStringLiteral("Help"));
+    sb_Help = toolButton(bar, "sb_Help", QStyle::SP_MessageBoxQuestion, QStringLiteral("Help"));
     cb_YesVarGlobsSave = new QCheckBox(QStringLiteral("Сохранять значения глобальных переменных"), bar);
     cb_YesVarGlobsSave->setObjectName(QStringLiteral("cb_YesVarGlobsSave"));
     cb_YesVarGlobsSave->setChecked(true);
@@ -429,6 +437,7 @@ void TDlg_fsEditor::showHostError()
     const CompileReport& report = host_.compileReport();
     fsSyntMemo->selectAll(false);
     fsSyntMemo->placeCaret(std::max(1, report.line), std::max(1, report.column));
+    fsSyntMemo->markErrorLine(fsSyntMemo->caretLine());
     uiServices().messageBox(QStringLiteral("Error in ") + report.text);
 }
 
@@ -446,6 +455,7 @@ void TDlg_fsEditor::showRunTimeError(const QString& message)
         if (okLine) {
             fsSyntMemo->selectAll(false);
             fsSyntMemo->placeCaret(line, okColumn ? column : 1);
+            fsSyntMemo->markErrorLine(fsSyntMemo->caretLine());
         }
     }
     QString place = pos;
@@ -481,6 +491,7 @@ bool TDlg_fsEditor::commandCheck()
     const int line = fsSyntMemo->caretLine();
     const int column = fsSyntMemo->caretColumn();
     handToHost();
+    fsSyntMemo->clearErrorLine();
     const bool ok = host_.Host_Recompile();
     if (ok) {
         listWarnings(true);
@@ -508,6 +519,7 @@ bool TDlg_fsEditor::commandExecute()
     if (autoMode)
         showPanel(true);
     const QString input = Memo_InputData->toPlainText();
+    fsSyntMemo->clearErrorLine();
     bool ok = false;
     QString raised;
     bool runTimeError = false;

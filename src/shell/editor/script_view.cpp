@@ -13,6 +13,8 @@ namespace ormivex {
 
 namespace {
 
+constexpr int kErrorMarker = 1;
+
 QFont scriptFont()
 {
     QFont font(QStringLiteral("monospace"));
@@ -43,7 +45,27 @@ ScriptView::ScriptView(QWidget* parent)
     setCaretLineVisible(true);
     setCaretLineBackgroundColor(QColor(0xf4, 0xf8, 0xff));
     setWrapMode(WrapNone);
+    markerDefine(Background, kErrorMarker);
+    setMarkerBackgroundColor(QColor(0xff, 0xd8, 0xd8), kErrorMarker);
     setHighlighting(stPascal);
+}
+
+void ScriptView::markErrorLine(int line)
+{
+    clearErrorLine();
+    if (line >= 1 && line <= QsciScintilla::lines())
+        markerAdd(line - 1, kErrorMarker);
+}
+
+void ScriptView::clearErrorLine()
+{
+    markerDeleteAll(kErrorMarker);
+}
+
+int ScriptView::errorLine() const
+{
+    const int found = const_cast<ScriptView*>(this)->markerFindNext(0, 1u << kErrorMarker);
+    return found < 0 ? 0 : found + 1;
 }
 
 void ScriptView::setHighlighting(SyntaxHighlighting mode)

@@ -25,6 +25,10 @@ public:
     // The caret's 1-based line and column.
     int caretLine() const;
     int caretColumn() const;
+    // The line of an error, shown with a light red background until clearErrorLine (1-based; 0: none).
+    void markErrorLine(int line);
+    void clearErrorLine();
+    int errorLine() const;
 
 private:
     void applyStyle();

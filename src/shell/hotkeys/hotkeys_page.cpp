@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace ormivex {
@@ -34,7 +33,8 @@ HotKeysPage::HotKeysPage(const QString& programFolder, QWidget* parent)
     List_HotKeys->setContextMenuPolicy(Qt::CustomContextMenu);
     List_HotKeys_Id = new QListWidget(box);
     List_HotKeys_Id->setObjectName(QStringLiteral("List_HotKeys_Id"));
-    List_HotKeys_Id->setMaximumWidth(120);
+    List_HotKeys_Id->setFixedWidth(List_HotKeys_Id->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    List_HotKeys_Id->setFocusPolicy(Qt::NoFocus);
     re_HotKey = new QPlainTextEdit(box);
     re_HotKey->setObjectName(QStringLiteral("re_HotKey"));
     re_HotKey->setReadOnly(true);
@@ -43,17 +43,20 @@ HotKeysPage::HotKeysPage(const QString& programFolder, QWidget* parent)
     Edit_StopKey->setObjectName(QStringLiteral("Edit_StopKey"));
     Label_StopKey = new QLabel(box);
 
-    auto* lists = new QSplitter(Qt::Horizontal, box);
-    lists->addWidget(List_HotKeys);
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(4);
+    lists->addWidget(List_HotKeys, 1);
     lists->addWidget(List_HotKeys_Id);
-    lists->setStretchFactor(0, 1);
     auto* stopRow = new QHBoxLayout;
-    stopRow->addWidget(new QLabel(QStringLiteral("Остановка скрипта: "), box));
+    auto* stopLabel = new QLabel(QStringLiteral("Остановка скрипта: "), box);
+    stopLabel->setBuddy(Edit_StopKey);
+    Edit_StopKey->setToolTip(QStringLiteral("Клавиши, которые останавливают выполняемый скрипт"));
+    stopRow->addWidget(stopLabel);
     stopRow->addWidget(Edit_StopKey);
     stopRow->addWidget(Label_StopKey, 1);
     auto* inner = new QVBoxLayout(box);
     inner->addWidget(cb_YesHotKey);
-    inner->addWidget(lists, 1);
+    inner->addLayout(lists, 1);
     inner->addWidget(re_HotKey);
     inner->addLayout(stopRow);
     auto* outer = new QVBoxLayout(this);

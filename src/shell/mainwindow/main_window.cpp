@@ -86,8 +86,10 @@ TForm1::TForm1(ScriptHost& host, const QString& programFolder, const QString& ex
     Label_RunStatus = new QLabel(this);
     Label_RunStatus->setObjectName(QStringLiteral("Label_RunStatus"));
     statusBar()->addPermanentWidget(Label_RunStatus);
+    Label_RunStatus->setContentsMargins(4, 0, 12, 0);
     Label_DT = new QLabel(this);
     Label_DT->setObjectName(QStringLiteral("Label_DT"));
+    Label_DT->setContentsMargins(4, 0, 8, 0);
     statusBar()->addPermanentWidget(Label_DT);
 
     // Creation: the scripts folder when the program folder takes it, the browser there.
