@@ -5,11 +5,16 @@
 #include "../shell_fixture.h"
 
 #include "host/script_host.h"
+#include "shell/editor/editor_dialog.h"
+#include "shell/editor/script_view.h"
+#include "shell/hotkeys/hotkey_dialog.h"
 #include "shell/hotkeys/hotkeys_page.h"
 #include "shell/mainwindow/main_window.h"
 #include "shell/ui/message_panel.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +25,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <atomic>
 #include <chrono>
@@ -294,6 +301,45 @@ TEST_F(HotKeysX11, StopKeyEndsAnEndlessRunAndTheProgramStaysUsable)
     EXPECT_EQ(window->PC_work->currentWidget(), window->ts_Script);
 }
 
+TEST_F(HotKeysX11, StopKeyAlsoEndsARunInTheEditor)
+{
+    QDir(folder).mkpath(QStringLiteral("Scripts"));
+    write(QStringLiteral("Scripts/e.pas"), "begin\nend.\n");
+    HotKeysPage& p = start();
+    window->setCurrentFolder(folder + QStringLiteral("Scripts"));
+    ASSERT_TRUE(window->selectFile(QStringLiteral("e.pas")));
+    std::atomic<bool> stopped{false};
+    std::thread presser;
+    DialogAnswers answers;
+    answers
+        .then([&](QWidget* w) {
+            auto* editor = qobject_cast<TDlg_fsEditor*>(w);
+            ASSERT_NE(editor, nullptr);
+            editor->fsSyntMemo->setText(QStringLiteral("begin\n  Msg_Add('looping');\n  while True do ;\nend.\n"));
+            presser = std::thread([&] {
+                QElapsedTimer wait;
+                wait.start();
+                while (!p.runStatus().busy() && wait.elapsed() < 10000)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                server.press(QStringLiteral("ctrl+shift+Pause"));
+                stopped = true;
+            });
+            QTest::mouseClick(editor->sb_Exec, Qt::LeftButton);
+            EXPECT_EQ(editor->fsSyntMemo->caretLine(), 3);
+            editor->setModified(false);
+            QTest::mouseClick(editor->CancelBtn, Qt::LeftButton);
+        })
+        .ok();
+    window->commandEdit();
+    if (presser.joinable())
+        presser.join();
+    EXPECT_TRUE(stopped.load());
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].startsWith(u"Error in 3:")) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].endsWith(u" -> Script stopped")) << answers.texts[0].toStdString();
+    EXPECT_FALSE(p.runStatus().busy());
+}
+
 TEST_F(HotKeysX11, TheStopKeyIsASettingAndCanBeChanged)
 {
     write(QStringLiteral("Ormivex.ini"), "[HotKeys]\r\nYes=1\r\nStopKey=Ctrl+Alt+End\r\n");
@@ -345,4 +391,93 @@ TEST(HotKeysWithoutX11, SaysOnceThatHotKeysNeedX11AndTheRestWorks)
         window.close();
     }
     EXPECT_EQ(readAll(folder + HotKeyList::fileName()), "+ctrl+shift+K  \t  " + QFile::encodeName(folder) + "k.pas\r\n");
+}
+
+// The line commands of the hot key list's context menu and the hot key dialog, driven as a user would.
+TEST(HotKeyLineCommands, AddEditExecuteAndDeleteThroughTheMenuAndTheDialog)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/");
+    qunsetenv("DISPLAY");
+    writeText(folder + QStringLiteral("a.pas"), QStringLiteral("begin\n  Msg_Add('a');\nend.\n"));
+    writeText(folder + QStringLiteral("b.pas"), QStringLiteral("begin\n  Msg_Add('b');\nend.\n"));
+    ScriptHost host;
+    host.setProgramFolder(folder);
+    TForm1 window(host, folder, QStringLiteral("ormivex"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.started(); }, 5000));
+    window.PC_main->setCurrentWidget(window.ts_Settings);
+    HotKeysPage& p = *window.hotKeysPage;
+    auto menu = [&](const char* text) {
+        for (QAction* a : p.pm_ListHotKeys->actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        ADD_FAILURE() << text;
+        return p.pm_ListHotKeys->addAction(QStringLiteral("missing"));
+    };
+    auto fill = [](const QString& key, const QString& script) {
+        return [key, script](QWidget* w) {
+            auto* dialog = qobject_cast<TDlg_HotKey*>(w);
+            ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+            EXPECT_EQ(dialog->windowTitle(), u"Горячая клавиша");
+            dialog->Edit_HotKey->setText(key);
+            dialog->Edit_ScriptFileName->setText(script);
+            QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        };
+    };
+    const QString a = folder + QStringLiteral("a.pas");
+    const QString b = folder + QStringLiteral("b.pas");
+
+    // "Добавить": a valid line is appended unchecked; no key text or a missing script adds nothing.
+    const struct {
+        QString key, script;
+        int lines;
+    } adds[] = {{QStringLiteral(" Ctrl+Shift+A "), a, 1}, {QStringLiteral("  "), a, 1},
+                {QStringLiteral("Ctrl+B"), folder + QStringLiteral("none.pas"), 1}};
+    for (const auto& c : adds) {
+        DialogAnswers answers;
+        answers.then(fill(c.key, c.script));
+        menu("Добавить")->trigger();
+        ASSERT_EQ(p.List_HotKeys->count(), c.lines) << c.key.toStdString();
+    }
+    EXPECT_EQ(p.List_HotKeys->item(0)->text(), QStringLiteral("Ctrl+Shift+A  \t  ") + a);
+    EXPECT_EQ(p.List_HotKeys->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(p.List_HotKeys_Id->item(0)->text(), u"0");
+
+    // A double click edits: the dialog starts with the line's fields.
+    {
+        DialogAnswers answers;
+        answers.then([&](QWidget* w) {
+            auto* dialog = qobject_cast<TDlg_HotKey*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->Edit_HotKey->text(), u"Ctrl+Shift+A");
+            EXPECT_EQ(dialog->Edit_ScriptFileName->text(), a);
+            fill(QStringLiteral("Alt+B"), b)(w);
+        });
+        QListWidget* list = p.List_HotKeys;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(p.List_HotKeys->item(0)->text(), QStringLiteral("Alt+B  \t  ") + b);
+    p.List_HotKeys->item(0)->setCheckState(Qt::Checked);
+
+    // "Выполнить" is the main window's Execute: it runs the script selected in the browser.
+    window.setCurrentFolder(folder);
+    ASSERT_TRUE(window.selectFile(QStringLiteral("a.pas")));
+    menu("Выполнить")->trigger();
+    EXPECT_EQ(window.messagePanel()->lines().lines(), QStringList{"a"});
+
+    // "Удалить" asks; Cancel keeps the line.
+    p.List_HotKeys->setCurrentRow(0);
+    {
+        DialogAnswers answers;
+        answers.cancel();
+        menu("Удалить")->trigger();
+        EXPECT_EQ(answers.texts, QStringList{"Удалить строку ?"});
+    }
+    EXPECT_EQ(p.List_HotKeys->count(), 1);
+    window.close();
+    EXPECT_EQ(readAll(folder + HotKeyList::fileName()), "+Alt+B  \t  " + QFile::encodeName(b) + "\r\n");
 }
