@@ -77,6 +77,8 @@ TEST_F(VisualDeclarations, EveryCatalogueClassIsRegisteredWithItsAncestorAndMemb
         {"TCanvas", "Pixels", TfsItemKind::Method},      {"TPageControl", "Pages", TfsItemKind::Method},
         {"TTreeNodes", "Item", TfsItemKind::Method},     {"TCommonDialog", "Execute", TfsItemKind::Method},
         {"TApplication", "ProcessMessages", TfsItemKind::Method},
+        {"TButton", "ClassName", TfsItemKind::Method},   {"TButton", "Free", TfsItemKind::Method},
+        {"TButton", "Name", TfsItemKind::Property},
     };
     for (const Case& c : cases) {
         TfsClassVariable* cls = global->FindClass(QString::fromLatin1(c.cls));
