@@ -399,10 +399,18 @@ bool fsFireEvent(TfsCustomEvent* bridge, TfsEventKind kind, std::vector<Variant>
     std::vector<Variant> values = args;
     try {
         proc->Call(values);
-    } catch (const ScriptError&) {
-        g_eventError = std::current_exception();
-        if (g_backend)
-            g_backend->abortModalLoops();
+    } catch (const ScriptError& e) {
+        TfsScript* main = proc->Program();
+        while (main && !main->IsMainProgram)
+            main = main->Parent();
+        if (main && main->IsRunning) {
+            g_eventError = std::current_exception();
+            if (g_backend)
+                g_backend->abortModalLoops();
+        } else {
+            // A window left open after its script ended: nobody would receive the error.
+            uiServices().messageBox(e.message());
+        }
         return true;
     }
     // Parameter i (from 0) copied back when the procedure has it as a `var` parameter.

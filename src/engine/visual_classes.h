@@ -52,7 +52,8 @@ TVisualBackend* fsVisualBackend();
 // beyond them); afterwards the by-reference arguments of the kind are copied back into `args` from the
 // procedure's `var` parameters (an argument the procedure has no `var` parameter for keeps its value).
 // A firing while the procedure runs is ignored (false). A script error in the procedure does not leave
-// through the widget's event: it is kept, the modal loops end, and fsRaiseEventError throws it.
+// through the widget's event: it is kept, the modal loops end, and fsRaiseEventError throws it; when
+// the script has already ended, the error is shown in a message box.
 bool fsFireEvent(TfsCustomEvent* bridge, TfsEventKind kind, std::vector<Variant>& args);
 // Throws the kept error of an event procedure, if any (the visual members call it after their work).
 void fsRaiseEventError();

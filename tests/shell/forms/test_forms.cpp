@@ -729,3 +729,36 @@ end.)")),
               QString());
     EXPECT_EQ(printed, QStringList({"2", "True", "z", "2", "b", "Top panel/kept", "True", "2"}));
 }
+
+TEST_F(Forms, AnErrorInAnEventProcedureAfterTheScriptEndedIsShownInABox)
+{
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var f: TForm; b: TButton;
+procedure Fail(Sender: TObject);
+begin
+  RaiseException('late failure');
+end;
+begin
+  f := TForm.Create(nil);
+  b := TButton.Create(f);
+  b.Parent := f;
+  b.Caption := 'Fail';
+  b.OnClick := @Fail;
+  f.Show;
+end.)")),
+              QString());
+    QDialog* form = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && forms::ControlObject::of(d))
+            form = d;
+    ASSERT_NE(form, nullptr);
+    {
+        DialogAnswers answers;
+        answers.ok();
+        QTest::mouseClick(child<QPushButton>(form, QStringLiteral("Fail")), Qt::LeftButton);
+        EXPECT_EQ(answers.texts, QStringList({QStringLiteral("late failure")}));
+    }
+    // The next script runs clean.
+    delete forms::ControlObject::of(form);
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var f: TForm; begin f := TForm.Create(nil); f.Free; end.")),
+              QString());
+}
