@@ -659,30 +659,50 @@ bool ControlObject::filterEvent(QObject* watched, QEvent* event)
         if (!self || forwardingKey_)
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
-        const Variant sender(static_cast<TObject*>(this));
-        const int vk = virtualKey(ke->key(), ke->modifiers());
-        std::vector<Variant> a{sender, Variant(vk), Variant(shiftState(ke->modifiers()))};
-        const bool down = event->type() == QEvent::KeyPress;
-        if (fire(down ? QStringLiteral("ONKEYDOWN") : QStringLiteral("ONKEYUP"), a) && a[1].toInt() == 0)
-            return true;
-        if (!alive.get())
+        // A key a child ignored comes up to the form again: the form saw it already (KeyPreview) or it
+        // is not the form's key.
+        if (dynamic_cast<FormWidget*>(w) && w->focusWidget() && w->focusWidget() != w)
             return false;
+        // With KeyPreview the form's procedures see the key first, then the control's.
+        std::vector<ControlObject*> targets;
+        FormObject* form = parentForm();
+        if (form && form != this && form->getProperty(QStringLiteral("KEYPREVIEW")).toBool())
+            targets.push_back(form);
+        targets.push_back(this);
+        const bool down = event->type() == QEvent::KeyPress;
+        const int shift = shiftState(ke->modifiers());
+        int vk = virtualKey(ke->key(), ke->modifiers());
+        for (ControlObject* t : targets) {
+            const ObjectRef target(t);
+            std::vector<Variant> a{Variant(static_cast<TObject*>(t)), Variant(vk), Variant(shift)};
+            if (t->fire(down ? QStringLiteral("ONKEYDOWN") : QStringLiteral("ONKEYUP"), a))
+                vk = a[1].toInt();
+            if (vk == 0)
+                return true;
+            if (!alive.get() || !target.get())
+                return false;
+        }
         const QString text = ke->text();
         if (down && !text.isEmpty() && (text[0].isPrint() || text[0] == u'\r' || text[0] == u'\x1b' ||
                                         text[0] == u'\b')) {
-            std::vector<Variant> k{sender, Variant(text.left(1))};
-            if (fire(QStringLiteral("ONKEYPRESS"), k)) {
-                const QString changed = k[1].toText();
-                if (changed.isEmpty() || changed[0] == QChar(0))
+            QString key = text.left(1);
+            for (ControlObject* t : targets) {
+                const ObjectRef target(t);
+                std::vector<Variant> k{Variant(static_cast<TObject*>(t)), Variant(key)};
+                if (t->fire(QStringLiteral("ONKEYPRESS"), k))
+                    key = k[1].toText().left(1);
+                if (key.isEmpty() || key[0] == QChar(0))
                     return true;
-                if (changed != text.left(1) && alive.get()) {
-                    // The procedure changed the character: the control receives the new one instead.
-                    QKeyEvent replaced(QEvent::KeyPress, 0, ke->modifiers(), changed);
-                    forwardingKey_ = true;
-                    QCoreApplication::sendEvent(w, &replaced);
-                    forwardingKey_ = false;
-                    return true;
-                }
+                if (!alive.get() || !target.get())
+                    return false;
+            }
+            if (key != text.left(1)) {
+                // A procedure changed the character: the control receives the new one instead.
+                QKeyEvent replaced(QEvent::KeyPress, 0, ke->modifiers(), key);
+                forwardingKey_ = true;
+                QCoreApplication::sendEvent(w, &replaced);
+                forwardingKey_ = false;
+                return true;
             }
         }
         return false;

@@ -512,7 +512,7 @@ TEST_F(Forms, KeyEventsGiveVirtualKeysAndShiftStatesAndTakeChangesBack)
         QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClick(edit, Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
         QTest::keyClick(edit, Qt::Key_5, Qt::KeypadModifier);
-        QTest::keyClicks(edit, QStringLiteral("axq"));
+        QTest::keyClicks(edit, QStringLiteral("axqz"));
         QTest::keyClick(edit, Qt::Key_Escape);
     });
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var
@@ -529,12 +529,18 @@ begin
   if Key = 'a' then Key := 'b';
   if Key = 'x' then Key := #0;
 end;
+procedure FormPress(Sender: TObject; var Key: Char);
+begin
+  if (Sender = f) and (Key = 'z') then Key := 'y';
+end;
 begin
   f := TForm.Create(nil);
   e := TEdit.Create(f);
   e.Parent := f;
   e.OnKeyDown := @Down;
   e.OnKeyPress := @Press;
+  f.KeyPreview := True;
+  f.OnKeyPress := @FormPress;
   c := TButton.Create(f);
   c.Parent := f;
   c.Top := 40;
@@ -545,11 +551,12 @@ begin
   f.Free;
 end.)")),
               QString());
-    // Shift, then Return with Shift; Ctrl, Alt, then F5 with both; keypad 5, the letters, Escape.
+    // Shift, then Return with Shift; Ctrl, Alt, then F5 with both; keypad 5, the letters (the form's
+    // procedure, seeing keys first, turns z into y), Escape.
     EXPECT_EQ(printed, QStringList({QStringLiteral("16 1"), QStringLiteral("13 1"), QStringLiteral("17 4"),
                                     QStringLiteral("18 6"), QStringLiteral("116 6"), QStringLiteral("101 0"),
                                     QStringLiteral("65 0"), QStringLiteral("88 0"), QStringLiteral("81 0"),
-                                    QStringLiteral("27 0"), QStringLiteral("2"), QStringLiteral("5b")}));
+                                    QStringLiteral("90 0"), QStringLiteral("27 0"), QStringLiteral("2"), QStringLiteral("5by")}));
 }
 
 TEST_F(Forms, BitmapCanvasDrawsTheExpectedPixels)
