@@ -2,6 +2,7 @@
 // catalogue of host functions taken from the registration table, so the page never drifts from the code.
 // Usage: ormivex-help OUTPUT.html
 #include "app/function_families.h"
+#include "engine/visual_classes.h"
 #include "host/function_table.h"
 #include "library/data_functions.h"
 #include "library/files.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv)
                            "th{background:#eef}h2{border-bottom:1px solid #aaa}"
                            "</style></head><body>\n<h1>Ormivex</h1>\n<p>Интерпретатор скриптов / Script interpreter. "
                            "Version 0.18 [15.07.2015].</p>\n<p><a href=\"#use\">How to use</a> &middot; "
+                           "<a href=\"#classes\">Window classes</a> &middot; "
                            "<a href=\"#functions\">Host functions</a> (");
     html += QString::number(table.rows().size()) + QStringLiteral(" functions, ")
             + QString::number(table.nameCount()) + QStringLiteral(" names)</p>\n");
@@ -147,6 +149,22 @@ int main(int argc, char** argv)
         }
         html += QStringLiteral("</table>\n");
     }
+    // The classes scripts build their own windows with (the desktop program only; ormivex-run knows
+    // their names but creates none).
+    html += QStringLiteral("<h2 id=\"classes\">Классы окон / Window classes</h2>\n<p>Forms, controls, graphics "
+                           "objects and dialogs a script creates itself; they work in the desktop program, while "
+                           "ormivex-run only compiles scripts that name them.</p>\n<table><tr><th>Class</th>"
+                           "<th>Ancestor</th><th>Published properties</th><th>Members</th></tr>\n");
+    for (const TfsVisualClassInfo& c : fsVisualClassCatalogue()) {
+        QStringList members;
+        for (const QString& m : c.members)
+            members.append(esc(m));
+        html += QStringLiteral("<tr><td>") + esc(c.name) + QStringLiteral("</td><td>") + esc(c.ancestor)
+                + QStringLiteral("</td><td class=\"decl\">") + esc(c.published.join(QStringLiteral("; ")))
+                + QStringLiteral("</td><td class=\"decl\">") + members.join(QStringLiteral("<br>"))
+                + QStringLiteral("</td></tr>\n");
+    }
+    html += QStringLiteral("</table>\n");
     html += QStringLiteral("</body></html>\n");
 
     QFile out(QString::fromLocal8Bit(argv[1]));

@@ -6,6 +6,7 @@
 #include "host/script_host.h"
 #include "platform/format_settings.h"
 #include "platform/instance_guard.h"
+#include "shell/forms/forms_backend.h"
 #include "shell/mainwindow/main_window.h"
 #include "shell/ui/qt_ui_services.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
 
     QtUiServices ui;
     setUiServices(&ui);
+    forms::installFormsBackend();
     setFormatSettings(formatSettingsFromLocale(QLocale::system()));
     registerAllFunctions(hostFunctionTable());
 

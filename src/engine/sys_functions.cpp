@@ -11,6 +11,7 @@
 #include "engine/class_library.h"
 #include "engine/class_names.h"
 #include "engine/value_rules.h"
+#include "engine/visual_classes.h"
 #include "platform/date_time.h"
 #include "platform/file_helpers.h"
 #include "platform/sysutils_format.h"
@@ -570,6 +571,8 @@ void fsRegisterBuiltinModules()
                      [](TfsScript* s) { return std::make_unique<TfsExtCtrlsNames>(s); });
     fsRegisterModule(QStringLiteral("TfsDialogsRTTI"),
                      [](TfsScript* s) { return std::make_unique<TfsDialogsNames>(s); });
+    fsRegisterModule(QStringLiteral("TfsVisualClasses"),
+                     [](TfsScript* s) { return std::make_unique<TfsVisualClasses>(s); });
 }
 
 } // namespace ormivex

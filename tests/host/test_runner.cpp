@@ -102,6 +102,24 @@ TEST_F(Runner, ChecksRunsAndReportsWithExitStatuses)
     }
 }
 
+TEST_F(Runner, VisualClassesCompileButWindowsNeedTheDesktopProgram)
+{
+    const QString script = file(QStringLiteral("form.pas"),
+                                "var t: TTimer; f: TForm; sl: TStringList;\nbegin\n  sl := TStringList.Create;\n"
+                                "  sl.Add('list works');\n  Msg_Add(sl[0]);\n  sl.Free;\n  f := TForm.Create(nil);\n"
+                                "  Msg_Add('not reached');\nend.\n");
+    Result r = run(withDir({QStringLiteral("--check"), script}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, QStringLiteral("Ok\n"));
+    r = run(withDir({QStringLiteral("--debug"), script}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, QStringLiteral("list works\n"));
+    EXPECT_EQ(r.err.toStdString(),
+              (script + QStringLiteral(":7:3: Cannot create TForm: windows, controls and graphics objects need the "
+                                       "desktop program (ormivex); ormivex-run has no windows\n"))
+                  .toStdString());
+}
+
 TEST_F(Runner, ErrorsInsideAnIncludedUnitNameTheUnitsFile)
 {
     file(QStringLiteral("_unit.js"), "#language JScript\nfunction Fail(s) {\n  Msg_Add(\"in unit\");\n  RaiseException(s);\n}\n");
