@@ -117,7 +117,6 @@ private:
     static const QString& text(const SyntaxNode* x) { return x->text; }
     static const SyntaxNode* child(const SyntaxNode* x, int i) { return x->child(i); }
 
-    // Notes the line of a statement built from `at` (none when it has no position).
     // Statements and expressions nest the builder as deep as they nest in the text: past what the
     // thread's stack allows, the nesting is refused at the element being built.
     static void guardStack() {
@@ -125,6 +124,7 @@ private:
             fail(QStringLiteral("Nesting too deep"));
     }
 
+    // Notes the line of a statement built from `at` (none when it has no position).
     void recordLine(const SyntaxNode* at) {
         if (!at || !at->hasPos())
             return;
