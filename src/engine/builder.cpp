@@ -246,10 +246,7 @@ private:
         case K::Return: buildReturn(x, list); break;
         case K::With: buildWith(x, list); break;
         case K::Delete: buildDelete(x, list); break;
-        case K::CompoundStmt:
-            for (const SyntaxNode* c : x->children)
-                buildStatement(c, list);
-            break;
+        case K::CompoundStmt: buildCompound(x, list); break;
         case K::Uses: buildUses(x, list); break;
         case K::Var: declareVar(x, list); break;
         case K::Const: declareConst(x); break;
@@ -257,6 +254,27 @@ private:
         case K::Function: buildProcedureBody(x); break;
         case K::Program: buildBlock(x, list); break;
         default: break;
+        }
+    }
+
+    // A block's statements go into the list it stands in, those of nested blocks too: walked with a
+    // stack of its own, so blocks nested thousands deep need no deep recursion.
+    void buildCompound(const SyntaxNode* block, TfsStatement* list) {
+        std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{block, 0}};
+        while (!open.empty()) {
+            const SyntaxNode* x = open.back().first;
+            const std::size_t i = open.back().second++;
+            if (i >= x->children.size()) {
+                open.pop_back();
+                continue;
+            }
+            const SyntaxNode* c = x->children[i];
+            if (c->kind == K::CompoundStmt) {
+                setPos(c);
+                open.push_back({c, 0});
+            } else {
+                buildStatement(c, list);
+            }
         }
     }
 
