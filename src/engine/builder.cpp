@@ -9,7 +9,9 @@
 #include "engine/designators.h"
 #include "engine/expressions.h"
 #include "engine/ilparser.h"
+#include "engine/stack_guard.h"
 #include "engine/statements.h"
+#include "engine/syntax_tree.h"
 
 namespace ormivex {
 
@@ -30,7 +32,7 @@ QString quoted(const QString& name) {
 }
 
 QString lower(const QString& s) {
-    // Element names from the parser are lower case already: share them instead of converting.
+    // Operator texts are lower case already: share them instead of converting.
     for (QChar c : s) {
         const char16_t u = c.unicode();
         if ((u >= u'A' && u <= u'Z') || u >= 128)
@@ -39,6 +41,8 @@ QString lower(const QString& s) {
     return s;
 }
 
+using K = SyntaxKind;
+
 } // namespace
 
 class TfsBuilder {
@@ -46,7 +50,7 @@ public:
     TfsBuilder(TfsScript* main, const TfsXMLItem* treeTypes, const TfsXMLItem* grammarTypes, bool declareVars)
         : main_(main), cur_(main), treeTypes_(treeTypes), grammarTypes_(grammarTypes), declareVars_(declareVars) {}
 
-    void Build(const TfsXMLItem* root) {
+    void Build(const SyntaxNode* root) {
         try {
             withList_.clear();
             cur_ = main_;
@@ -63,7 +67,7 @@ public:
     }
 
     // Late binding: a designator built at run time, in its program.
-    TfsExprPtr BuildLate(const TfsXMLItem& element) {
+    TfsExprPtr BuildLate(const SyntaxNode& element) {
         late_ = true;
         try {
             return buildDesignator(&element, Mode::Plain);
@@ -72,9 +76,12 @@ public:
         }
     }
 
-    QStringList sourceLines;
+    // The text the tree was parsed from (for the source text of macro arguments).
+    QString source;
 
 private:
+    QStringList sourceLines;   // `source` cut into lines when a macro argument first needs them
+
     enum class Mode { Plain, Constructor, Release };
 
     struct WithEntry {
@@ -90,9 +97,8 @@ private:
 
     // The error position is the pos of the last element passed here that has one; its text is only
     // read when an error is reported.
-    void setPos(const TfsXMLItem* x) {
-        qsizetype from, to;
-        if (findAttribute(x, u"pos=\"", from, to) && to > from)
+    void setPos(const SyntaxNode* x) {
+        if (x->hasPos())
             errorItem_ = x;
     }
 
@@ -107,68 +113,33 @@ private:
         errorItem_ = nullptr;
     }
 
-    // An attribute the parser wrote (it writes the names pos, pos1 and text in lower case): `key` is the
-    // name with `="`. Found by a scan of the attribute starts; the tree holds many thousands of these reads.
-    // Gives the value's range in x->Text, or false when absent.
-    static bool findAttribute(const TfsXMLItem* x, QStringView key, qsizetype& from, qsizetype& to) {
-        const QChar* d = x->Text.constData();
-        const qsizetype n = x->Text.size(), k = key.size();
-        qsizetype p = 0;
-        // Attributes start at the beginning or after a blank (a value holds no '"', so no key inside it).
-        while (p + k <= n && !std::equal(key.begin(), key.end(), d + p)) {
-            while (p < n && d[p] != u' ')
-                ++p;
-            ++p;
-        }
-        if (p + k > n)
-            return false;
-        from = p + k;
-        to = from;
-        while (to < n && d[to] != u'"')
-            ++to;
-        return true;
+    static QString posOf(const SyntaxNode* x) { return x->posText(); }
+    static const QString& text(const SyntaxNode* x) { return x->text; }
+    static const SyntaxNode* child(const SyntaxNode* x, int i) { return x->child(i); }
+
+    // Statements and expressions nest the builder as deep as they nest in the text: past what the
+    // thread's stack allows, the nesting is refused at the element being built.
+    static void guardStack() {
+        if (fsStackExhausted())
+            fail(QStringLiteral("Nesting too deep"));
     }
 
-    static QString attribute(const TfsXMLItem* x, QStringView key) {
-        qsizetype from, to;
-        if (!findAttribute(x, key, from, to))
-            return QString();
-        const QChar* d = x->Text.constData();
-        const bool escaped = std::find(d + from, d + to, QChar(u'&')) != d + to;
-        QString value(d + from, to - from);
-        return escaped ? AttributeUnescape(value) : value;
-    }
-    static QString posOf(const TfsXMLItem* x) { return attribute(x, u"pos=\""); }
-    static QString text(const TfsXMLItem* x) { return attribute(x, u"text=\""); }
-
-    static const TfsXMLItem* child(const TfsXMLItem* x, int i) {
-        return i >= 0 && i < x->Count() ? x->Children()[size_t(i)] : nullptr;
-    }
-
-    static const TfsXMLItem* findChild(const TfsXMLItem* x, const QString& name) {
-        for (const TfsXMLItem* c : x->Children())
-            if (c->Name.compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        return nullptr;
-    }
-
-    void recordLine(const QString& pos) {
-        const qsizetype colon = pos.indexOf(u':');
-        const QStringView line = colon >= 0 ? QStringView(pos).left(colon) : QStringView(pos);
-        if (line.isEmpty())
+    // Notes the line of a statement built from `at` (none when it has no position).
+    void recordLine(const SyntaxNode* at) {
+        if (!at || !at->hasPos())
             return;
+        const int n = at->line;
         QStringList& lines = main_->ExecutableLines[unit_];
-        const int n = line.toInt();
         const int last = lines.isEmpty() ? 0 : QStringView(lines.last()).toInt();
         if (lines.isEmpty() || last < n) {   // the usual case: a later line
-            lines.append(line.toString());
+            lines.append(QString::number(n));
             return;
         }
         if (last == n)                       // the next statement of the same line
             return;
         auto it = std::lower_bound(lines.begin(), lines.end(), n, [](const QString& a, int b) { return a.toInt() < b; });
         if (it == lines.end() || it->toInt() != n)
-            lines.insert(it, line.toString());
+            lines.insert(it, QString::number(n));
     }
 
     // ---- types -----------------------------------------------------------------------------------------
@@ -218,83 +189,116 @@ private:
 
     // ---- blocks and statements -------------------------------------------------------------------------
 
-    void declareProcedures(const TfsXMLItem* x) {
-        for (const TfsXMLItem* c : x->Children()) {
-            const QString n = lower(c->Name);
-            if (n == QLatin1String("procedure") || n == QLatin1String("function"))
+    // Declares the procedures of a block, also those inside its nested compound statements (in text
+    // order, walked with a stack of its own).
+    void declareProcedures(const SyntaxNode* block) {
+        std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{block, 0}};
+        while (!open.empty()) {
+            const SyntaxNode* x = open.back().first;
+            const std::size_t i = open.back().second++;
+            if (i >= x->children.size()) {
+                open.pop_back();
+                continue;
+            }
+            const SyntaxNode* c = x->children[i];
+            if (c->kind == K::Procedure || c->kind == K::Function)
                 declareProcedure(c);
-            else if (n == QLatin1String("compoundstmt"))
-                declareProcedures(c);
+            else if (c->kind == K::CompoundStmt)
+                open.push_back({c, 0});
         }
     }
 
-    void buildBlock(const TfsXMLItem* x, TfsStatement* list) {
+    void buildBlock(const SyntaxNode* x, TfsStatement* list) {
         declareProcedures(x);
-        for (const TfsXMLItem* c : x->Children())
+        for (const SyntaxNode* c : x->children)
             buildStatement(c, list);
     }
 
     template <typename T>
-    T* newStmt(const TfsXMLItem* x) {
+    T* newStmt(const SyntaxNode* x) {
         return new T(cur_, posOf(x), unit_);
     }
 
-    void append(TfsStatement* list, TfsStatement* s) {
+    // Adds a statement built from `at` to the list.
+    void append(TfsStatement* list, TfsStatement* s, const SyntaxNode* at) {
         list->Items.emplace_back(s);
-        recordLine(s->Pos);
+        recordLine(at);
     }
 
     // Builds x as statements into `list`.
-    void buildStatement(const TfsXMLItem* x, TfsStatement* list) {
-        const QString n = lower(x->Name);
+    void buildStatement(const SyntaxNode* x, TfsStatement* list) {
         setPos(x);
-        if (n == QLatin1String("assignstmt")) buildAssign(x, list);
-        else if (n == QLatin1String("callstmt")) buildCall(x, list);
-        else if (n == QLatin1String("ifstmt")) buildIf(x, list);
-        else if (n == QLatin1String("casestmt")) buildCase(x, list);
-        else if (n == QLatin1String("forstmt")) buildFor(x, list);
-        else if (n == QLatin1String("vbforstmt")) buildVbFor(x, list);
-        else if (n == QLatin1String("cppforstmt")) buildCppFor(x, list);
-        else if (n == QLatin1String("whilestmt")) buildWhile(x, list);
-        else if (n == QLatin1String("repeatstmt")) buildRepeat(x, list);
-        else if (n == QLatin1String("trystmt")) buildTry(x, list);
-        else if (n == QLatin1String("break")) append(list, newStmt<TfsBreakStmt>(x));
-        else if (n == QLatin1String("continue")) append(list, newStmt<TfsContinueStmt>(x));
-        else if (n == QLatin1String("exit")) append(list, newStmt<TfsExitStmt>(x));
-        else if (n == QLatin1String("return")) buildReturn(x, list);
-        else if (n == QLatin1String("with")) buildWith(x, list);
-        else if (n == QLatin1String("delete")) buildDelete(x, list);
-        else if (n == QLatin1String("compoundstmt")) {
-            for (const TfsXMLItem* c : x->Children())
+        guardStack();
+        switch (x->kind) {
+        case K::AssignStmt: buildAssign(x, list); break;
+        case K::CallStmt: buildCall(x, list); break;
+        case K::IfStmt: buildIf(x, list); break;
+        case K::CaseStmt: buildCase(x, list); break;
+        case K::ForStmt: buildFor(x, list); break;
+        case K::VbForStmt: buildVbFor(x, list); break;
+        case K::CppForStmt: buildCppFor(x, list); break;
+        case K::WhileStmt: buildWhile(x, list); break;
+        case K::RepeatStmt: buildRepeat(x, list); break;
+        case K::TryStmt: buildTry(x, list); break;
+        case K::Break: append(list, newStmt<TfsBreakStmt>(x), x); break;
+        case K::Continue: append(list, newStmt<TfsContinueStmt>(x), x); break;
+        case K::Exit: append(list, newStmt<TfsExitStmt>(x), x); break;
+        case K::Return: buildReturn(x, list); break;
+        case K::With: buildWith(x, list); break;
+        case K::Delete: buildDelete(x, list); break;
+        case K::CompoundStmt: buildCompound(x, list); break;
+        case K::Uses: buildUses(x, list); break;
+        case K::Var: declareVar(x, list); break;
+        case K::Const: declareConst(x); break;
+        case K::Procedure:
+        case K::Function: buildProcedureBody(x); break;
+        case K::Program: buildBlock(x, list); break;
+        default: break;
+        }
+    }
+
+    // A block's statements go into the list it stands in, those of nested blocks too: walked with a
+    // stack of its own, so blocks nested thousands deep need no deep recursion.
+    void buildCompound(const SyntaxNode* block, TfsStatement* list) {
+        std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{block, 0}};
+        while (!open.empty()) {
+            const SyntaxNode* x = open.back().first;
+            const std::size_t i = open.back().second++;
+            if (i >= x->children.size()) {
+                open.pop_back();
+                continue;
+            }
+            const SyntaxNode* c = x->children[i];
+            if (c->kind == K::CompoundStmt) {
+                setPos(c);
+                open.push_back({c, 0});
+            } else {
                 buildStatement(c, list);
-        } else if (n == QLatin1String("uses")) buildUses(x, list);
-        else if (n == QLatin1String("var")) declareVar(x, list);
-        else if (n == QLatin1String("const")) declareConst(x);
-        else if (n == QLatin1String("procedure") || n == QLatin1String("function")) buildProcedureBody(x);
-        else if (n == QLatin1String("program")) buildBlock(x, list);
+            }
+        }
     }
 
     // Builds the statements inside x (a wrapper node such as thenstmt) into a new list.
-    std::unique_ptr<TfsStatement> buildList(const TfsXMLItem* x) {
+    std::unique_ptr<TfsStatement> buildList(const SyntaxNode* x) {
         auto list = std::make_unique<TfsStatement>(cur_, x ? posOf(x) : QString(), unit_);
         if (x)
-            for (const TfsXMLItem* c : x->Children())
+            for (const SyntaxNode* c : x->children)
                 buildStatement(c, list.get());
         return list;
     }
 
-    void buildAssign(const TfsXMLItem* x, TfsStatement* list) {
+    void buildAssign(const SyntaxNode* x, TfsStatement* list) {
         TfsExprPtr target = buildDesignator(child(x, 0), Mode::Plain);
         if (!target->IsWritable())
             fail(QStringLiteral("Left side cannot be assigned to"));
         int i = 1;
         char op = 0;
-        if (const TfsXMLItem* m = child(x, 1); m && lower(m->Name) == QLatin1String("modificator")) {
+        if (const SyntaxNode* m = child(x, 1); m && m->kind == K::Modificator) {
             const QString t = text(m);
             op = t.isEmpty() ? '+' : char(t[0].unicode());
             i = 2;
         }
-        const TfsXMLItem* ex = child(x, i);
+        const SyntaxNode* ex = child(x, i);
         if (!ex)
             fail(QStringLiteral("Expression expected"));
         TfsExprPtr value = buildExpr(ex);
@@ -310,7 +314,7 @@ private:
                 s->value = std::move(value);
                 s->pieces = std::move(pieces);
                 s->targetVar = var;
-                append(list, s);
+                append(list, s, x);
                 return;
             }
         }
@@ -322,21 +326,21 @@ private:
             s->value = std::move(value);
             s->valueRef = s->value->DirectValue();
             s->targetVar = direct ? var : nullptr;
-            append(list, s);
+            append(list, s, x);
             return;
         }
         auto* s = newStmt<TfsAssignmentStmt>(x);
         s->target = std::move(target);
         s->value = std::move(value);
         s->targetVar = direct ? var : nullptr;
-        append(list, s);
+        append(list, s, x);
     }
 
-    void buildCall(const TfsXMLItem* x, TfsStatement* list) {
+    void buildCall(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsCallStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
-        const TfsXMLItem* m = child(x, 1);
-        const bool modified = m && lower(m->Name) == QLatin1String("modificator");
+        const SyntaxNode* m = child(x, 1);
+        const bool modified = m && m->kind == K::Modificator;
         callDesignator_ = modified ? nullptr : child(x, 0);
         s->designator = buildDesignator(child(x, 0), Mode::Plain);
         callDesignator_ = nullptr;
@@ -352,32 +356,51 @@ private:
         } else {
             s->designator->SetResultNotNeeded();
         }
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildIf(const TfsXMLItem* x, TfsStatement* list) {
-        auto* s = newStmt<TfsIfStmt>(x);
-        std::unique_ptr<TfsStatement> owner(s);
-        s->condition = buildExpr(child(x, 0));
-        for (const TfsXMLItem* c : x->Children()) {
-            const QString n = lower(c->Name);
-            if (n == QLatin1String("thenstmt"))
-                for (const TfsXMLItem* cc : c->Children())
-                    buildStatement(cc, s);
-            else if (n == QLatin1String("elsestmt"))
-                s->elseList = buildList(c);
+    // An else-if chain is built in a loop: an `else` that holds just an `if` goes on with that `if`
+    // inside its list, so a chain of thousands of branches needs no deep recursion.
+    void buildIf(const SyntaxNode* x, TfsStatement* list) {
+        TfsIfStmt* previous = nullptr;
+        for (;;) {
+            auto* s = newStmt<TfsIfStmt>(x);
+            std::unique_ptr<TfsStatement> owner(s);
+            s->condition = buildExpr(child(x, 0));
+            const SyntaxNode* chained = nullptr;
+            for (const SyntaxNode* c : x->children) {
+                if (c->kind == K::ThenStmt) {
+                    for (const SyntaxNode* cc : c->children)
+                        buildStatement(cc, s);
+                } else if (c->kind == K::ElseStmt) {
+                    if (c->count() == 1 && c->children[0]->kind == K::IfStmt) {
+                        s->elseList = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
+                        chained = c->children[0];
+                    } else {
+                        s->elseList = buildList(c);
+                    }
+                }
+            }
+            append(list, owner.release(), x);
+            if (previous)
+                previous->chained = s;
+            if (!chained)
+                return;
+            previous = s;
+            list = s->elseList.get();
+            x = chained;
+            setPos(x);
         }
-        append(list, owner.release());
     }
 
-    std::vector<TfsSetItem> buildSet(const TfsXMLItem* x) {
+    std::vector<TfsSetItem> buildSet(const SyntaxNode* x) {
         std::vector<TfsSetItem> items;
         bool range = false;
-        for (const TfsXMLItem* c : x->Children()) {
-            const QString n = lower(c->Name);
-            if (n == QLatin1String("range")) {
+        for (const SyntaxNode* c : x->children) {
+            const SyntaxKind n = c->kind;
+            if (n == K::Range) {
                 range = true;
-            } else if (n == QLatin1String("expr")) {
+            } else if (n == K::Expr) {
                 TfsExprPtr e = buildExpr(c);
                 if (range && !items.empty() && !items.back().hi) {
                     items.back().hi = std::move(e);
@@ -390,30 +413,30 @@ private:
         return items;
     }
 
-    void buildCase(const TfsXMLItem* x, TfsStatement* list) {
+    void buildCase(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsCaseStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->selector = buildExpr(child(x, 0));
-        for (int i = 1; i < x->Count(); ++i) {
-            const TfsXMLItem* c = child(x, i);
-            if (lower(c->Name) == QLatin1String("caseselector")) {
+        for (int i = 1; i < x->count(); ++i) {
+            const SyntaxNode* c = child(x, i);
+            if (c->kind == K::CaseSelector) {
                 setPos(c);
-                if (c->Count() != 2)
+                if (c->count() != 2)
                     continue;
                 auto sel = std::make_unique<TfsCaseSelector>(cur_, posOf(c), unit_);
                 sel->set = buildSet(child(c, 0));
                 buildStatement(child(c, 1), sel.get());
                 s->selectors.push_back(std::move(sel));
-            } else if (i == x->Count() - 1) {
+            } else if (i == x->count() - 1) {
                 s->elseList = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
                 buildStatement(c, s->elseList.get());
             }
         }
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
     // The loop variable: a variable (not a parameter) of type Integer, Extended or Variant.
-    TfsCustomVariable* loopVariable(const TfsXMLItem* ident) {
+    TfsCustomVariable* loopVariable(const SyntaxNode* ident) {
         setPos(ident);
         const QString name = text(ident);
         TfsCustomVariable* v = cur_->FindInChain(name);
@@ -429,25 +452,25 @@ private:
         return v;
     }
 
-    void buildFor(const TfsXMLItem* x, TfsStatement* list) {
+    void buildFor(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->var = loopVariable(child(x, 0));
         s->start = buildExpr(child(x, 1));
         checkCompatible(s->var->Typ, s->var->TypeName, *s->start);
         int i = 2;
-        if (const TfsXMLItem* d = child(x, 2); d && lower(d->Name) == QLatin1String("downto")) {
+        if (const SyntaxNode* d = child(x, 2); d && d->kind == K::Downto) {
             s->down = true;
             i = 3;
         }
         s->end = buildExpr(child(x, i));
         checkCompatible(s->var->Typ, s->var->TypeName, *s->end);
-        if (const TfsXMLItem* body = child(x, i + 1))
+        if (const SyntaxNode* body = child(x, i + 1))
             buildStatement(body, s);
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildVbFor(const TfsXMLItem* x, TfsStatement* list) {
+    void buildVbFor(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsVbForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->var = loopVariable(child(x, 0));
@@ -456,27 +479,27 @@ private:
         s->end = buildExpr(child(x, 2));
         checkCompatible(s->var->Typ, s->var->TypeName, *s->end);
         int i = 3;
-        if (const TfsXMLItem* st = child(x, 3); st && lower(st->Name) == QLatin1String("expr")) {
+        if (const SyntaxNode* st = child(x, 3); st && st->kind == K::Expr) {
             s->step = buildExpr(st);
             checkCompatible(s->var->Typ, s->var->TypeName, *s->step);
             i = 4;
         }
-        for (; i < x->Count(); ++i)
+        for (; i < x->count(); ++i)
             buildStatement(child(x, i), s);
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildCppFor(const TfsXMLItem* x, TfsStatement* list) {
+    void buildCppFor(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsCppForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->init = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
-        if (const TfsXMLItem* c = child(x, 0))
+        if (const SyntaxNode* c = child(x, 0))
             buildStatement(c, s->init.get());
         s->condition = buildExpr(child(x, 1));
         s->stepList = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
-        if (const TfsXMLItem* c = child(x, 2))
+        if (const SyntaxNode* c = child(x, 2))
             buildStatement(c, s->stepList.get());
-        for (int i = 3; i < x->Count(); ++i)
+        for (int i = 3; i < x->count(); ++i)
             buildStatement(child(x, i), s);
         TfsCustomVariable* var = nullptr;
         if (fsCountingCondition(s->condition.get(), var, s->bound, s->inclusive) && s->stepList->Items.size() == 1 &&
@@ -491,51 +514,51 @@ private:
             if (s->stepBy)
                 s->counter = var;
         }
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildWhile(const TfsXMLItem* x, TfsStatement* list) {
+    void buildWhile(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsWhileStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->condition = buildExpr(child(x, 0));
-        for (int i = 1; i < x->Count(); ++i)
+        for (int i = 1; i < x->count(); ++i)
             buildStatement(child(x, i), s);
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildRepeat(const TfsXMLItem* x, TfsStatement* list) {
+    void buildRepeat(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsRepeatStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
-        int last = x->Count() - 1;
-        if (last >= 0 && lower(child(x, last)->Name) == QLatin1String("inverse")) {
+        int last = x->count() - 1;
+        if (last >= 0 && child(x, last)->kind == K::Inverse) {
             s->inverse = true;
             --last;
         }
         for (int i = 0; i < last; ++i)
             buildStatement(child(x, i), s);
         s->condition = buildExpr(child(x, last));
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildTry(const TfsXMLItem* x, TfsStatement* list) {
+    void buildTry(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsTryStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->handler = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
-        for (const TfsXMLItem* c : x->Children()) {
-            const QString n = lower(c->Name);
-            if (n == QLatin1String("exceptstmt") || n == QLatin1String("finallystmt")) {
-                s->isExcept = n == QLatin1String("exceptstmt");
-                for (const TfsXMLItem* cc : c->Children())
+        for (const SyntaxNode* c : x->children) {
+            const SyntaxKind n = c->kind;
+            if (n == K::ExceptStmt || n == K::FinallyStmt) {
+                s->isExcept = n == K::ExceptStmt;
+                for (const SyntaxNode* cc : c->children)
                     buildStatement(cc, s->handler.get());
             } else {
                 buildStatement(c, s);
             }
         }
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildReturn(const TfsXMLItem* x, TfsStatement* list) {
-        if (const TfsXMLItem* e = child(x, 0)) {
+    void buildReturn(const SyntaxNode* x, TfsStatement* list) {
+        if (const SyntaxNode* e = child(x, 0)) {
             TfsCustomVariable* result = cur_->FindInChain(QStringLiteral("Result"));
             if (!result)
                 fail(QStringLiteral("Undeclared identifier: 'Result'"));
@@ -545,15 +568,15 @@ private:
             s->target = std::make_unique<TfsVarNode>(result);
             s->value = std::move(value);
             s->targetVar = result;
-            append(list, s);
+            append(list, s, x);
         }
-        append(list, newStmt<TfsExitStmt>(x));
+        append(list, newStmt<TfsExitStmt>(x), x);
     }
 
-    void buildWith(const TfsXMLItem* x, TfsStatement* list) {
+    void buildWith(const SyntaxNode* x, TfsStatement* list) {
         const size_t before = withList_.size();
-        for (int i = 0; i + 1 < x->Count(); ++i) {
-            const TfsXMLItem* d = child(x, i);
+        for (int i = 0; i + 1 < x->count(); ++i) {
+            const SyntaxNode* d = child(x, i);
             setPos(d);
             TfsExprPtr dsgn = buildDesignator(d, Mode::Plain);
             if (dsgn->Typ != fvtClass && dsgn->Typ != fvtVariant)
@@ -574,34 +597,36 @@ private:
             s->designator = std::move(dsgn);
             s->hidden = hidden;
             list->Items.emplace_back(s);
-            recordLine(s->Pos);
+            recordLine(x);
             withList_.push_back({hidden, cur_});
         }
-        if (x->Count() > 0)
-            buildStatement(child(x, x->Count() - 1), list);
+        if (x->count() > 0)
+            buildStatement(child(x, x->count() - 1), list);
         withList_.resize(before);
     }
 
-    void buildDelete(const TfsXMLItem* x, TfsStatement* list) {
+    void buildDelete(const SyntaxNode* x, TfsStatement* list) {
         auto* s = newStmt<TfsCallStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->designator = buildDesignator(child(x, 0), Mode::Release);
         s->designator->SetResultNotNeeded();
-        append(list, owner.release());
+        append(list, owner.release(), x);
     }
 
-    void buildUses(const TfsXMLItem* x, TfsStatement* list) {
+    void buildUses(const SyntaxNode* x, TfsStatement* list) {
         const QString saved = unit_;
-        unit_ = x->Prop(QStringLiteral("unit"));
+        unit_ = x->text;
         QString il;
         if (main_->OnGetILUnit)
             main_->OnGetILUnit(main_, unit_, il);
         if (!il.isEmpty()) {
+            // A tree the host keeps as XML: read into nodes, which the document outlives.
             TfsXMLDocument doc;
             doc.LoadFromBytes(il.toUtf8());
-            buildBlock(doc.Root(), list);
+            const SyntaxNodePtr tree = SyntaxNodeFromXml(*doc.Root());
+            buildBlock(tree.get(), list);
         } else {
-            for (const TfsXMLItem* c : x->Children())
+            for (const SyntaxNode* c : x->children)
                 buildStatement(c, list);
         }
         unit_ = saved;
@@ -620,29 +645,26 @@ private:
     // Warns that a name the script never declared was taken as a new variable: once where it first
     // appears, and once more where it is first used as a call, which does nothing. `at` is the name's leaf,
     // whose position is just after the name.
-    void warnImplicit(TfsCustomVariable* v, const TfsXMLItem* at, bool call) {
+    void warnImplicit(TfsCustomVariable* v, const SyntaxNode* at, bool call) {
         const auto it = implicit_.find(v);
         if (it == implicit_.end() || it.value() >= (call ? 2 : 1))
             return;
         it.value() = call ? 2 : 1;
-        QString pos = posOf(at);
-        const qsizetype colon = pos.indexOf(u':');
-        const int column = colon < 0 ? 0 : pos.mid(colon + 1).toInt() - int(v->Name().size());
-        if (column > 0)
-            pos = pos.left(colon + 1) + QString::number(column);
+        const int column = at->hasPos() ? at->column - int(v->Name().size()) : 0;
+        const QString pos = column > 0 ? SyntaxPosText(at->line, column) : posOf(at);
         QString msg = quoted(v->Name()) + QStringLiteral(" is not declared: taken as a new variable");
         if (call)
             msg += QStringLiteral("; a call through it does nothing");
         main_->Warnings.push_back({pos, unit_, msg});
     }
 
-    Variant constValue(const TfsXMLItem* exprElement) {
+    Variant constValue(const SyntaxNode* exprElement) {
         TfsExprPtr e = buildExpr(exprElement);
         return e->Eval();
     }
 
-    void declareVar(const TfsXMLItem* x, TfsStatement* list) {
-        const TfsXMLItem* typeLeaf = findChild(x, QStringLiteral("type"));
+    void declareVar(const SyntaxNode* x, TfsStatement* list) {
+        const SyntaxNode* typeLeaf = x->find(K::Type);
         const bool pascalStyle = !typeLeaf || child(x, 0) != typeLeaf;
         QString declared = typeLeaf ? text(typeLeaf) : QStringLiteral("Variant");
         TfsVarType typ;
@@ -650,27 +672,27 @@ private:
         if (typeLeaf)
             setPos(typeLeaf);
         resolveType(declared, typ, typeName);
-        for (int i = 0; i < x->Count(); ++i) {
-            const TfsXMLItem* ident = child(x, i);
-            if (lower(ident->Name) != QLatin1String("ident"))
+        for (int i = 0; i < x->count(); ++i) {
+            const SyntaxNode* ident = child(x, i);
+            if (ident->kind != K::Ident)
                 continue;
             setPos(ident);
             const QString name = text(ident);
             if (cur_->Find(name))
                 fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
             // The array and init elements that apply to this name.
-            const TfsXMLItem* array = nullptr;
-            const TfsXMLItem* init = nullptr;
+            const SyntaxNode* array = nullptr;
+            const SyntaxNode* init = nullptr;
             if (pascalStyle) {
-                array = findChild(x, QStringLiteral("array"));
-                init = findChild(x, QStringLiteral("init"));
+                array = x->find(K::Array);
+                init = x->find(K::Init);
             } else {
-                for (int k = i + 1; k < x->Count(); ++k) {
-                    const TfsXMLItem* c = child(x, k);
-                    const QString n = lower(c->Name);
-                    if (n == QLatin1String("ident")) break;
-                    if (n == QLatin1String("array")) array = c;
-                    if (n == QLatin1String("init")) init = c;
+                for (int k = i + 1; k < x->count(); ++k) {
+                    const SyntaxNode* c = child(x, k);
+                    const SyntaxKind n = c->kind;
+                    if (n == K::Ident) break;
+                    if (n == K::Array) array = c;
+                    if (n == K::Init) init = c;
                 }
             }
             // Owned here until added: making the array or reading a bound may fail.
@@ -678,12 +700,12 @@ private:
             if (array) {
                 owned = std::make_unique<TfsVariable>(name, fvtArray, QStringLiteral("Array"));
                 std::vector<std::pair<int, int>> bounds;
-                for (const TfsXMLItem* d : array->Children()) {
-                    if (lower(d->Name) != QLatin1String("dim"))
+                for (const SyntaxNode* d : array->children) {
+                    if (d->kind != K::Dim)
                         continue;
-                    std::vector<const TfsXMLItem*> exprs;
-                    for (const TfsXMLItem* e : d->Children())
-                        if (lower(e->Name) == QLatin1String("expr"))
+                    std::vector<const SyntaxNode*> exprs;
+                    for (const SyntaxNode* e : d->children)
+                        if (e->kind == K::Expr)
                             exprs.push_back(e);
                     if (exprs.size() >= 2)
                         bounds.push_back({constValue(exprs[0]).toInt(), constValue(exprs[1]).toInt()});
@@ -704,7 +726,7 @@ private:
             v->SourceUnit = unit_;
             cur_->Add(owned.release());
             if (init) {
-                const TfsXMLItem* e = findChild(init, QStringLiteral("expr"));
+                const SyntaxNode* e = init->find(K::Expr);
                 if (!e)
                     continue;
                 TfsExprPtr value = buildExpr(e);
@@ -713,13 +735,13 @@ private:
                 s->target = std::make_unique<TfsVarNode>(v);
                 s->value = std::move(value);
                 s->targetVar = v;
-                append(list, s);
+                append(list, s, init);
             }
         }
     }
 
-    void declareConst(const TfsXMLItem* x) {
-        const TfsXMLItem* ident = child(x, 0);
+    void declareConst(const SyntaxNode* x) {
+        const SyntaxNode* ident = child(x, 0);
         setPos(ident);
         const QString name = text(ident);
         if (cur_->Find(name))
@@ -731,19 +753,19 @@ private:
         cur_->Add(v.release());
     }
 
-    void declareProcedure(const TfsXMLItem* x) {
+    void declareProcedure(const SyntaxNode* x) {
         setPos(x);
-        const TfsXMLItem* nameLeaf = findChild(x, QStringLiteral("name"));
+        const SyntaxNode* nameLeaf = x->find(K::Name);
         if (!nameLeaf)
             return;
         const QString name = text(nameLeaf);
         setPos(nameLeaf);
         if (cur_->Find(name))
             fail(QStringLiteral("Identifier redeclared: ") + quoted(name));
-        bool isFunc = lower(x->Name) == QLatin1String("function");
+        bool isFunc = x->kind == K::Function;
         TfsVarType typ = fvtVariant;
         QString typeName = QStringLiteral("Variant");
-        if (const TfsXMLItem* t = findChild(x, QStringLiteral("type"))) {
+        if (const SyntaxNode* t = x->find(K::Type)) {
             if (text(t) == QLatin1String("void"))
                 isFunc = false;
             else
@@ -765,19 +787,19 @@ private:
             local->Add(result);
             proc->RefItem = result;
         }
-        if (const TfsXMLItem* params = findChild(x, QStringLiteral("parameters"))) {
+        if (const SyntaxNode* params = x->find(K::Parameters)) {
             TfsScript* saved = cur_;
             cur_ = local;
             bool byRefGroup = false;
-            for (const TfsXMLItem* g : params->Children()) {
-                const QString gn = lower(g->Name);
-                if (gn == QLatin1String("varparams")) {
+            for (const SyntaxNode* g : params->children) {
+                const SyntaxKind gn = g->kind;
+                if (gn == K::VarParams) {
                     byRefGroup = true;
                     continue;
                 }
-                if (gn != QLatin1String("var"))
+                if (gn != K::Var)
                     continue;
-                const TfsXMLItem* typeLeaf = findChild(g, QStringLiteral("type"));
+                const SyntaxNode* typeLeaf = g->find(K::Type);
                 TfsVarType pt = fvtVariant;
                 QString ptn = QStringLiteral("Variant");
                 if (typeLeaf) {
@@ -785,14 +807,14 @@ private:
                     resolveType(text(typeLeaf), pt, ptn);
                 }
                 bool byRefNext = false;
-                for (int i = 0; i < g->Count(); ++i) {
-                    const TfsXMLItem* c = child(g, i);
-                    const QString cn = lower(c->Name);
-                    if (cn == QLatin1String("varparam")) {
+                for (int i = 0; i < g->count(); ++i) {
+                    const SyntaxNode* c = child(g, i);
+                    const SyntaxKind cn = c->kind;
+                    if (cn == K::VarParam) {
                         byRefNext = true;
                         continue;
                     }
-                    if (cn != QLatin1String("ident"))
+                    if (cn != K::Ident)
                         continue;
                     setPos(c);
                     const QString pname = text(c);
@@ -800,12 +822,12 @@ private:
                         fail(QStringLiteral("Identifier redeclared: ") + quoted(pname));
                     Variant def = Variant::null();
                     // The default: an init element after this name (and before the next name).
-                    for (int k = i + 1; k < g->Count(); ++k) {
-                        const TfsXMLItem* d = child(g, k);
-                        if (lower(d->Name) == QLatin1String("ident"))
+                    for (int k = i + 1; k < g->count(); ++k) {
+                        const SyntaxNode* d = child(g, k);
+                        if (d->kind == K::Ident)
                             break;
-                        if (lower(d->Name) == QLatin1String("init")) {
-                            if (const TfsXMLItem* e = findChild(d, QStringLiteral("expr"))) {
+                        if (d->kind == K::Init) {
+                            if (const SyntaxNode* e = d->find(K::Expr)) {
                                 cur_ = saved;
                                 TfsExprPtr value = buildExpr(e);
                                 checkCompatible(pt, ptn, *value);
@@ -827,8 +849,8 @@ private:
         }
     }
 
-    void buildProcedureBody(const TfsXMLItem* x) {
-        const TfsXMLItem* nameLeaf = findChild(x, QStringLiteral("name"));
+    void buildProcedureBody(const SyntaxNode* x) {
+        const SyntaxNode* nameLeaf = x->find(K::Name);
         if (!nameLeaf)
             return;
         TfsCustomVariable* item = cur_->Find(text(nameLeaf));
@@ -851,17 +873,13 @@ private:
 
     // ---- expressions -----------------------------------------------------------------------------------
 
-    QString sourceText(QStringView from, QStringView to) const {
-        if (!unit_.isEmpty())
+    // The text of an expression of the main text (a macro's argument): from its start to its pos1.
+    QString sourceText(const SyntaxNode* x) {
+        if (!unit_.isEmpty() || !x->hasPos1)
             return QString();
-        auto parse = [](QStringView p, int& l, int& c) {
-            const qsizetype colon = p.indexOf(u':');
-            l = p.left(colon).toInt();
-            c = p.mid(colon + 1).toInt();
-        };
-        int l1, c1, l2, c2;
-        parse(from, l1, c1);
-        parse(to, l2, c2);
+        if (sourceLines.isEmpty() && !source.isEmpty())
+            sourceLines = source.split(QLatin1Char('\n'));
+        const int l1 = x->line, c1 = x->column, l2 = x->line1, c2 = x->column1;
         if (l1 < 1 || l2 < l1 || l2 > sourceLines.size())
             return QString();
         if (l1 == l2)
@@ -890,39 +908,48 @@ private:
         return c;
     }
 
-    void addExprItems(const TfsXMLItem* x, TfsExpressionBuilder& eb) {
-        const int n = x->Count();
-        for (int i = 0; i < n; ++i) {
-            const TfsXMLItem* c = child(x, i);
-            const QString cn = lower(c->Name);
-            const QString pos = posOf(c);
-            if (cn == QLatin1String("op")) {
+    // The operands and operators of an expression in text order; nested `expr` elements (parentheses)
+    // are walked with a stack of their own.
+    void addExprItems(const SyntaxNode* root, TfsExpressionBuilder& eb) {
+        std::vector<std::pair<const SyntaxNode*, int>> open{{root, 0}};
+        while (!open.empty()) {
+            const SyntaxNode* x = open.back().first;
+            const int i = open.back().second++;
+            const int n = x->count();
+            if (i >= n) {
+                open.pop_back();
+                continue;
+            }
+            const SyntaxNode* c = x->children[std::size_t(i)];
+            const SyntaxKind cn = c->kind;
+            if (cn == K::Op) {
                 const QString t = lower(text(c));
                 if (i == n - 1 && t != QLatin1String(")"))
                     continue;
-                eb.AddOperator(t, pos);
-            } else if (cn == QLatin1String("number") || cn == QLatin1String("string")) {
-                eb.AddOperand(constant(fsLiteralValue(text(c))), pos);
-            } else if (cn == QLatin1String("dsgn") || cn == QLatin1String("set") || cn == QLatin1String("new")) {
+                eb.AddOperator(t, c->line, c->column);
+            } else if (cn == K::Number || cn == K::String) {
+                eb.AddOperand(constant(fsLiteralValue(text(c))), c->line, c->column);
+            } else if (cn == K::Dsgn || cn == K::Set || cn == K::New) {
                 // The operand's own expressions (arguments, indexes, set items) nest its evaluation.
                 const int outer = nestedHeight_;
                 nestedHeight_ = 0;
-                TfsExprPtr operand = cn == QLatin1String("dsgn")  ? buildDesignator(c, Mode::Plain)
-                                     : cn == QLatin1String("set") ? fsMakeSetNode(buildSet(c))
+                TfsExprPtr operand = cn == K::Dsgn  ? buildDesignator(c, Mode::Plain)
+                                     : cn == K::Set ? fsMakeSetNode(buildSet(c))
                                                                   : buildDesignator(child(c, 0), Mode::Constructor);
                 const int height = nestedHeight_ ? nestedHeight_ + kOperandLevels : 0;
                 nestedHeight_ = outer;
-                eb.AddOperand(std::move(operand), pos, height);
-            } else if (cn == QLatin1String("expr")) {
-                addExprItems(c, eb);
+                eb.AddOperand(std::move(operand), c->line, c->column, height);
+            } else if (cn == K::Expr) {
+                open.push_back({c, 0});
             }
         }
     }
 
-    TfsExprPtr buildExpr(const TfsXMLItem* x) {
+    TfsExprPtr buildExpr(const SyntaxNode* x) {
         if (!x)
             fail(QStringLiteral("Expression expected"));
         setPos(x);
+        guardStack();
         TfsExpressionBuilder eb(cur_);
         addExprItems(x, eb);
         QString typeErrorPos;
@@ -938,13 +965,6 @@ private:
             fail(QStringLiteral("Expression too complex"));
         }
         nestedHeight_ = std::max(nestedHeight_, eb.Height() + 1);
-        e->Pos = posOf(x);
-        qsizetype from, to;
-        if (findAttribute(x, u"pos1=\"", from, to) && to > from) {
-            const QStringView pos1 = QStringView(x->Text).mid(from, to - from);
-            e->SourceText = pos1.contains(u'&') ? sourceText(e->Pos, attribute(x, u"pos1=\""))
-                                                : sourceText(e->Pos, pos1);
-        }
         setPos(x);
         return e;
     }
@@ -958,6 +978,7 @@ private:
         TfsVarType typ = fvtVariant;
         QString typeName;
         bool readOnly = false;
+        std::vector<const SyntaxNode*> argNodes;   // the elements of step.args
     };
 
     static void setType(Item& it, TfsCustomVariable* item) {
@@ -973,17 +994,16 @@ private:
         return Variant::null();
     }
 
-    TfsExprPtr lateBound(const TfsXMLItem* x, const QString& hiddenName) {
-        TfsXMLItem copy;
-        copy.Assign(*x);
+    TfsExprPtr lateBound(const SyntaxNode* x, const QString& hiddenName) {
+        SyntaxNodePtr copy = x->clone();
         if (!hiddenName.isEmpty()) {
-            auto* leaf = new TfsXMLItem;
-            leaf->Name = QStringLiteral("node");
-            leaf->SetProp(QStringLiteral("text"), hiddenName);
-            leaf->SetProp(QStringLiteral("pos"), posOf(x));
-            copy.InsertItem(0, leaf);
+            auto* leaf = new SyntaxNode(K::Node, SyntaxNode::Form::Leaf, QStringLiteral("node"));
+            leaf->text = hiddenName;
+            leaf->line = x->line;
+            leaf->column = x->column;
+            copy->children.insert(copy->children.begin(), leaf);
         }
-        auto node = std::make_unique<TfsLateDesignatorNode>(cur_, copy);
+        auto node = std::make_unique<TfsLateDesignatorNode>(cur_, std::move(copy));
         node->Typ = fvtVariant;
         return node;
     }
@@ -1035,15 +1055,15 @@ private:
         return it;
     }
 
-    TfsExprPtr buildDesignator(const TfsXMLItem* x, Mode mode) {
+    TfsExprPtr buildDesignator(const SyntaxNode* x, Mode mode) {
         if (!x)
             fail(QStringLiteral("Expression expected"));
         setPos(x);
         std::vector<Item> items;
-        const int n = x->Count();
+        const int n = x->count();
         int i = 0;
-        if (n > 0 && lower(child(x, 0)->Name) == QLatin1String("addr")) {
-            if (n != 2 || lower(child(x, 1)->Name) != QLatin1String("node"))
+        if (n > 0 && child(x, 0)->kind == K::Addr) {
+            if (n != 2 || child(x, 1)->kind != K::Node)
                 fail(QStringLiteral("Variable required"));
             setPos(child(x, 1));
             auto c = std::make_unique<TfsConstNode>(Variant(text(child(x, 1))));
@@ -1052,16 +1072,17 @@ private:
         }
         bool oleMode = false;
         for (; i < n; ++i) {
-            const TfsXMLItem* c = child(x, i);
-            const QString cn = lower(c->Name);
+            const SyntaxNode* c = child(x, i);
+            const SyntaxKind cn = c->kind;
             setPos(c);
-            if (cn == QLatin1String("expr")) {
+            if (cn == K::Expr) {
                 if (items.empty())
                     continue;
                 items.back().step.args.push_back(buildExpr(c));
+                items.back().argNodes.push_back(c);
                 continue;
             }
-            if (cn != QLatin1String("node"))
+            if (cn != K::Node)
                 continue;
             const QString name = text(c);
             if (items.empty()) {
@@ -1096,8 +1117,8 @@ private:
                 }
                 if (!implicit_.isEmpty()) {
                     // Arguments after the name, or the name alone as a call statement.
-                    const TfsXMLItem* next = i + 1 < n ? child(x, i + 1) : nullptr;
-                    warnImplicit(v, c, (next && lower(next->Name) == QLatin1String("expr")) ||
+                    const SyntaxNode* next = i + 1 < n ? child(x, i + 1) : nullptr;
+                    warnImplicit(v, c, (next && next->kind == K::Expr) ||
                                            (n == 1 && x == callDesignator_));
                 }
                 Item it = firstItem(v);
@@ -1299,6 +1320,13 @@ private:
                 checkCompatible(p->Typ, p->TypeName, *args[size_t(k)]);
             }
         }
+        // A macro receives its arguments' source text; a member found at run time may be one.
+        for (Item& it : items) {
+            if ((!it.target || !it.target->IsMacro) && it.step.kind != TfsDsgnStep::Dynamic)
+                continue;
+            for (size_t k = 0; k < it.argNodes.size() && k < it.step.args.size(); ++k)
+                it.step.args[k]->SourceText = sourceText(it.argNodes[k]);
+        }
         return finish(std::move(items));
     }
 
@@ -1365,14 +1393,14 @@ private:
     bool late_ = false;
     QString unit_;
     QString errorPos_;
-    const TfsXMLItem* errorItem_ = nullptr;  // when set, its pos is the error position
+    const SyntaxNode* errorItem_ = nullptr;  // when set, its pos is the error position
     // Names taken as new variables, with what was warned: 1 the name, 2 also a call through it.
     QHash<TfsCustomVariable*, int> implicit_;
-    const TfsXMLItem* callDesignator_ = nullptr;   // the designator of the call statement being built
+    const SyntaxNode* callDesignator_ = nullptr;   // the designator of the call statement being built
     std::vector<WithEntry> withList_;
 };
 
-TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const TfsXMLItem& element) {
+TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const SyntaxNode& element) {
     TfsBuilder b(prog, nullptr, nullptr, true);
     return b.BuildLate(element);
 }
@@ -1408,13 +1436,13 @@ bool TfsScript::Compile() {
     ErrorUnit = parser.ErrorUnit;
     Warnings = parser.Warnings;
     if (ok && ErrorMsg.isEmpty()) {
-        const TfsXMLItem* root = parser.SyntaxTree().Root();
+        const SyntaxNode* root = parser.Tree();
         const TfsXMLItem* treeTypes = nullptr;
-        for (const TfsXMLItem* c : root->Children())
-            if (c->Name.compare(QLatin1String("types"), Qt::CaseInsensitive) == 0)
-                treeTypes = c;
+        for (const SyntaxNode* c : root->children)
+            if (c->kind == K::Types)
+                treeTypes = c->xml;
         TfsBuilder b(this, treeTypes, parser.GrammarTypes(), parser.DeclareVars());
-        b.sourceLines = text.split(QLatin1Char('\n'));
+        b.source = text;
         b.Build(root);
     }
     // In text order: the main text's first, then each unit's.

@@ -612,15 +612,14 @@ void TfsDesignatorNode::Write(const Variant& value) {
 
 // ---- late binding --------------------------------------------------------------------------------------
 
-TfsLateDesignatorNode::TfsLateDesignatorNode(TfsScript* prog, const TfsXMLItem& element) : prog_(prog) {
-    element_.Assign(element);
-}
+TfsLateDesignatorNode::TfsLateDesignatorNode(TfsScript* prog, SyntaxNodePtr element)
+    : prog_(prog), element_(std::move(element)) {}
 
 void TfsLateDesignatorNode::bind() {
-    bound_ = fsBuildLateDesignator(prog_, element_);
+    bound_ = fsBuildLateDesignator(prog_, *element_);
     if (!resultNeeded_)
         bound_->SetResultNotNeeded();
-    element_.Clear();
+    element_.reset();
 }
 
 Variant TfsLateDesignatorNode::Eval() {

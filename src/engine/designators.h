@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/exec.h"
+#include "engine/syntax_tree.h"
 #include "engine/xml.h"
 
 namespace ormivex {
@@ -56,7 +57,7 @@ private:
 // A designator bound at its first evaluation, from a copy of its syntax-tree element.
 class TfsLateDesignatorNode : public TfsExprNode {
 public:
-    TfsLateDesignatorNode(TfsScript* prog, const TfsXMLItem& element);
+    TfsLateDesignatorNode(TfsScript* prog, SyntaxNodePtr element);
     Variant Eval() override;
     void Write(const Variant& v) override;
     bool IsWritable() const override { return true; }
@@ -65,7 +66,7 @@ public:
 private:
     void bind();
     TfsScript* prog_;
-    TfsXMLItem element_;
+    SyntaxNodePtr element_;
     TfsExprPtr bound_;
     bool resultNeeded_ = true;
 };
@@ -131,7 +132,7 @@ public:
 };
 
 // Builds a designator element later (late binding); implemented by the builder.
-TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const TfsXMLItem& element);
+TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const SyntaxNode& element);
 
 ScriptError fsNilObjectError();
 ScriptError fsIndexError();

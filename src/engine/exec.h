@@ -61,8 +61,7 @@ public:
 
     TfsVarType Typ = fvtVariant;
     QString TypeName;
-    QString Pos;          // source position (for error reporting while building)
-    QString SourceText;   // the text of the expression (macro arguments)
+    QString SourceText;   // the text of the expression, for the arguments of a macro
 };
 
 using TfsExprPtr = std::unique_ptr<TfsExprNode>;

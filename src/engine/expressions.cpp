@@ -1,6 +1,7 @@
 // Expression trees: the priority algorithm, the type pass and the executable operator nodes. Operator
 // nodes try the integer, float and string cases inline before falling back to the variant rules.
 #include "engine/expressions.h"
+#include "engine/syntax_tree.h"
 #include "engine/value_rules.h"
 
 #include <algorithm>
@@ -360,7 +361,7 @@ struct TfsExpressionBuilder::Node {
     Node* left = nullptr;
     Node* right = nullptr;
     Node* parent = nullptr;
-    QString pos;
+    int line = 0, column = 0;
     TfsVarType typ = fvtVariant;
     QString typeName;
     bool shortCircuit = false;
@@ -415,7 +416,7 @@ TfsExpressionBuilder::Node* TfsExpressionBuilder::attach(Node* node) {
     return node;
 }
 
-void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, const QString& pos, int height) {
+void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, int line, int column, int height) {
     all_.push_back(std::make_unique<Node>());
     Node* n = all_.back().get();
     n->code = opOperand;
@@ -423,11 +424,12 @@ void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, const QString& pos, in
     n->typ = operand->Typ;
     n->typeName = operand->TypeName;
     n->operand = std::move(operand);
-    n->pos = pos;
+    n->line = line;
+    n->column = column;
     attach(n);
 }
 
-void TfsExpressionBuilder::AddOperator(const QString& text, const QString& pos) {
+void TfsExpressionBuilder::AddOperator(const QString& text, int line, int column) {
     const int code = codeOf(text);
     if (code < 0)
         return;
@@ -445,7 +447,8 @@ void TfsExpressionBuilder::AddOperator(const QString& text, const QString& pos) 
     all_.push_back(std::make_unique<Node>());
     Node* op = all_.back().get();
     op->code = code;
-    op->pos = pos;
+    op->line = line;
+    op->column = column;
     if (code == opLeftBracket || code == opNot || code == opUnMinus) {
         attach(op);
         return;
@@ -544,8 +547,8 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
                 }
             }
         }
-        if (!ok && errorPos.isEmpty())
-            errorPos = n->pos;
+        if (!ok && errorPos.isEmpty() && n->line != 0)
+            errorPos = SyntaxPosText(n->line, n->column);
         n->typ = L;
         n->typeName = LN;
         if ((L == fvtInt && R == fvtFloat) || (L == fvtFloat && R == fvtInt))
@@ -642,7 +645,6 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
         }
         result->Typ = n->typ;
         result->TypeName = n->typeName;
-        result->Pos = n->pos;
         return result;
     };
     for (Node* n : order)

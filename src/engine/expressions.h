@@ -38,10 +38,11 @@ public:
     ~TfsExpressionBuilder();
 
     // `height` is how deep the operand's own evaluation nests (its argument expressions; 0 for a plain one).
-    void AddOperand(TfsExprPtr operand, const QString& pos, int height = 0);
+    // `line` and `column` place it for an error (0: no place).
+    void AddOperand(TfsExprPtr operand, int line, int column, int height = 0);
     // Operator texts as the syntax tree has them (lower-cased): + - * / div mod and or xor shl shr not
     // unminus in is strcat = <> < > <= >= ( ).
-    void AddOperator(const QString& text, const QString& pos);
+    void AddOperator(const QString& text, int line, int column);
     // Builds the tree and runs the type pass. Returns the node, or null with errorPos set when the
     // operand types do not fit ("Incompatible types").
     // Neither pass recurses natively, so the number of operators is not bounded by the stack.

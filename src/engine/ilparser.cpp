@@ -33,6 +33,7 @@ struct GElem {
     QString text;     // lower-cased
     QString node;     // lower-cased
     QString add, addText, errMsg;
+    SyntaxKind addKind = SyntaxKind::Other, nodeKind = SyntaxKind::Other;
     QString refName;  // lower-cased element name, for references
     const GElem* ref = nullptr;
     std::vector<GElem> children;
@@ -80,7 +81,9 @@ void compileElem(const TfsXMLItem& item, GElem& e, const TfsXMLItem* errors)
         e.hasNode = !e.node.isEmpty();
         e.nodeUses = e.node == u"uses";
         e.nodeExpr = e.node == u"expr";
+        e.nodeKind = SyntaxKindOf(e.node);
         e.add = item.Prop(QStringLiteral("add"));
+        e.addKind = SyntaxKindOf(e.add);
         e.hasAdd = !e.add.isEmpty();
         e.addText = item.Prop(QStringLiteral("addtext"));
         e.hasAddText = !e.addText.isEmpty();
@@ -245,42 +248,6 @@ void configureLexer(TfsParser& lexer, const CompiledGrammar& g)
     }
 }
 
-// Joins pieces into one string of exactly the needed size (the syntax tree holds millions of these).
-QString joined(std::initializer_list<QStringView> pieces)
-{
-    qsizetype n = 0;
-    for (QStringView v : pieces)
-        n += v.size();
-    QString s(n, Qt::Uninitialized);
-    QChar* d = s.data();
-    for (QStringView v : pieces) {
-        std::copy(v.begin(), v.end(), d);
-        d += v.size();
-    }
-    return s;
-}
-
-// "line:column" of a lexer position, kept on the stack.
-struct PosChars {
-    char16_t c[TfsParser::kPositionChars];
-    int n;
-    QStringView view() const { return QStringView(c, n); }
-};
-
-PosChars posChars(const TfsParser& lex, int position)
-{
-    PosChars p;
-    p.n = lex.PositionChars(position, p.c);
-    return p;
-}
-
-// pos="line:column" of a lexer position.
-QString posAttr(const TfsParser& lex, int position)
-{
-    const PosChars pos = posChars(lex, position);
-    return joined({u"pos=\"", pos.view(), u"\""});
-}
-
 // The trimming rule of the system: blanks and control characters at both ends.
 QString trimmed(const QString& s)
 {
@@ -298,21 +265,21 @@ QString trimmed(const QString& s)
 // One parse: the output lines, the recorded error and the interpreter.
 
 struct TfsILParser::Impl {
-    // The syntax tree grows as a list of finished elements: an item read adds a leaf, a `node` wraps
-    // the elements after a mark into a new element, and a failing rule drops the elements after its mark.
+    // The syntax tree grows as a list of finished nodes: an item read adds a leaf, a `node` wraps the
+    // nodes after a mark into a new node, and a failing rule drops the nodes after its mark.
     TfsILParser& p;
     TfsParser& lex;
     const CompiledGrammar& g;
-    std::vector<TfsXMLItem*> out;
+    std::vector<SyntaxNode*> out;
     bool errorSet = false, errorTerm = false, aborted = false;
     QString errorMsg, errorPos;
-    int depth;
+    int baseDepth;
     const QString dsgnName = QStringLiteral("dsgn"), exprName = QStringLiteral("expr"),
                   nodeName = QStringLiteral("node"), stringName = QStringLiteral("string"),
                   getText = QStringLiteral("Get");
 
     Impl(TfsILParser& parser, const CompiledGrammar& grammar)
-        : p(parser), lex(parser.lexer_), g(grammar), depth(parser.baseDepth_)
+        : p(parser), lex(parser.lexer_), g(grammar), baseDepth(parser.baseDepth_)
     {
         out.reserve(1024);
     }
@@ -325,12 +292,19 @@ struct TfsILParser::Impl {
         out.resize(mark);
     }
 
-    static TfsXMLItem* newItem(const QString& name, QString text)
+    SyntaxNode* newNode(SyntaxKind kind, const QString& name, int position) const
     {
-        auto* item = new TfsXMLItem;
-        item->Name = name;
-        item->Text = std::move(text);
-        return item;
+        auto* n = new SyntaxNode(kind, SyntaxNode::Form::Node, name);
+        lex.LineColumn(position, n->line, n->column);
+        return n;
+    }
+
+    SyntaxNode* newLeaf(SyntaxKind kind, const QString& name, const QString& text, int position) const
+    {
+        auto* n = new SyntaxNode(kind, SyntaxNode::Form::Leaf, name);
+        n->text = text;
+        lex.LineColumn(position, n->line, n->column);
+        return n;
     }
 
     void recordError(const GElem& e, int start)
@@ -368,176 +342,280 @@ struct TfsILParser::Impl {
         return lex.CaseSensitive ? read == e.text : read.compare(e.text, Qt::CaseInsensitive) == 0;
     }
 
-    QString leafText(const QString& text, int position) const
+    void leaf(const GElem& e, const QString& text)
     {
-        const PosChars pos = posChars(lex, position);
-        return joined({u"text=\"", ExactAttributeEscape(text), u"\" pos=\"", pos.view(), u"\""});
+        out.push_back(newLeaf(e.addKind, e.add, text, lex.Position()));
     }
 
-    void leaf(const QString& name, const QString& text)
-    {
-        out.push_back(newItem(name, leafText(text, lex.Position())));
-    }
+    // Match as a machine over an explicit stack of frames, so that nesting in the text costs heap, not
+    // native stack. A frame that needs the outcome of a child pushes the child's frame and names the phase
+    // in which it goes on once the child's outcome arrives.
+    enum class Phase : std::uint8_t { Enter, Ref, Switch, Optional, LoopRound, Loop, Tail, Children, End, LoopEnd };
 
-    bool match(const GElem& e)
-    {
-        if (aborted)
-            return false;
-        struct DepthGuard {
-            int& d;
-            explicit DepthGuard(int& depth) : d(depth) { ++d; }
-            ~DepthGuard() { --d; }
-        } guard(depth);
-        if (depth > kMaxDepth) {
-            abortTooDeep();
-            return false;
-        }
-        const int start = lex.Position();
-        const std::size_t mark = out.size();
+    struct Frame {
+        explicit Frame(const GElem* elem) : e(elem) {}
+        const GElem* e;
+        Phase phase = Phase::Enter;
         bool ok = false;
+        bool peekedWord = false, peekedChar = false, peekedRaw = false;
+        int start = 0;
+        int index = 0;  // the next child
+        int rounds = 0, after = 0, roundStart = 0;
+        std::size_t mark = 0;
+        QChar next, nextRaw;
         QString read;
-        if (e.isRule) {
-            ok = true;
-        } else {
-            switch (e.kind) {
-            case GElem::Char: {
-                if (!e.skip0)
-                    lex.SkipSpaces();
-                const QChar c = lex.ReadCharCode();
-                ok = !c.isNull() && (!e.hasText || (e.text.size() == 1 && (e.text[0] == c
-                                     || (!lex.CaseSensitive && e.text[0] == c.toLower()))));
-                if (ok && e.hasAdd && !e.hasAddText)
-                    read = QString(c);
-                break;
-            }
-            case GElem::Keyword:
-                read = lex.ReadWord();
-                ok = itemMatches(e, read);
-                break;
-            case GElem::Ident:
-                read = lex.ReadIdent();
-                ok = itemMatches(e, read);
-                break;
-            case GElem::Number:
-                read = lex.ReadNumber();
-                ok = itemMatches(e, read);
-                break;
-            case GElem::String:
-                read = lex.ReadString();
-                ok = itemMatches(e, read);
-                break;
-            case GElem::FrString: {
-                // <abc> in an expression is a call of Get('abc').
-                read = lex.ReadBracketText();
-                const int pos = lex.Position();
-                TfsXMLItem* dsgn = newItem(dsgnName, posAttr(lex, pos));
-                TfsXMLItem* node = dsgn->Add();
-                node->Name = nodeName;
-                node->Text = leafText(getText, pos);
-                TfsXMLItem* expr = dsgn->Add();
-                expr->Name = exprName;
-                expr->Text = posAttr(lex, pos);
-                TfsXMLItem* str = expr->Add();
-                str->Name = stringName;
-                str->Text = leafText(u'\'' + read + u'\'', pos);
-                out.push_back(dsgn);
-                ok = itemMatches(e, read);
-                break;
-            }
-            case GElem::Eol:
-                ok = lex.SkipEndOfLine();
-                break;
-            case GElem::Sequence:
-                ok = true;
-                break;
-            case GElem::Switch:
-            case GElem::OptSwitch: {
-                // Alternatives that must begin with another keyword fail without effect: they are
-                // skipped unless trying them would reach the nesting limit.
-                bool peekedWord = false, peekedChar = false, peekedRaw = false;
-                QChar next, nextRaw;
-                for (const GElem& c : e.children) {
-                    if (const GElem* lead = c.leadKeyword; lead && depth + c.leadSteps <= kMaxDepth) {
-                        if (lead->kind == GElem::Keyword) {
-                            if (!peekedWord) {
-                                read = lex.ReadWord();
-                                lex.SetPosition(start);
-                                peekedWord = true;
-                            }
-                            if (!itemMatches(*lead, read))
-                                continue;
-                        } else {
-                            bool& peeked = lead->skip0 ? peekedRaw : peekedChar;
-                            QChar& ch = lead->skip0 ? nextRaw : next;
-                            if (!peeked) {
-                                if (!lead->skip0)
-                                    lex.SkipSpaces();
-                                ch = lex.ReadCharCode();
-                                lex.SetPosition(start);
-                                peeked = true;
-                            }
-                            if (ch.isNull() || (lead->text[0] != ch
-                                                && (lex.CaseSensitive || lead->text[0] != ch.toLower())))
-                                continue;
-                        }
-                    }
-                    if (match(c))
-                        return true;
-                }
-                if (aborted)
-                    return false;
-                if (e.kind == GElem::OptSwitch)
-                    return true;
-                recordError(e, start);
-                lex.SetPosition(start);
-                return false;
-            }
-            case GElem::Loop:
-            case GElem::OptLoop:
-                return matchLoop(e);
-            case GElem::Optional:
-                if (!e.children.empty() && cannotStart(e.children[0], start))
-                    return true;
-                for (const GElem& c : e.children) {
-                    if (!match(c)) {
-                        lex.SetPosition(start);
-                        return !aborted;
-                    }
-                }
-                return true;
-            case GElem::Ref:
-                if (!e.ref)
-                    throw ScriptError(QStringLiteral("Invalid language definition"));
-                ok = match(*e.ref);
-                break;
-            }
-        }
-        if (!ok) {
-            recordError(e, start);
-        } else {
-            if (!e.isRule && e.hasNode)
-                wrap(e, start, mark, true);
-            if (e.hasAdd)
-                leaf(e.add, e.hasAddText ? e.addText : read);
-            for (const GElem& c : e.children) {
-                if (!match(c)) {
-                    ok = false;
+    };
+    std::vector<Frame> frames;
+
+    // The nesting of the frame on top, counting the parsers that include this one.
+    int depth() const { return baseDepth + int(frames.size()); }
+
+    bool match(const GElem& root)
+    {
+        const std::size_t bottom = frames.size();
+        frames.emplace_back(&root);
+        bool result = false;     // the outcome of the frame that finished last
+        bool returning = false;  // the frame on top resumes with `result`
+        auto finish = [&](bool r) {
+            frames.pop_back();
+            result = r;
+            returning = true;
+        };
+        while (frames.size() > bottom) {
+            Frame& f = frames.back();
+            const GElem& e = *f.e;
+            const bool resumed = returning;
+            returning = false;
+            switch (f.phase) {
+            case Phase::Enter:
+                if (aborted) {
+                    finish(false);
                     break;
                 }
+                if (depth() > kMaxDepth) {
+                    abortTooDeep();
+                    finish(false);
+                    break;
+                }
+                f.start = lex.Position();
+                f.mark = out.size();
+                enter(f);
+                break;
+            case Phase::Ref:
+                f.ok = result;
+                f.phase = Phase::Tail;
+                break;
+            case Phase::Switch:
+                if (resumed && result) {
+                    finish(true);
+                    break;
+                }
+                if (const GElem* c = nextAlternative(f)) {
+                    frames.emplace_back(c);
+                    break;
+                }
+                if (aborted) {
+                    finish(false);
+                } else if (e.kind == GElem::OptSwitch) {
+                    finish(true);
+                } else {
+                    recordError(e, f.start);
+                    lex.SetPosition(f.start);
+                    finish(false);
+                }
+                break;
+            case Phase::Optional:
+                if (resumed && !result) {
+                    lex.SetPosition(f.start);
+                    finish(!aborted);
+                } else if (f.index < int(e.children.size())) {
+                    frames.emplace_back(&e.children[std::size_t(f.index++)]);
+                } else {
+                    finish(true);
+                }
+                break;
+            case Phase::Tail:
+                if (!f.ok) {
+                    recordError(e, f.start);
+                    f.phase = Phase::End;
+                    break;
+                }
+                if (!e.isRule && e.hasNode)
+                    wrap(e, f.start, f.mark, true);
+                if (e.hasAdd)
+                    leaf(e, e.hasAddText ? e.addText : f.read);
+                f.index = 0;
+                f.phase = Phase::Children;
+                break;
+            case Phase::Children:
+                if (resumed && !result) {
+                    f.ok = false;
+                    f.phase = Phase::End;
+                } else if (f.index < int(e.children.size())) {
+                    frames.emplace_back(&e.children[std::size_t(f.index++)]);
+                } else {
+                    f.phase = Phase::End;
+                }
+                break;
+            case Phase::End: {
+                if (!f.ok)
+                    lex.SetPosition(f.start);
+                const bool ok = f.ok;
+                if (e.isRule && e.hasNode)
+                    wrap(e, f.start, f.mark, ok);
+                finish(ok);
+                break;
+            }
+            case Phase::LoopRound:
+                ++f.rounds;
+                f.roundStart = lex.Position();
+                f.ok = true;
+                f.index = 0;
+                f.phase = Phase::Loop;
+                break;
+            case Phase::Loop:
+                if (resumed && !result) {
+                    f.ok = false;
+                    f.phase = Phase::LoopEnd;
+                } else if (f.index < int(e.children.size())) {
+                    frames.emplace_back(&e.children[std::size_t(f.index++)]);
+                } else {
+                    f.phase = loopRoundDone(f) ? Phase::LoopRound : Phase::LoopEnd;
+                }
+                break;
+            case Phase::LoopEnd:
+                finish(loopEnd(f));
+                break;
             }
         }
-        if (!ok)
-            lex.SetPosition(start);
-        if (e.isRule && e.hasNode)
-            wrap(e, start, mark, ok);
-        return ok;
+        return result;
+    }
+
+    // The first step of an element: items read at once; the others go on in their phases.
+    void enter(Frame& f)
+    {
+        const GElem& e = *f.e;
+        f.phase = Phase::Tail;
+        if (e.isRule) {
+            f.ok = true;
+            return;
+        }
+        switch (e.kind) {
+        case GElem::Char: {
+            if (!e.skip0)
+                lex.SkipSpaces();
+            const QChar c = lex.ReadCharCode();
+            f.ok = !c.isNull() && (!e.hasText || (e.text.size() == 1 && (e.text[0] == c
+                                   || (!lex.CaseSensitive && e.text[0] == c.toLower()))));
+            if (f.ok && e.hasAdd && !e.hasAddText)
+                f.read = QString(c);
+            break;
+        }
+        case GElem::Keyword:
+            f.read = lex.ReadWord();
+            f.ok = itemMatches(e, f.read);
+            break;
+        case GElem::Ident:
+            f.read = lex.ReadIdent();
+            f.ok = itemMatches(e, f.read);
+            break;
+        case GElem::Number:
+            f.read = lex.ReadNumber();
+            f.ok = itemMatches(e, f.read);
+            break;
+        case GElem::String:
+            f.read = lex.ReadString();
+            f.ok = itemMatches(e, f.read);
+            break;
+        case GElem::FrString: {
+            // <abc> in an expression is a call of Get('abc').
+            f.read = lex.ReadBracketText();
+            const int pos = lex.Position();
+            SyntaxNode* dsgn = newNode(SyntaxKind::Dsgn, dsgnName, pos);
+            out.push_back(dsgn);
+            dsgn->children.push_back(newLeaf(SyntaxKind::Node, nodeName, getText, pos));
+            SyntaxNode* expr = newNode(SyntaxKind::Expr, exprName, pos);
+            dsgn->children.push_back(expr);
+            expr->children.push_back(newLeaf(SyntaxKind::String, stringName, u'\'' + f.read + u'\'', pos));
+            f.ok = itemMatches(e, f.read);
+            break;
+        }
+        case GElem::Eol:
+            f.ok = lex.SkipEndOfLine();
+            break;
+        case GElem::Sequence:
+            f.ok = true;
+            break;
+        case GElem::Switch:
+        case GElem::OptSwitch:
+            f.index = 0;
+            f.phase = Phase::Switch;
+            break;
+        case GElem::Loop:
+        case GElem::OptLoop:
+            f.rounds = 0;
+            f.after = f.start;
+            f.ok = false;
+            f.phase = Phase::LoopRound;
+            break;
+        case GElem::Optional:
+            if (!e.children.empty() && cannotStart(e.children[0], f.start)) {
+                // Succeeds at once without reading anything: handled as an empty optional.
+                f.index = int(e.children.size());
+            } else {
+                f.index = 0;
+            }
+            f.phase = Phase::Optional;
+            break;
+        case GElem::Ref:
+            if (!e.ref)
+                throw ScriptError(QStringLiteral("Invalid language definition"));
+            f.phase = Phase::Ref;
+            frames.emplace_back(e.ref);  // `f` is not used after this
+            break;
+        }
+    }
+
+    // The next alternative of a switch worth trying. Alternatives that must begin with another keyword
+    // fail without effect: they are skipped unless trying them would reach the nesting limit.
+    const GElem* nextAlternative(Frame& f)
+    {
+        const GElem& e = *f.e;
+        while (f.index < int(e.children.size())) {
+            const GElem& c = e.children[std::size_t(f.index++)];
+            if (const GElem* lead = c.leadKeyword; lead && depth() + c.leadSteps <= kMaxDepth) {
+                if (lead->kind == GElem::Keyword) {
+                    if (!f.peekedWord) {
+                        f.read = lex.ReadWord();
+                        lex.SetPosition(f.start);
+                        f.peekedWord = true;
+                    }
+                    if (!itemMatches(*lead, f.read))
+                        continue;
+                } else {
+                    bool& peeked = lead->skip0 ? f.peekedRaw : f.peekedChar;
+                    QChar& ch = lead->skip0 ? f.nextRaw : f.next;
+                    if (!peeked) {
+                        if (!lead->skip0)
+                            lex.SkipSpaces();
+                        ch = lex.ReadCharCode();
+                        lex.SetPosition(f.start);
+                        peeked = true;
+                    }
+                    if (ch.isNull() || (lead->text[0] != ch && (lex.CaseSensitive || lead->text[0] != ch.toLower())))
+                        continue;
+                }
+            }
+            return &c;
+        }
+        return nullptr;
     }
 
     // Whether `c` fails at once on the text at `start` with no other effect (see findLeadKeyword).
     bool cannotStart(const GElem& c, int start)
     {
         const GElem* lead = c.leadKeyword;
-        if (!lead || depth + c.leadSteps > kMaxDepth)
+        if (!lead || depth() + c.leadSteps > kMaxDepth)
             return false;
         bool fails;
         if (lead->kind == GElem::Keyword) {
@@ -552,40 +630,32 @@ struct TfsILParser::Impl {
         return fails;
     }
 
-    bool matchLoop(const GElem& e)
+    // After a loop round whose children all matched: whether another round follows.
+    bool loopRoundDone(Frame& f)
     {
-        const int start = lex.Position();
-        int rounds = 0;
-        int after = start;
-        bool lastOk = false;
-        for (;;) {
-            ++rounds;
-            const int roundStart = lex.Position();
-            lastOk = true;
-            for (const GElem& c : e.children) {
-                if (!match(c)) {
-                    lastOk = false;
-                    break;
-                }
-            }
-            if (!lastOk || aborted)
-                break;
-            after = lex.Position();
-            if (e.hasText) {
-                lex.SkipSpaces();
-                const QChar c = lex.ReadCharCode();
-                if (c.isNull() || e.text.size() != 1 || e.text[0] != c) {
-                    lex.SetPosition(after);
-                    break;
-                }
-            }
-            if (lex.Position() == roundStart)
-                break;
-        }
+        const GElem& e = *f.e;
         if (aborted)
             return false;
-        if (rounds > 1) {
-            lex.SetPosition(after);
+        f.after = lex.Position();
+        if (e.hasText) {
+            lex.SkipSpaces();
+            const QChar c = lex.ReadCharCode();
+            if (c.isNull() || e.text.size() != 1 || e.text[0] != c) {
+                lex.SetPosition(f.after);
+                return false;
+            }
+        }
+        return lex.Position() != f.roundStart;
+    }
+
+    // The outcome of a loop (`f.ok` tells whether its last round matched).
+    bool loopEnd(Frame& f)
+    {
+        const GElem& e = *f.e;
+        if (aborted)
+            return false;
+        if (f.rounds > 1) {
+            lex.SetPosition(f.after);
             if (e.skip1 || (errorSet && errorTerm)) {
                 errorSet = false;
                 errorMsg.clear();
@@ -593,11 +663,10 @@ struct TfsILParser::Impl {
             }
             return true;
         }
-        if (!lastOk)
-            lex.SetPosition(start);
-        return e.kind == GElem::OptLoop || lastOk;
+        if (!f.ok)
+            lex.SetPosition(f.start);
+        return e.kind == GElem::OptLoop || f.ok;
     }
-
     void wrap(const GElem& e, int start, std::size_t mark, bool success)
     {
         if (e.nodeUses) {
@@ -611,17 +680,13 @@ struct TfsILParser::Impl {
         const int current = lex.Position();
         lex.SetPosition(start);
         lex.SkipSpaces();
-        const PosChars pos = posChars(lex, lex.Position());
-        QString attrs;
+        SyntaxNode* node = newNode(e.nodeKind, e.node, lex.Position());
         if (e.nodeExpr) {
-            const PosChars pos1 = posChars(lex, current);
-            attrs = joined({u"pos=\"", pos.view(), u"\" pos1=\"", pos1.view(), u"\""});
-        } else {
-            attrs = joined({u"pos=\"", pos.view(), u"\""});
+            node->hasPos1 = true;
+            lex.LineColumn(current, node->line1, node->column1);
         }
         lex.SetPosition(current);
-        TfsXMLItem* node = newItem(e.node, std::move(attrs));
-        node->AppendDetached(out.data() + mark, out.size() - mark);
+        node->children.assign(out.begin() + std::ptrdiff_t(mark), out.end());
         out.resize(mark);
         out.push_back(node);
     }
@@ -632,7 +697,7 @@ struct TfsILParser::Impl {
     {
         QStringList names;
         for (std::size_t i = mark; i < out.size(); ++i) {
-            QString name = out[i]->Prop(QStringLiteral("text"));
+            QString name = out[i]->text;
             if (name.size() >= 2 && name.startsWith(u'\'') && name.endsWith(u'\''))
                 name = name.mid(1, name.size() - 2);
             names << name;
@@ -680,15 +745,15 @@ struct TfsILParser::Impl {
         unit.UnitName = name;
         unit.included_ = p.included_;
         unit.nested_ = true;
-        unit.baseDepth_ = depth;
+        unit.baseDepth_ = depth();
         unit.SelectLanguage(p.language_);
         const bool parsed = unit.ParseSource(text);
         p.Warnings += unit.Warnings;
         if (parsed) {
-            TfsXMLItem* uses = newItem(QStringLiteral("uses"),
-                                       QStringLiteral("unit=\"") + AttributeEscape(name) + u'"');
+            auto* uses = new SyntaxNode(SyntaxKind::Uses, SyntaxNode::Form::Unit, QStringLiteral("uses"));
+            uses->text = name;
             out.push_back(uses);
-            uses->Add()->Assign(*unit.SyntaxTree().Root());
+            uses->children.push_back(unit.root_.release());
             return;
         }
         if (!unit.ErrorMsg.isEmpty() && !errorSet) {
@@ -701,14 +766,17 @@ struct TfsILParser::Impl {
             p.ErrorUnit = unit.ErrorUnit.isEmpty() ? name : unit.ErrorUnit;
     }
 
-    void buildTree(TfsXMLDocument& doc)
+    SyntaxNodePtr buildTree()
     {
-        TfsXMLItem* root = doc.Root();
-        root->Name = QStringLiteral("program");
-        root->AppendDetached(out.data(), out.size());
-        out.clear();
-        if (g.types)
-            root->Add()->Assign(*g.types);
+        auto root = std::make_unique<SyntaxNode>(SyntaxKind::Program, SyntaxNode::Form::Bare,
+                                                 QStringLiteral("program"));
+        root->children.swap(out);
+        if (g.types) {
+            auto* types = new SyntaxNode(SyntaxKind::Types, SyntaxNode::Form::Copy, g.types->Name);
+            types->xml = g.types;
+            root->children.push_back(types);
+        }
+        return root;
     }
 };
 
@@ -718,8 +786,20 @@ TfsILParser::TfsILParser() : included_(std::make_shared<QSet<QString>>()) {}
 
 TfsILParser::~TfsILParser()
 {
-    if (KeepTreesAtExit)
+    if (KeepTreesAtExit) {
+        if (root_)
+            root_->releaseChildren();
         tree_.Root()->ReleaseChildren();
+    }
+}
+
+TfsXMLDocument& TfsILParser::SyntaxTree()
+{
+    if (root_ && !treeWritten_) {
+        SyntaxNodeToXml(*root_, *tree_.Root());
+        treeWritten_ = true;
+    }
+    return tree_;
 }
 
 void TfsILParser::SelectLanguage(const QString& name)
@@ -754,6 +834,8 @@ bool TfsILParser::ParseSource(const QString& text)
     Warnings.clear();
     if (!nested_)
         included_->clear();
+    root_.reset();
+    treeWritten_ = false;
     tree_.Root()->Clear();
     tree_.Root()->Name.clear();
     tree_.Root()->Text.clear();
@@ -790,7 +872,7 @@ bool TfsILParser::ParseSource(const QString& text)
             noteUnreadText(start);
         return false;
     }
-    impl.buildTree(tree_);
+    root_ = impl.buildTree();
     noteUnreadText(lexer_.Position());
     return true;
 }

@@ -1,22 +1,24 @@
 // TfsILParser: the grammar-driven parser. It interprets a language grammar (an XML document from the
 // language registry, see grammars.h) against a script text with the scanner TfsParser, and writes what it
-// recognises as a syntax tree (a TfsXMLDocument). The program builder then walks that tree.
+// recognises as a typed syntax tree (SyntaxNode, see syntax_tree.h). The program builder then walks that
+// tree; the XML form of it (a TfsXMLDocument) is written only when SyntaxTree() is asked for.
 //
 // Use:
 //     TfsILParser parser;
 //     parser.OnGetUnit = ...;              // optional: the text of an included unit (see below)
 //     parser.SelectLanguage("PascalScript");   // throws ScriptError("Language '...' not found")
 //     if (parser.ParseSource(text)) {
-//         const TfsXMLItem* program = parser.SyntaxTree().Root();   // element "program"
+//         const SyntaxNode* program = parser.Tree();              // kind Program
+//         const TfsXMLItem* xml = parser.SyntaxTree().Root();     // the same as XML, element "program"
 //     } else {
 //         parser.ErrorMsg;   // the grammar's message, such as "';' expected" (may be empty, see below)
 //         parser.ErrorPos;   // "line:column" (1-based, counting characters) of the failing element's first token
 //         parser.ErrorUnit;  // the unit name when the error is inside an included unit, else ""
 //     }
 // A first line "#language <name>" selects that language for the rest of the text (parsing starts on
-// line 2). Only the first syntax error is reported. Nesting deeper than kMaxDepth grammar rules (some
-// hundreds of parentheses or blocks) stops the parse with the error "Nesting too deep" at that place, so
-// hostile input cannot exhaust the stack; the tree is then at most that deep, too. A BasicScript text
+// line 2). Only the first syntax error is reported. The grammar is interpreted over a stack of its own
+// (not the native one); nesting deeper than kMaxDepth grammar rules (thousands of parentheses or blocks)
+// stops the parse with the error "Nesting too deep" at that place, so hostile input cannot exhaust memory. A BasicScript text
 // needs a line break after its last statement: hand the script's lines over each ending in one. When the text does not match and no element with an
 // error code failed, ParseSource returns false with an empty ErrorMsg: the caller treats that as an empty
 // program. ScriptError is thrown for "Invalid language definition" (a grammar that references a rule it
@@ -30,7 +32,7 @@
 // folder and name; the default single empty entry means the name as given). The unit is parsed in the current language (its own
 // "#language" line may switch it).
 //
-// The syntax tree: root element `program`; node elements carry `pos` ("line:column" of the first token;
+// The syntax tree (as XML): root element `program`; node elements carry `pos` ("line:column" of the first token;
 // `expr` nodes also `pos1`, the position just after the expression); leaf elements carry `text` and `pos`
 // (the position just after the item). String leaves hold their value in single quotes. An included unit
 // appears where its uses clause stood as `<uses unit="name">` holding the unit's own `program` element;
@@ -40,6 +42,7 @@
 
 #include "engine/lexer.h"
 #include "engine/script_error.h"
+#include "engine/syntax_tree.h"
 #include "engine/xml.h"
 
 #include <QList>
@@ -77,8 +80,10 @@ public:
     // (where reading stopped), which is not part of the program.
     QList<TfsWarning> Warnings;
 
-    TfsXMLDocument& SyntaxTree() { return tree_; }
-    const TfsXMLDocument& SyntaxTree() const { return tree_; }
+    // The tree of the last successful parse, or nullptr.
+    const SyntaxNode* Tree() const { return root_.get(); }
+    // The same tree as an XML document, written on first use after a parse (empty after a failed one).
+    TfsXMLDocument& SyntaxTree();
     // The grammar document of the selected language (root `language`), or nullptr before SelectLanguage.
     const TfsXMLItem* GrammarRoot() const;
     // The grammar's `types` element (maps language type names to engine type names), or nullptr.
@@ -88,18 +93,20 @@ public:
     TfsParser& Lexer() { return lexer_; }
 
     // Set by a process that ends right after parsing or compiling: parsers then leave their syntax trees
-    // unfreed (see TfsXMLItem::ReleaseChildren).
+    // unfreed (see SyntaxNode::releaseChildren).
     static inline bool KeepTreesAtExit = false;
 
     // Deepest nesting of grammar rules before a parse gives up with "Nesting too deep".
-    static constexpr int kMaxDepth = 2500;
+    static constexpr int kMaxDepth = 100000;
 
 private:
     struct Impl;
     friend struct Impl;
     void noteUnreadText(int from);
     TfsParser lexer_;
+    SyntaxNodePtr root_;
     TfsXMLDocument tree_;
+    bool treeWritten_ = false;
     QString language_;
     std::shared_ptr<const CompiledGrammar> grammar_;
     std::shared_ptr<QSet<QString>> included_;  // shared with the parsers of nested units

@@ -201,11 +201,40 @@ void TfsCallStmt::Run() {
 }
 
 void TfsIfStmt::Run() {
-    Notify();
-    if (condition->EvalBool())
-        RunItems();
-    else if (elseList)
-        elseList->Run();
+    TfsIfStmt* s = this;
+    try {
+        for (;;) {
+            s->Notify();
+            if (s->condition->EvalBool()) {
+                s->RunItems();
+                return;
+            }
+            if (!s->elseList)
+                return;
+            if (!s->chained) {
+                s->elseList->Run();
+                return;
+            }
+            s = s->chained;
+        }
+    } catch (...) {
+        // As the else list would note it: the place of the innermost `if` reached.
+        if (s != this)
+            fsNoteErrorPlace(s->Pos, s->Unit);
+        throw;
+    }
+}
+
+TfsIfStmt::~TfsIfStmt() {
+    std::unique_ptr<TfsStatement> list = std::move(elseList);
+    for (TfsIfStmt* next = chained; list && next;) {
+        std::unique_ptr<TfsStatement> after = std::move(next->elseList);
+        TfsIfStmt* following = next->chained;
+        next->chained = nullptr;
+        list.reset();   // frees `next`, whose else list is taken
+        list = std::move(after);
+        next = following;
+    }
 }
 
 void TfsCaseStmt::Run() {

@@ -55,12 +55,15 @@ public:
     TfsCustomVariable* var = nullptr;   // x++ / x-- on a plain variable without a value hook
 };
 
+// An else-if chain runs and is freed in a loop: `chained` is the `if` that is the whole else list.
 class TfsIfStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
+    ~TfsIfStmt() override;
     void Run() override;
     TfsExprPtr condition;
     std::unique_ptr<TfsStatement> elseList;
+    TfsIfStmt* chained = nullptr;
 };
 
 class TfsCaseSelector : public TfsStatement {

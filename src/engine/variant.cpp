@@ -460,15 +460,20 @@ const Variant& Variant::element(std::span<const int> indexes) const {
     return u_.a->items[elementOffset(u_.a, indexes)];
 }
 
+// Copy on write: an array record that other variants share is copied before this one changes it.
+static void unshare(VarArrayData*& a) {
+    if (a->refs > 1) {
+        auto* copy = new VarArrayData{1, a->bounds, a->items, a->inlineOnly};
+        a->refs--;
+        a = copy;
+    }
+}
+
 Variant& Variant::elementForWrite(std::span<const int> indexes) {
     if (kind_ != VarKind::Array)
         throw varCastError();
     const size_t off = elementOffset(u_.a, indexes);
-    if (u_.a->refs > 1) {
-        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items, u_.a->inlineOnly};
-        u_.a->refs--;
-        u_.a = copy;
-    }
+    unshare(u_.a);
     u_.a->inlineOnly = false;
     return u_.a->items[off];
 }
@@ -477,11 +482,7 @@ void Variant::setElement(std::span<const int> indexes, const Variant& value) {
     if (kind_ != VarKind::Array)
         throw varCastError();
     const size_t off = elementOffset(u_.a, indexes);
-    if (u_.a->refs > 1) {
-        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items, u_.a->inlineOnly};
-        u_.a->refs--;
-        u_.a = copy;
-    }
+    unshare(u_.a);
     Variant& e = u_.a->items[off];
     if (u_.a->inlineOnly && value.kind_ < VarKind::String) {
         e.kind_ = value.kind_;
@@ -498,11 +499,7 @@ void Variant::resizeArray(int n) {
     if (n < 0) n = 0;
     if (n > kMaxArrayItems || qint64(u_.a->bounds[0].first) + n - 1 > std::numeric_limits<int>::max())
         throw outOfMemoryError();
-    if (u_.a->refs > 1) {
-        auto* copy = new VarArrayData{1, u_.a->bounds, u_.a->items, u_.a->inlineOnly};
-        u_.a->refs--;
-        u_.a = copy;
-    }
+    unshare(u_.a);
     u_.a->items.resize(size_t(n));
     u_.a->bounds[0].second = u_.a->bounds[0].first + n - 1;
 }

@@ -130,3 +130,64 @@ TEST(HostileScripts, RecursionStopsByTheStackItUses)
     EXPECT_EQ(o.error, QString());
     EXPECT_EQ(o.printed, QStringList{QStringLiteral("50")});
 }
+
+// Generated scripts nest thousands of levels deep: they parse, build and run without deep native
+// recursion, also on a thread with a small stack; nesting past the parser's bound is a compile error at
+// a place, never a crash.
+TEST(HostileScripts, ThousandsOfNestedLevelsCompileAndRun)
+{
+    const int levels = 5000;
+    QString pascalElseIf = QStringLiteral("var x: Integer;\nbegin\n  x := %1;\n  if x = 0 then Print(0)\n").arg(levels - 1);
+    QString jsElseIf = QStringLiteral("var x = %1;\nif (x == 0) Print(0);\n").arg(levels - 1);
+    QString basicElseIf = QStringLiteral("dim x\nx = %1\nif x = 0 then\nPrint(0)\n").arg(levels - 1);
+    for (int i = 1; i < levels; ++i) {
+        pascalElseIf += QStringLiteral("  else if x = %1 then Print(%1)\n").arg(i);
+        jsElseIf += QStringLiteral("else if (x == %1) Print(%1);\n").arg(i);
+        basicElseIf += QStringLiteral("elseif x = %1 then\nPrint(%1)\n").arg(i);
+    }
+    pascalElseIf += QStringLiteral(";\nend.");
+    basicElseIf += QStringLiteral("end if\n");
+    const QString last = QString::number(levels - 1);
+    const struct {
+        const char* language;
+        QString text;
+        QString printed;
+    } cases[] = {
+        {"PascalScript", pascalElseIf, last},
+        {"JScript", jsElseIf, last},
+        {"BasicScript", basicElseIf, last},
+        {"PascalScript", QStringLiteral("begin\n  Print(") + QString(levels, u'(') + QStringLiteral("7") + QString(levels, u')')
+                             + QStringLiteral(");\nend."), QStringLiteral("7")},
+        {"C++Script", QStringLiteral("{ int x = ") + QString(levels, u'(') + QStringLiteral("3") + QString(levels, u')')
+                          + QStringLiteral(" * 2; Print(x); }\n"), QStringLiteral("6")},
+        {"PascalScript", QStringLiteral("begin\n") + chain(QStringLiteral("begin"), QStringLiteral(" "), levels)
+                             + QStringLiteral(" Print(5) ") + chain(QStringLiteral("end"), QStringLiteral("; "), levels)
+                             + QStringLiteral(";\nend."), QStringLiteral("5")},
+        {"C++Script", QString(levels, u'{') + QStringLiteral(" Print(4); ") + QString(levels, u'}') + u'\n',
+         QStringLiteral("4")},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = runScript(QString::fromLatin1(c.language), c.text);
+        EXPECT_EQ(o.error, QString()) << c.language;
+        EXPECT_EQ(o.printed, QStringList{c.printed}) << c.language;
+        const Outcome small = runOnSmallStack(QString::fromLatin1(c.language), c.text, size_t(1) << 20);
+        EXPECT_TRUE(small.error.isEmpty() || small.error.endsWith(QStringLiteral(" Nesting too deep")))
+            << c.language << ": " << small.error.toStdString();
+    }
+
+    // Far beyond the bound: the parser stops at the place where it gave up.
+    const struct {
+        const char* language;
+        QString text;
+    } hostile[] = {
+        {"PascalScript", QStringLiteral("begin\n  x := ") + QString(300000, u'(') + QStringLiteral("1;\nend.")},
+        {"C++Script", QStringLiteral("\n") + QString(300000, u'{')},
+        {"PascalScript", QStringLiteral("begin\n") + chain(QStringLiteral("if x then"), QStringLiteral(" "), 100000)
+                             + QStringLiteral(" x := 1;\nend.")},
+    };
+    for (const auto& c : hostile) {
+        const Outcome o = runScript(QString::fromLatin1(c.language), c.text);
+        EXPECT_TRUE(o.error.startsWith(QStringLiteral("2:")) && o.error.endsWith(QStringLiteral(" Nesting too deep")))
+            << c.language << ": " << o.error.left(80).toStdString();
+    }
+}

@@ -1,0 +1,86 @@
+// The typed syntax tree: what the grammar-driven parser builds and the program builder reads. Each node
+// knows its kind as a number and its positions as integers; leaves keep the text they read. The XML form
+// of the tree (the syntax-tree document, elements with `pos`, `pos1`, `text` attributes) is written from
+// these nodes only when someone asks for it (see SyntaxNodeToXml), and read back into nodes for a unit
+// whose tree a host supplies as XML.
+//
+// Deep trees (thousands of nested blocks or parentheses) are freed, copied and converted without native
+// recursion.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ormivex {
+
+class TfsXMLItem;
+
+// The element names of the four grammars' syntax trees; Other for any other name (a grammar of a host
+// may use its own).
+enum class SyntaxKind : std::uint8_t {
+    Other,
+    Program, Uses, Const, Var, Array, Dim, Init, Expr, Set, New, Dsgn, Empty, Break, Continue, Exit, Delete,
+    AssignStmt, CallStmt, Return, CompoundStmt, IfStmt, ThenStmt, ElseStmt, CaseStmt, CaseSelector,
+    RepeatStmt, WhileStmt, ForStmt, VbForStmt, CppForStmt, TryStmt, FinallyStmt, ExceptStmt, Function,
+    Procedure, Parameters, VarParams, With, Types,
+    File, Ident, Type, Name, Op, Number, String, Range, Node, Addr, Modificator, Inverse, VarParam, Downto,
+};
+
+// The kind of an element name, without regard to case.
+SyntaxKind SyntaxKindOf(const QString& name);
+
+// "line:column".
+QString SyntaxPosText(int line, int column);
+
+struct SyntaxNode {
+    // How the node is written as XML.
+    enum class Form : std::uint8_t {
+        Node,  // pos, and pos1 when hasPos1
+        Leaf,  // text and pos
+        Unit,  // unit = text (an included unit, holding the unit's own tree)
+        Bare,  // no attributes (the root of a tree)
+        Copy,  // the XML element `xml`, as it is (the grammar's types)
+    };
+
+    SyntaxNode() = default;
+    SyntaxNode(SyntaxKind k, Form f, const QString& n) : kind(k), form(f), name(n) {}
+    ~SyntaxNode();  // frees the subtree
+    SyntaxNode(const SyntaxNode&) = delete;
+    SyntaxNode& operator=(const SyntaxNode&) = delete;
+
+    SyntaxKind kind = SyntaxKind::Other;
+    Form form = Form::Node;
+    bool hasPos1 = false;
+    int line = 0, column = 0;    // 0: no position
+    int line1 = 0, column1 = 0;  // an expression's end (pos1)
+    QString name;                // the element name as the grammar writes it
+    QString text;                // a leaf's text, or a unit's name
+    const TfsXMLItem* xml = nullptr;  // Copy: an element that outlives the tree (a grammar's)
+    std::vector<SyntaxNode*> children;  // owned
+
+    bool hasPos() const { return line != 0; }
+    QString posText() const { return hasPos() ? SyntaxPosText(line, column) : QString(); }
+    int count() const { return int(children.size()); }
+    const SyntaxNode* child(int i) const
+    {
+        return i >= 0 && i < count() ? children[std::size_t(i)] : nullptr;
+    }
+    // The first child of that kind, or nullptr.
+    const SyntaxNode* find(SyntaxKind k) const;
+    // A deep copy; Copy nodes keep pointing at their element.
+    std::unique_ptr<SyntaxNode> clone() const;
+    // Lets go of the subtree without freeing it (a process that ends right away).
+    void releaseChildren();
+};
+
+using SyntaxNodePtr = std::unique_ptr<SyntaxNode>;
+
+// Writes the tree under `node` as children of `item` (which takes the node's own name and attributes).
+void SyntaxNodeToXml(const SyntaxNode& node, TfsXMLItem& item);
+
+// Reads an XML syntax tree (as a host may supply for a unit) into nodes.
+SyntaxNodePtr SyntaxNodeFromXml(const TfsXMLItem& item);
+
+} // namespace ormivex
