@@ -112,15 +112,15 @@ run_script() {
 
 # The grid: the first data cell is current; q opens the in-place editor, Alt+Enter closes with OK.
 run_script grid.pas 'Grid X' q alt+Return
-grep -qP '^Grid_Result=VAR\s*\|String\s*\|q\r?$' "$prog/qxFS_LVG.txt" || fail "grid: $(cat "$prog/qxFS_LVG.txt")"
+grep -qP '(^|\x{FEFF})Grid_Result=VAR\s*\|String\s*\|q\r?$' "$prog/qxFS_LVG.txt" || fail "grid: $(cat "$prog/qxFS_LVG.txt")"
 
 # The SQL window: F9 runs the statement, Alt+Enter closes with "Закрыть форму".
 run_script sql.pas 'SQL-запросы' F9 alt+Return
-grep -qP '^Sql_Result=VAR\s*\|String\s*\|closed with OK\r?$' "$prog/qxFS_LVG.txt" \
+grep -qP '(^|\x{FEFF})Sql_Result=VAR\s*\|String\s*\|closed with OK\r?$' "$prog/qxFS_LVG.txt" \
   || fail "sql: $(cat "$prog/qxFS_LVG.txt") $(cat "$work/err")"
 
 # The folder dialog: Enter takes the start folder.
 run_script folder.pas 'Folder X' Return
-grep -qP "^Dir_Result=VAR\\s*\\|String\\s*\\|$prog/Scripts/\\r?\$" "$prog/qxFS_LVG.txt" \
+grep -qP "(^|\\x{FEFF})Dir_Result=VAR\\s*\\|String\\s*\\|$prog/Scripts/\\r?\$" "$prog/qxFS_LVG.txt" \
   || fail "folder: $(cat "$prog/qxFS_LVG.txt")"
 echo "ok"
