@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -249,8 +250,11 @@ SqlQueryWindow::SqlQueryWindow(QWidget* parent) : QDialog(parent)
     splitter1_->setObjectName(QStringLiteral("Splitter1"));
     splitter1_->addWidget(groupBox1_);
     splitter1_->addWidget(groupBox2_);
-    splitter1_->setStretchFactor(0, 1);
+    splitter1_->setStretchFactor(0, 2);
     splitter1_->setStretchFactor(1, 3);
+    // The editor shows at least the four lines of the template with its scroll bar.
+    memoSql_->setMinimumHeight(QFontMetrics(courier).lineSpacing() * 5 + memoSql_->horizontalScrollBar()->sizeHint().height()
+                               + 2 * memoSql_->frameWidth() + 8);
     splitter1_->setChildrenCollapsible(false);
 
     okBtn_ = new QPushButton(QStringLiteral("Закрыть форму"), this);
