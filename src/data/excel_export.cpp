@@ -153,7 +153,7 @@ int Excel_StrGrid_Export(const ScriptGrid* grid, const QString& heading, bool bo
 }
 
 int Excel_DataSet_Export(FbResultSet* result, const Variant& sheet, const QString& title, int startRow,
-                         bool skipHidden, bool withDate)
+                         bool skipHidden, bool withDate, const std::function<void()>& pump)
 {
     if (!result || !result->isOpen() || sheet.isEmpty())
         return 0;
@@ -199,18 +199,21 @@ int Excel_DataSet_Export(FbResultSet* result, const Variant& sheet, const QStrin
             put(cells(sheet, row, col), "HorizontalAlignment", 2);
             put(cells(sheet, row, col), "VerticalAlignment", 1);
         }
+        if (pump)
+            pump();
     }
     return row;
 }
 
-int Excel_ResultSet_ExportNew(FbResultSet* result)
+int Excel_ResultSet_ExportNew(FbResultSet* result, const std::function<void()>& pump)
 {
     if (!result || !result->isOpen())
         return 0;
     const Variant app = Excel_Start(true, true);
     const Variant sheet = call(call(app, "ActiveWorkBook"), "WorkSheets", {1});
     SaveAtEnd saver(sheet);
-    const int row = Excel_DataSet_Export(result, sheet, QStringLiteral("Vandrel: Результат запроса"), 1, false, true);
+    const int row = Excel_DataSet_Export(result, sheet, QStringLiteral("Vandrel: Результат запроса"), 1, false, true,
+                                         pump);
     saver.done();
     return row;
 }

@@ -204,6 +204,7 @@ struct ColumnInfo {
     unsigned length = 0;
     unsigned offset = 0;
     unsigned nullOffset = 0;
+    unsigned charset = 0;
 };
 
 } // namespace
@@ -213,6 +214,8 @@ struct FbDatabase::Impl {
     IAttachment* attachment = nullptr;
     ITransaction* transaction = nullptr;
     FbCodec codec;
+    // The result set whose cursor lives in the default transaction, if any.
+    FbResultSet* resultSet = nullptr;
 };
 
 namespace {
@@ -273,6 +276,7 @@ public:
             c.length = outMeta_->getLength(&status_, i);
             c.offset = outMeta_->getOffset(&status_, i);
             c.nullOffset = outMeta_->getNullOffset(&status_, i);
+            c.charset = outMeta_->getCharSet(&status_, i);
             const char* alias = outMeta_->getAlias(&status_, i);
             status_.check();
             names_ << codec_.decode(alias, qsizetype(std::strlen(alias)));
@@ -367,6 +371,37 @@ public:
 
     const QStringList& names() const { return names_; }
 
+    // The declared width of each column in characters, as a table shows it: text columns their length,
+    // the other types the width of their longest text.
+    std::vector<int> displayWidths() const
+    {
+        std::vector<int> widths;
+        for (const ColumnInfo& c : columns_) {
+            int w = 10;
+            switch (c.type) {
+            case SQL_TEXT:
+            case SQL_VARYING:
+                w = int(c.length / bytesPerChar(c.charset));
+                break;
+            case SQL_SHORT: w = 6; break;
+            case SQL_LONG: w = 11; break;
+            case SQL_INT64: w = 20; break;
+            case SQL_FLOAT: w = 15; break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: w = 24; break;
+            case SQL_BOOLEAN: w = 5; break;
+            case SQL_TYPE_DATE: w = 10; break;
+            case SQL_TYPE_TIME: w = 12; break;
+            case SQL_TIMESTAMP: w = 23; break;
+            default: break;
+            }
+            if ((c.type == SQL_SHORT || c.type == SQL_LONG || c.type == SQL_INT64) && c.scale < 0)
+                ++w;  // the decimal separator
+            widths.push_back(std::max(w, 1));
+        }
+        return widths;
+    }
+
     QStringList row()
     {
         QStringList values;
@@ -377,6 +412,17 @@ public:
     }
 
 private:
+    // The most bytes one character takes in a Firebird character set.
+    static unsigned bytesPerChar(unsigned charset)
+    {
+        switch (charset) {
+        case 3: return 3;                  // UNICODE_FSS
+        case 4: case 69: return 4;         // UTF8, GB18030
+        case 5: case 6: case 44: case 56: case 57: case 67: case 68: return 2;  // multi-byte Asian sets
+        default: return 1;
+        }
+    }
+
     QString value(const ColumnInfo& c)
     {
         const unsigned char* p = buffer_.data() + c.offset;
@@ -701,6 +747,8 @@ void FbDatabase::disconnect()
 {
     if (!d_->attachment)
         return;
+    if (d_->resultSet)
+        d_->resultSet->dropCursor();
     Status status(*d_->client, d_->codec);
     if (d_->transaction) {
         // Every change is committed by its statement, so what is left open holds only reads.
@@ -741,6 +789,8 @@ void FbDatabase::commit()
 {
     if (!d_->transaction)
         return;
+    if (d_->resultSet)
+        d_->resultSet->dropCursor();
     Status status(*d_->client, d_->codec);
     d_->transaction->commit(&status);
     if ((&status)->getState() & IStatus::STATE_ERRORS) {
@@ -762,6 +812,8 @@ void FbDatabase::rollback()
 {
     if (!d_->transaction)
         return;
+    if (d_->resultSet)
+        d_->resultSet->dropCursor();
     Status status(*d_->client, d_->codec);
     d_->transaction->rollback(&status);
     if ((&status)->getState() & IStatus::STATE_ERRORS) {
@@ -776,6 +828,8 @@ void FbDatabase::dropTransaction()
 {
     if (!d_->transaction)
         return;
+    if (d_->resultSet)
+        d_->resultSet->dropCursor();
     Status status(*d_->client, d_->codec);
     d_->transaction->rollback(&status);
     if ((&status)->getState() & IStatus::STATE_ERRORS)
@@ -907,23 +961,126 @@ void FbDatabase::createDatabase(const FbSettings& settings)
     status.check();
 }
 
-void FbResultSet::open(FbDatabase& database, const QStringList& lines)
+struct FbResultSet::Cursor {
+    std::unique_ptr<Statement> statement;
+};
+
+FbResultSet::FbResultSet() = default;
+
+FbResultSet::~FbResultSet()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void FbResultSet::open(FbDatabase& database, const QStringList& lines, int firstRows)
 {
     close();
-    FbResult r = database.run(lines, true, FbDatabase::Fetch::AllRows);
-    for (const QString& name : r.columns) {
-        FbField f;
-        f.name = name;
-        f.displayLabel = name;
-        f.displayWidth = int(name.size());
-        fields_.push_back(f);
+    if (!database.d_->attachment)
+        throw FbError(QStringLiteral("Database not connected"));
+    database.startTransaction();
+    FbDatabase::Impl& d = *database.d_;
+    auto cursor = std::make_unique<Cursor>();
+    try {
+        cursor->statement = std::make_unique<Statement>(*d.client, d.attachment, d.transaction, d.codec,
+                                                        database.settings_.sqlDialect);
+        if (database.trace_)
+            database.trace_(lines);
+        Statement& st = *cursor->statement;
+        st.prepare(lines.join(u'\n'));
+        if (!st.returnsRows())
+            throw FbError(QStringLiteral("The statement returns no rows: only queries open here"));
+        st.execute();
+        const std::vector<int> widths = st.displayWidths();
+        for (int i = 0; i < st.names().size(); ++i) {
+            FbField f;
+            f.name = st.names()[i];
+            f.displayLabel = f.name;
+            f.displayWidth = widths[size_t(i)];
+            fields_.push_back(f);
+        }
+    } catch (const FbError&) {
+        cursor.reset();
+        fields_.clear();
+        database.dropTransaction();
+        throw;
     }
-    for (const QStringList& row : r.rows)
-        for (int i = 0; i < row.size() && i < int(fields_.size()); ++i)
-            fields_[size_t(i)].displayWidth = std::max(fields_[size_t(i)].displayWidth, int(row[i].size()));
-    rows_ = std::move(r.rows);
-    position_ = 0;
+    cursor_ = std::move(cursor);
+    database_ = &database;
+    d.resultSet = this;
     open_ = true;
+    position_ = 0;
+    if (firstRows < 0)
+        fetchAll();
+    else
+        fetchMore(firstRows);
+}
+
+bool FbResultSet::allFetched() const
+{
+    return !cursor_;
+}
+
+int FbResultSet::fetchMore(int count)
+{
+    int got = 0;
+    try {
+        while (cursor_ && got < count) {
+            if (!cursor_->statement->fetch()) {
+                finish();
+                break;
+            }
+            rows_.push_back(cursor_->statement->row());
+            ++got;
+        }
+    } catch (const FbError&) {
+        // A fetch that fails ends the set's statement; the rows so far stay.
+        FbDatabase* db = database_;
+        dropCursor();
+        if (db)
+            db->dropTransaction();
+        throw;
+    }
+    return got;
+}
+
+void FbResultSet::fetchAll()
+{
+    while (cursor_)
+        fetchMore(4096);
+}
+
+void FbResultSet::next()
+{
+    if (position_ + 1 >= int(rows_.size()))
+        fetchMore(256);
+    if (position_ < int(rows_.size()))
+        ++position_;
+}
+
+void FbResultSet::last()
+{
+    fetchAll();
+    position_ = rows_.empty() ? 0 : int(rows_.size()) - 1;
+}
+
+void FbResultSet::dropCursor()
+{
+    if (database_ && database_->d_->resultSet == this)
+        database_->d_->resultSet = nullptr;
+    cursor_.reset();
+    database_ = nullptr;
+}
+
+void FbResultSet::finish()
+{
+    FbDatabase* db = database_;
+    const bool hadCursor = cursor_ != nullptr;
+    dropCursor();
+    if (db && hadCursor)
+        db->commit();
 }
 
 void FbResultSet::close()
@@ -932,6 +1089,13 @@ void FbResultSet::close()
     fields_.clear();
     rows_.clear();
     position_ = 0;
+    // Only reads were done under the set's statement: committing ends them.
+    if (cursor_) {
+        FbDatabase* db = database_;
+        dropCursor();
+        if (db && db->connected())
+            db->commit();
+    }
 }
 
 QString FbResultSet::value(int field) const

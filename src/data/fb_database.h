@@ -123,29 +123,46 @@ private:
     // Rolls the default transaction back (releasing it when even that fails) and forgets it.
     void dropTransaction();
 
+    friend class FbResultSet;
     struct Impl;
     FbSettings settings_;
     std::unique_ptr<Impl> d_;
     Trace trace_;
 };
 
-// The read-only result set of the SQL window: every row of one query, held in memory, with a cursor.
+// The read-only result set of the SQL window: the rows of one query, fetched as they are asked for, with a
+// cursor. Its statement runs in the database's default transaction, which is committed once every row is
+// fetched or the set is closed; a transaction that ends under an open set (a disconnect) stops its
+// fetching, and the rows fetched so far stay.
 class FbResultSet {
 public:
-    // Runs the query in the database's default transaction (started when needed) and commits it after
-    // fetching every row.
-    void open(FbDatabase& database, const QStringList& lines);
+    FbResultSet();
+    ~FbResultSet();
+    FbResultSet(const FbResultSet&) = delete;
+    FbResultSet& operator=(const FbResultSet&) = delete;
+
+    // Runs the query (starting the default transaction when needed) and fetches its first firstRows rows,
+    // every row when firstRows is negative. A statement that returns no rows is refused (FbError) without
+    // being run. Field display widths are the declared widths in characters.
+    void open(FbDatabase& database, const QStringList& lines, int firstRows = -1);
     void close();
     bool isOpen() const { return open_; }
 
     const std::vector<FbField>& fields() const { return fields_; }
     std::vector<FbField>& fields() { return fields_; }
+    // The rows fetched so far.
     int recordCount() const { return int(rows_.size()); }
+    bool allFetched() const;
+    // Fetches up to count more rows; returns how many came.
+    int fetchMore(int count);
+    void fetchAll();
 
     void first() { position_ = 0; }
-    void next() { if (position_ < int(rows_.size())) ++position_; }
+    // Fetches the next rows when the cursor reaches the last one fetched.
+    void next();
     void prior() { if (position_ > 0) --position_; }
-    void last() { position_ = rows_.empty() ? 0 : int(rows_.size()) - 1; }
+    // Fetches every row.
+    void last();
     bool eof() const { return position_ >= int(rows_.size()); }
     int position() const { return position_; }
     void setPosition(int row) { position_ = row; }
@@ -154,6 +171,15 @@ public:
     QString value(int row, int field) const;
 
 private:
+    friend class FbDatabase;
+    // Ends the statement and commits the transaction once nothing more is to come.
+    void finish();
+    // The database's transaction ends: the statement goes, the rows stay.
+    void dropCursor();
+
+    struct Cursor;
+    std::unique_ptr<Cursor> cursor_;
+    FbDatabase* database_ = nullptr;
     bool open_ = false;
     std::vector<FbField> fields_;
     std::vector<QStringList> rows_;

@@ -196,6 +196,43 @@ TEST_F(FbDatabaseTest, ResultSetHoldsEveryRow)
     EXPECT_FALSE(db.transactionActive());
 }
 
+// A result set opened with a first batch fetches the rest as the cursor moves; its transaction stays open
+// until the last row came, and a transaction that ends under it (a disconnect) leaves the rows fetched.
+TEST_F(FbDatabaseTest, ResultSetFetchesAsItIsRead)
+{
+    db.connect();
+    exec("create table R (A integer, B varchar(40), C numeric(9,2))");
+    for (int i = 1; i <= 5; ++i)
+        exec(QStringLiteral("insert into R values (%1, 'v%1', %1)").arg(i));
+    FbResultSet rs;
+    rs.open(db, {"select A, B, C from R order by A"}, 2);
+    EXPECT_EQ(rs.recordCount(), 2);
+    EXPECT_FALSE(rs.allFetched());
+    EXPECT_TRUE(db.transactionActive());
+    EXPECT_EQ(rs.fields()[1].displayWidth, 40) << "the declared width, not the longest value";
+    EXPECT_EQ(rs.fields()[0].displayWidth, 11);
+    QStringList seen;
+    for (rs.first(); !rs.eof(); rs.next())
+        seen << rs.value(0);
+    EXPECT_EQ(seen, QStringList({"1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(rs.allFetched());
+    EXPECT_FALSE(db.transactionActive()) << "committed after the last row";
+
+    rs.open(db, {"select A from R order by A"}, 3);
+    EXPECT_EQ(rs.fetchMore(1), 1);
+    db.disconnect();
+    EXPECT_TRUE(rs.allFetched());
+    EXPECT_EQ(rs.recordCount(), 4);
+    rs.last();
+    EXPECT_EQ(rs.value(0), "4");
+    rs.close();
+
+    db.connect();
+    EXPECT_THROW(rs.open(db, {"update R set A = 0"}, 1), FbError);
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(db.run({"select count(*) from R where A = 0"}).rows[0][0], "0") << "refused without being run";
+}
+
 // The embedded engine also works for a user who cannot use the engine's shared lock folder of root.
 TEST(FbEmbedded, WorksForAnUnprivilegedUser)
 {

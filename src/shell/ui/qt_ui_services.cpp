@@ -1,6 +1,12 @@
 // The Qt Widgets UI services (see qt_ui_services.h).
 #include "shell/ui/qt_ui_services.h"
 
+#include "shell/files/file_dialog.h"
+#include "shell/files/folder_dialog.h"
+#include "shell/grid/grid_window.h"
+#include "shell/sql/sql_window.h"
+#include "shell/textview/text_viewer.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -26,10 +32,6 @@ QString captionOr(const QString& caption)
 {
     return caption.isEmpty() ? QApplication::applicationName() : caption;
 }
-
-// The class library's open options that change how the dialog behaves here.
-constexpr quint32 ofAllowMultiSelect = 512;
-constexpr quint32 ofForceShowHidden = 2097152;
 
 } // namespace
 
@@ -111,16 +113,7 @@ int QtUiServices::messageDialog(const QString& text, int type, unsigned buttons)
 bool QtUiServices::folderDialog(const QString& caption, const QString& header, const QString& startFolder,
                                 QString& folder)
 {
-    QFileDialog dialog(parentWindow(), captionOr(caption.isEmpty() ? header : caption), startFolder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (!header.isEmpty())
-        dialog.setLabelText(QFileDialog::LookIn, header);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    folder = dialog.selectedFiles().first();
-    return true;
+    return FolderDialog::ask(caption, header, startFolder, folder, parentWindow());
 }
 
 QString QtUiServices::qtFilter(const QString& filter)
@@ -138,53 +131,24 @@ QString QtUiServices::qtFilter(const QString& filter)
 bool QtUiServices::fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter,
                               quint32 options, QString& fileName)
 {
-    QFileDialog dialog(parentWindow(), QString(), initialFolder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode((options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (options & ofForceShowHidden)
-        dialog.setFilter(dialog.filter() | QDir::Hidden);
-    if (!filter.isEmpty())
-        dialog.setNameFilter(qtFilter(filter));
-    if (!startFile.isEmpty())
-        dialog.selectFile(startFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    fileName = dialog.selectedFiles().first();
-    return true;
+    return showFileDialog(initialFolder, startFile, filter, options, fileName, parentWindow());
 }
 
 bool QtUiServices::textViewer(const QString& text, const QString& caption, const QString& header,
                               bool maximised)
 {
-    QDialog dialog(parentWindow());
-    dialog.setWindowTitle(captionOr(caption));
-    auto* layout = new QVBoxLayout(&dialog);
-    if (!header.isEmpty())
-        layout->addWidget(new QLabel(header, &dialog));
-    auto* view = new QPlainTextEdit(text, &dialog);
-    view->setReadOnly(true);
-    layout->addWidget(view);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(720, 520);
-    if (maximised)
-        dialog.setWindowState(Qt::WindowMaximized);
-    return dialog.exec() == QDialog::Accepted;
+    return TextViewer::view(text, caption, header, maximised, parentWindow());
 }
 
-bool QtUiServices::gridWindow(ScriptGrid&, const QString&, const QString&, bool, bool)
+bool QtUiServices::gridWindow(ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
+                              bool edit)
 {
-    messageBox(QStringLiteral("Окно сетки в этой версии недоступно"));
-    return false;
+    return GridWindow::StrGrid_Show(grid, caption, heading, fullScreen, edit, parentWindow());
 }
 
-bool QtUiServices::sqlWindow(FbDatabase&, const QString&)
+bool QtUiServices::sqlWindow(FbDatabase& database, const QString& sql)
 {
-    messageBox(QStringLiteral("Окно SQL-запроса в этой версии недоступно"));
-    return false;
+    return SqlQueryWindow::Dlg_SQL_Query_Show(database, sql, parentWindow());
 }
 
 QString QtUiServices::clipboardText()

@@ -1,5 +1,5 @@
 // The UI services of the desktop program: message and confirmation boxes, the input box, file and folder
-// dialogs, the text viewer, the clipboard, the event loop, the screen cursor, the beep and opening
+// dialogs, the text viewer, the grid and SQL windows, the clipboard, the event loop, the screen cursor, the beep and opening
 // documents, all with Qt Widgets. Installed by the entry point for the whole process.
 #pragma once
 
@@ -21,7 +21,6 @@ public:
                     quint32 options, QString& fileName) override;
     bool textViewer(const QString& text, const QString& caption, const QString& header,
                     bool maximised) override;
-    // The grid and SQL windows are not part of the desktop program yet: false, with a box saying so.
     bool gridWindow(ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
                     bool edit) override;
     bool sqlWindow(FbDatabase& database, const QString& sql) override;
