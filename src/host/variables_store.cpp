@@ -114,19 +114,23 @@ public:
     explicit NameIndex(const QStringList& lines)
     {
         index_.reserve(lines.size());
+        keys_.resize(size_t(lines.size()));
         for (int i = 0; i < lines.size(); ++i) {
             const qsizetype eq = lines[i].indexOf(u'=');
             if (eq < 0)
                 continue;
-            const QString key = foldedName(QStringView(lines[i]).left(eq));
-            if (!index_.contains(key))
-                index_.insert(key, i);
+            keys_[size_t(i)] = foldedName(QStringView(lines[i]).left(eq));
+            if (!index_.contains(keys_[size_t(i)]))
+                index_.insert(keys_[size_t(i)], i);
         }
     }
     int indexOf(QStringView name) const { return index_.value(foldedName(name), -1); }
+    // The same for the name of line i as it stands (untrimmed), without folding it again.
+    int indexOfLine(int i) const { return index_.value(keys_[size_t(i)], -1); }
 
 private:
     QHash<QString, int> index_;
+    std::vector<QString> keys_;
 };
 
 std::optional<VarEntry> readEntry(const QStringList& lines, const NameIndex& names, int i)
@@ -136,11 +140,12 @@ std::optional<VarEntry> readEntry(const QStringList& lines, const NameIndex& nam
     const qsizetype eq = lines[i].indexOf(u'=');
     if (eq < 0)
         return std::nullopt;
-    const QStringView name = trimmedView(QStringView(lines[i]).left(eq));
+    const QStringView untrimmed = QStringView(lines[i]).left(eq);
+    const QStringView name = trimmedView(untrimmed);
     if (name.isEmpty() || name.startsWith(u'*'))
         return std::nullopt;
     // The value is that of the first line of the name, as the list's Values[] gives it.
-    const int first = names.indexOf(name);
+    const int first = name.size() == untrimmed.size() ? names.indexOfLine(i) : names.indexOf(name);
     if (first < 0)
         return std::nullopt;
     const QString& line = lines[first];
@@ -281,6 +286,23 @@ bool readVarsFile(const QString& path, QStringList& lines)
     return true;
 }
 
+namespace {
+
+// Whether the line reads name=KIND<TAB>|Type<TAB>|text already, as a save would write it.
+bool isEntryLine(QStringView line, const VarEntry& entry, const QString& text)
+{
+    const QStringView parts[] = {entry.name, u"=", entry.kind, u"\t|", entry.type, u"\t|", text};
+    qsizetype at = 0;
+    for (const QStringView part : parts) {
+        if (at + part.size() > line.size() || line.sliced(at, part.size()) != part)
+            return false;
+        at += part.size();
+    }
+    return at == line.size();
+}
+
+} // namespace
+
 bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup, const VarsNotice& notice)
 {
     const auto tell = [&](const QString& text) {
@@ -321,15 +343,21 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
         if (known && fileChanged && entry->value != text)
             tell(QStringLiteral("Variable %1 in %2 was changed by another run to \"%3\"; that value is overwritten with \"%4\"")
                      .arg(entry->name, path, entry->value, text));
-        lines[target] = entry->name + u'=' + entry->kind + QStringLiteral("\t|") + entry->type
-                        + QStringLiteral("\t|") + text;
+        if (!isEntryLine(lines[target], *entry, text))
+            lines[target] = entry->name + u'=' + entry->kind + QStringLiteral("\t|") + entry->type
+                            + QStringLiteral("\t|") + text;
     }
 
-    QByteArray bytes("\xEF\xBB\xBF");
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    QString all;
+    all.reserve(size);
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+        all += line;
+        all += QLatin1StringView("\r\n");
     }
+    const QByteArray bytes = "\xEF\xBB\xBF" + all.toUtf8();
     QString error;
     if (writeFileAtomically(path, bytes, &error))
         return true;

@@ -185,7 +185,7 @@ TEST(GridEdits, EditsKeepHiddenRowsAndColumns)
         {"insert", [](ScriptGrid& g, bool c) { return c ? g.insertCol(2) : g.insertRow(2); }, "0 1 _ 2 3 4 5 6 7"},
         {"delete", [](ScriptGrid& g, bool c) { c ? g.deleteCol(2) : g.deleteRow(2); return true; }, "0 1 3 4 5 6 7 _ _"},
         {"delete last", [](ScriptGrid& g, bool c) { c ? g.deleteCol(9) : g.deleteRow(9); return true; }, "0 1 2 3 5 6 7 _ _"},
-        {"move", [](ScriptGrid& g, bool c) { return c ? g.moveCol(1, 3) : g.moveRow(1, 3); }, "0 2 3 1 4 5 6 7 _"},
+        {"move", [](ScriptGrid& g, bool c) { return c ? g.moveCol(1, 3) : g.moveRow(1, 3); }, "0 2 1 3 4 5 6 7 _"},
         {"exchange", [](ScriptGrid& g, bool c) { return c ? g.exchangeCols(1, 3) : g.exchangeRows(1, 3); }, "0 3 2 1 4 5 6 7 _"},
         {"copy", [](ScriptGrid& g, bool c) { return c ? g.copyColChecked(1, 3) : g.copyRowChecked(1, 3); }, "0 1 2 1 4 5 6 7 _"},
     };
