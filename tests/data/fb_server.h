@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace ormivex::test {
@@ -33,12 +35,19 @@ protected:
     {
         if (!QFileInfo(kServer).isExecutable() || !QFileInfo(kSecurityDb).isFile())
             GTEST_SKIP() << "the Firebird server package is not installed (scripts/setup installs it)";
+        // One server test at a time on this machine: two set-ups at once make the engine's tool fail.
+        serial = ::open((QDir::tempPath() + "/ormivex-fb-server-test.lock").toLocal8Bit().constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(serial, 0);
+        while (::flock(serial, LOCK_EX) != 0)
+            ASSERT_EQ(errno, EINTR);
         root = dir.filePath("root");
         ASSERT_TRUE(QDir().mkpath(root));
         ASSERT_TRUE(QDir().mkpath(dir.filePath("lock")));
         for (const QString& name : QDir(kSystemRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            if (name != "firebird.conf" && name != "databases.conf" && name != "intl")
+            if (name != "firebird.conf" && name != "databases.conf" && name != "intl") {
                 ASSERT_TRUE(QFile::link(kSystemRoot + "/" + name, root + "/" + name));
+            }
         // The engine loads its character-set library from "intl" here and refuses a linked one.
         ASSERT_TRUE(QDir().mkpath(root + "/intl"));
         ASSERT_TRUE(QFile::copy(kSystemRoot + "/intl/libfbintl.so", root + "/intl/libfbintl.so"));
@@ -75,6 +84,14 @@ protected:
     }
     void TearDown() override
     {
+        struct Release {
+            int fd;
+            ~Release()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } release{serial};
         if (server.state() == QProcess::Running) {
             server.terminate();
             if (!server.waitForFinished(10000)) {
@@ -103,6 +120,7 @@ protected:
     QProcessEnvironment env;
     QProcess server;
     int port = 0;
+    int serial = -1;
 };
 
 } // namespace ormivex::test
