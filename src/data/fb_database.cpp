@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 namespace ormivex {
@@ -40,9 +41,11 @@ struct Client {
 
 Client& loadClient(const QString& name)
 {
-    static QHash<QString, Client*> clients;
-    if (Client* c = clients.value(name))
-        return *c;
+    // One per library for the life of the process, never destroyed: a database closed during the
+    // process's exit may still use it. A map keeps each where it is as others are added.
+    static auto* const clients = new std::map<QString, Client>;
+    if (const auto found = clients->find(name); found != clients->end())
+        return found->second;
     FbDatabase::prepareEnvironment();
     const QByteArray file = QFile::encodeName(name);
     void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_GLOBAL);
@@ -53,12 +56,11 @@ Client& loadClient(const QString& name)
     auto get = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
     if (!get)
         throw FbError(QStringLiteral("\"%1\" is not a Firebird client library").arg(name));
-    auto* c = new Client;
-    c->master = get();
-    c->util = c->master->getUtilInterface();
-    c->provider = c->master->getDispatcher();
-    clients.insert(name, c);
-    return *c;
+    Client& c = (*clients)[name];
+    c.master = get();
+    c.util = c.master->getUtilInterface();
+    c.provider = c.master->getDispatcher();
+    return c;
 }
 
 // The Qt codec name for a Firebird character set name.

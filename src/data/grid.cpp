@@ -183,17 +183,34 @@ void ScriptGrid::copyCol(int from, int to)
 }
 
 const ScriptGrid::Axis ScriptGrid::kRows{&ScriptGrid::rowCount_, &ScriptGrid::fixedRows_, &ScriptGrid::setRowCount,
-                                        &ScriptGrid::copyRow, &ScriptGrid::clearRowVisible};
+                                        &ScriptGrid::copyRow, &ScriptGrid::clearRowVisible, &ScriptGrid::storedRows};
 const ScriptGrid::Axis ScriptGrid::kCols{&ScriptGrid::colCount_, &ScriptGrid::fixedCols_, &ScriptGrid::setColCount,
-                                        &ScriptGrid::copyCol, &ScriptGrid::clearCol};
+                                        &ScriptGrid::copyCol, &ScriptGrid::clearCol, &ScriptGrid::storedCols};
+
+// The rows (columns) past the count that still hold text, hidden by a shrink, take part in inserts and
+// deletes like the visible ones: they shift with the rest, so an edit never writes over them, and a delete
+// undoes an insert exactly.
+int ScriptGrid::storedRows() const
+{
+    return int(rows_.size());
+}
+
+int ScriptGrid::storedCols() const
+{
+    size_t n = 0;
+    for (size_t r = 0; r < rows_.size() && r < size_t(rowCount_); ++r)
+        n = std::max(n, rows_[r].size());
+    return int(n);
+}
 
 bool ScriptGrid::insertOn(const Axis& axis, int before)
 {
     const int count = this->*axis.count;
     if (before < this->*axis.fixed || before > count - 1)
         return false;
+    const int end = std::max(count, (this->*axis.stored)());
     (this->*axis.setCount)(count + 1);
-    for (int i = count - 1; i >= before; --i)
+    for (int i = end - 1; i >= before; --i)
         (this->*axis.copy)(i, i + 1);
     (this->*axis.clear)(before);
     return true;
@@ -209,10 +226,12 @@ void ScriptGrid::deleteOn(const Axis& axis, int index)
         (this->*axis.clear)(fixed);
         return;
     }
-    if (index <= count - 2)
-        for (int i = index + 1; i < count; ++i)
-            (this->*axis.copy)(i, i - 1);
-    (this->*axis.clear)(count - 1);
+    // At or beyond the last row (column), the last one goes.
+    index = std::min(index, count - 1);
+    const int end = std::max(count, (this->*axis.stored)());
+    for (int i = index + 1; i < end; ++i)
+        (this->*axis.copy)(i, i - 1);
+    (this->*axis.clear)(end - 1);
     (this->*axis.setCount)(count - 1);
 }
 
@@ -236,22 +255,6 @@ bool ScriptGrid::moveOn(const Axis& axis, int from, int to)
         ++from;
     (this->*axis.copy)(from, to);
     deleteOn(axis, from);
-    return true;
-}
-
-bool ScriptGrid::exchangeOn(const Axis& axis, int a, int b)
-{
-    const int count = this->*axis.count;
-    const int fixed = this->*axis.fixed;
-    if (a == b || a < fixed || b < fixed || a >= count || b >= count)
-        return false;
-    // Through a spare last row (column), which goes again afterwards.
-    (this->*axis.setCount)(count + 1);
-    (this->*axis.copy)(a, count);
-    (this->*axis.copy)(b, a);
-    (this->*axis.copy)(count, b);
-    (this->*axis.clear)(count);
-    (this->*axis.setCount)(count);
     return true;
 }
 
@@ -282,7 +285,23 @@ bool ScriptGrid::exchangeRows(int a, int b)
         std::swap(ra[c], rb[c]);
     return true;
 }
-bool ScriptGrid::exchangeCols(int a, int b) { return exchangeOn(kCols, a, b); }
+bool ScriptGrid::exchangeCols(int a, int b)
+{
+    if (a == b || a < fixedCols_ || b < fixedCols_ || a >= colCount_ || b >= colCount_)
+        return false;
+    // The cells of the visible rows trade places directly: a spare column past the count could hold
+    // hidden texts.
+    const size_t far = size_t(std::max(a, b));
+    for (size_t r = 0; r < rows_.size() && r < size_t(rowCount_); ++r) {
+        std::vector<QString>& cells = rows_[r];
+        if (cells.size() <= size_t(std::min(a, b)))
+            continue;
+        if (cells.size() <= far)
+            cells.resize(far + 1);
+        std::swap(cells[size_t(a)], cells[size_t(b)]);
+    }
+    return true;
+}
 
 int ScriptGrid::findRow(int col, const QString& text, int start, bool upperCase, bool trim) const
 {

@@ -95,6 +95,7 @@ private:
         void (ScriptGrid::*setCount)(int);
         void (ScriptGrid::*copy)(int, int);
         void (ScriptGrid::*clear)(int);
+        int (ScriptGrid::*stored)() const;  // rows (columns) that hold cells, hidden ones included
     };
     static const Axis kRows;
     static const Axis kCols;
@@ -102,8 +103,9 @@ private:
     void deleteOn(const Axis& axis, int index);
     bool copyCheckedOn(const Axis& axis, int from, int to);
     bool moveOn(const Axis& axis, int from, int to);
-    bool exchangeOn(const Axis& axis, int a, int b);
 
+    int storedRows() const;
+    int storedCols() const;
     QString* cellSlot(int col, int row);
     void clearRowVisible(int row);
     void setCountKeepingStore(int& count, int& fixed, int value);

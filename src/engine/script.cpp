@@ -3,6 +3,7 @@
 #include "engine/script.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 #include <QMutex>
@@ -557,19 +558,31 @@ TfsScript::~TfsScript() {
     modules_.clear();
 }
 
-static void insertSorted(std::vector<TfsCustomVariable*>& sorted, TfsCustomVariable* item) {
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), item,
-                               [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); });
-    sorted.insert(it, item);
+const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const {
+    if (pendingSorted_.empty())
+        return sorted_;
+    const auto byName = [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); };
+    // Newest first: the new items in reverse order of adding, sorted stably, and merged ahead of older
+    // items of an equal name (a merge takes equal elements from its first range first).
+    std::reverse(pendingSorted_.begin(), pendingSorted_.end());
+    std::stable_sort(pendingSorted_.begin(), pendingSorted_.end(), byName);
+    std::vector<TfsCustomVariable*> merged;
+    merged.reserve(sorted_.size() + pendingSorted_.size());
+    std::merge(pendingSorted_.begin(), pendingSorted_.end(), sorted_.begin(), sorted_.end(),
+               std::back_inserter(merged), byName);
+    sorted_ = std::move(merged);
+    pendingSorted_.clear();
+    return sorted_;
 }
 
 void TfsScript::rebuildIndex() {
     byName_.clear();
     sorted_.clear();
+    pendingSorted_.clear();
     aliases_.clear();
     for (const auto& item : items_) {
         byName_.insert(item->UpperName(), item.get());
-        insertSorted(sorted_, item.get());
+        pendingSorted_.push_back(item.get());
     }
 }
 
@@ -577,13 +590,13 @@ void TfsScript::Add(TfsCustomVariable* item) {
     item->AddedBy = AddingModule;
     items_.emplace_back(item);
     byName_.insert(item->UpperName(), item);
-    insertSorted(sorted_, item);
+    pendingSorted_.push_back(item);
 }
 
 void TfsScript::AddAlias(TfsCustomVariable* item) {
     aliases_.push_back(item);
     byName_.insert(item->UpperName(), item);
-    insertSorted(sorted_, item);
+    pendingSorted_.push_back(item);
 }
 
 TfsCustomVariable* TfsScript::Find(const QString& name) const {

@@ -349,8 +349,8 @@ public:
     QMap<QString, QStringList> ExecutableLines;
 
     // --- items -----------------------------------------------------------------------------------
-    int Count() const { return int(sorted_.size()); }
-    TfsCustomVariable* Items(int i) const { return sorted_[size_t(i)]; }
+    int Count() const { return int(sortedItems().size()); }
+    TfsCustomVariable* Items(int i) const { return sortedItems()[size_t(i)]; }
     TfsCustomVariable* Find(const QString& name) const;
     TfsCustomVariable* FindInChain(const QString& name) const;
     TfsClassVariable* FindClass(const QString& name) const;
@@ -401,7 +401,11 @@ private:
     friend class TfsBuilder;
     TfsScript* parent_ = nullptr;
     std::vector<std::unique_ptr<TfsCustomVariable>> items_;
-    std::vector<TfsCustomVariable*> sorted_;
+    // The items by upper-case name, newest first among equal names. New items wait in pendingSorted_ and
+    // are merged in when the order is next read, so adding n items costs O(n log n), not O(n^2).
+    const std::vector<TfsCustomVariable*>& sortedItems() const;
+    mutable std::vector<TfsCustomVariable*> sorted_;
+    mutable std::vector<TfsCustomVariable*> pendingSorted_;
     std::vector<TfsCustomVariable*> aliases_;
     QHash<QString, TfsCustomVariable*> byName_;   // the newest item of each upper-case name
     std::unique_ptr<TfsStatement> statements_;

@@ -80,7 +80,8 @@ void ScriptHost::declareEntries(const QStringList& list, bool variables)
         const std::optional<VarEntry> entry = readVarEntry(list, i);
         if (!entry || !(variables ? entry->isVar() : entry->isConst()))
             continue;
-        if (Host_FindItem(entry->name) >= 0)
+        // Host_FindItem's test, by the program's name table.
+        if (fsScript1_->Find(entry->name))
             continue;
         const VarType type = varTypeOf(entry->type);
         if (type == VarType::Unknown)
@@ -88,7 +89,7 @@ void ScriptHost::declareEntries(const QStringList& list, bool variables)
         const Variant value = valueFromText(type, entry->value);
         if (variables) {
             fsScript1_->AddVariable(entry->name, entry->type, value);
-            declaredTexts_.insert(entry->name.toUpper(), textFromValue(type, value));
+            declaredTexts_.insert(varNameKey(entry->name), textFromValue(type, value));
         } else {
             fsScript1_->AddConst(entry->name, entry->type, value);
         }
@@ -112,18 +113,19 @@ bool ScriptHost::saveVars(const QString& path, const QStringList& loaded)
 {
     TfsScript& script = *fsScript1_;
     const VarValueLookup lookup = [&](const VarEntry& entry, VarType type, QString& text, bool& changed) {
-        if (Host_FindItem(entry.name) < 0)
+        TfsCustomVariable* item = script.Find(entry.name);
+        if (!item)
             return false;
         if (type == VarType::Unknown)
             return true;
         try {
-            text = textFromValue(type, script.variable(entry.name));
+            text = textFromValue(type, item->GetValue());
         } catch (const ScriptError&) {
             // The item of that name holds no value of the entry's type (a host function, say): the line
             // stays as it is.
             return false;
         }
-        const auto before = declaredTexts_.constFind(entry.name.toUpper());
+        const auto before = declaredTexts_.constFind(varNameKey(entry.name));
         changed = before == declaredTexts_.constEnd() || *before != text;
         return true;
     };

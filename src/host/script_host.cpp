@@ -163,12 +163,24 @@ bool ScriptHost::Host_DbConnect(bool connect)
 {
     if (!database_)
         return false;
-    if (connect && !QFileInfo(Host_VarsFolder() + settings_.databaseFileName).isFile())
+    if (connect && !databaseFileFound())
         return false;
     database_->setConnected(connect);
     if (database_->connected() && database_->hasDefaultTransaction() && !database_->transactionActive())
         database_->startTransaction();
     return database_->connected();
+}
+
+// The database a connection would open must be there: the variables folder's file, or the file the
+// settings name instead. A server named by the settings answers for its own database when connecting.
+bool ScriptHost::databaseFileFound()
+{
+    const QString target = database_->connectionName();
+    if (target != database_->databaseName()) {
+        const bool localFile = target.startsWith(u'/') || !target.contains(u':');
+        return !localFile || QFileInfo(target).isFile();
+    }
+    return QFileInfo(Host_VarsFolder() + settings_.databaseFileName).isFile();
 }
 
 bool ScriptHost::Host_DbSwitch(const QString& pathIn, bool connect)

@@ -160,6 +160,7 @@ public:
     QString scriptDirName() const;
 
 private:
+    bool databaseFileFound();
     class RunGuard;
     void startRun();
     void runCompiled(bool saveVariables);

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <cstdio>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -26,24 +27,27 @@ bool isFieldSeparator(QChar c)
     return c == u'\t' || c == u'|';
 }
 
-// The first three fields of an entry value; runs of TAB and "|" separate, leading ones are skipped.
-QStringList entryFields(const QString& value)
+// Blanks as Trim counts them.
+QStringView trimmedView(QStringView s)
 {
-    QStringList fields;
-    qsizetype i = 0;
-    while (fields.size() < 3) {
-        while (i < value.size() && isFieldSeparator(value[i]))
-            ++i;
-        const qsizetype start = i;
-        while (i < value.size() && !isFieldSeparator(value[i]))
-            ++i;
-        fields << value.mid(start, i - start);
-        if (i >= value.size())
-            break;
-    }
-    while (fields.size() < 3)
-        fields << QString();
-    return fields;
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The next of an entry value's fields from position i on; runs of TAB and "|" separate, leading ones are
+// skipped.
+QStringView nextField(QStringView value, qsizetype& i)
+{
+    while (i < value.size() && isFieldSeparator(value[i]))
+        ++i;
+    const qsizetype start = i;
+    while (i < value.size() && !isFieldSeparator(value[i]))
+        ++i;
+    return value.mid(start, i - start);
 }
 
 // An exclusive lock on the file at a path that stays valid across atomic replacement: after locking, the
@@ -88,6 +92,21 @@ private:
     int fd_ = -1;
 };
 
+// A name as the lookups compare it, without regard to case. Names are nearly always ASCII, which is
+// lower-cased directly; the general case folding costs far more per call.
+QString foldedName(QStringView name)
+{
+    QString key(name.size(), Qt::Uninitialized);
+    QChar* out = key.data();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.toString().toCaseFolded();
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return key;
+}
+
 // The first line of each name (the text before "=", compared without regard to case, as the list's name
 // lookup does), so finding an entry's line costs one hash look-up instead of a pass over the file.
 class NameIndex {
@@ -95,59 +114,89 @@ public:
     explicit NameIndex(const QStringList& lines)
     {
         index_.reserve(lines.size());
+        keys_.resize(size_t(lines.size()));
         for (int i = 0; i < lines.size(); ++i) {
             const qsizetype eq = lines[i].indexOf(u'=');
             if (eq < 0)
                 continue;
-            const QString key = QStringView(lines[i]).left(eq).toString().toCaseFolded();
-            if (!index_.contains(key))
-                index_.insert(key, i);
+            keys_[size_t(i)] = foldedName(QStringView(lines[i]).left(eq));
+            if (!index_.contains(keys_[size_t(i)]))
+                index_.insert(keys_[size_t(i)], i);
         }
     }
-    int indexOf(const QString& name) const { return index_.value(name.toCaseFolded(), -1); }
+    int indexOf(QStringView name) const { return index_.value(foldedName(name), -1); }
+    // The same for the name of line i as it stands (untrimmed), without folding it again.
+    int indexOfLine(int i) const { return index_.value(keys_[size_t(i)], -1); }
 
 private:
     QHash<QString, int> index_;
+    std::vector<QString> keys_;
 };
-
-// The index of the list last read entry by entry. It holds a shared copy of that list: a change to the
-// caller's list detaches it, so a changed or new list never matches a stale index.
-struct CachedIndex {
-    QStringList list;
-    std::optional<NameIndex> index;
-};
-
-const NameIndex& nameIndexOf(const QStringList& lines)
-{
-    thread_local CachedIndex cache;
-    if (!cache.index || cache.list.constData() != lines.constData() || cache.list.size() != lines.size()) {
-        cache.index.reset();
-        cache.list = lines;
-        cache.index.emplace(lines);
-    }
-    return *cache.index;
-}
 
 std::optional<VarEntry> readEntry(const QStringList& lines, const NameIndex& names, int i)
 {
-    if (i < 0 || i >= lines.size() || !lines[i].contains(u'='))
+    if (i < 0 || i >= lines.size())
         return std::nullopt;
-    VarEntry entry;
-    entry.name = Trim(listLineName(lines[i]));
-    if (entry.name.isEmpty() || entry.name.startsWith(u'*'))
+    const qsizetype eq = lines[i].indexOf(u'=');
+    if (eq < 0)
+        return std::nullopt;
+    const QStringView untrimmed = QStringView(lines[i]).left(eq);
+    const QStringView name = trimmedView(untrimmed);
+    if (name.isEmpty() || name.startsWith(u'*'))
         return std::nullopt;
     // The value is that of the first line of the name, as the list's Values[] gives it.
-    const int first = names.indexOf(entry.name);
-    const QString value = first < 0 ? QString() : Trim(lines[first].mid(lines[first].indexOf(u'=') + 1));
+    const int first = name.size() == untrimmed.size() ? names.indexOfLine(i) : names.indexOf(name);
+    if (first < 0)
+        return std::nullopt;
+    const QString& line = lines[first];
+    const QStringView value = trimmedView(QStringView(line).mid(line.indexOf(u'=') + 1));
     if (value.isEmpty())
         return std::nullopt;
-    const QStringList fields = entryFields(value);
-    entry.kind = Trim(fields[0]);
-    entry.type = Trim(fields[1]);
-    entry.value = fields[2];
-    if (entry.type.isEmpty())
+    qsizetype at = 0;
+    const QStringView kind = nextField(value, at);
+    const QStringView type = trimmedView(nextField(value, at));
+    if (type.isEmpty())
         return std::nullopt;
+    VarEntry entry;
+    entry.name = name.toString();
+    entry.kind = trimmedView(kind).toString();
+    entry.type = type.toString();
+    entry.value = nextField(value, at).toString();
     return entry;
+}
+
+// A list read once: its name index and the entry of every line.
+struct ParsedList {
+    explicit ParsedList(const QStringList& lines) : names(lines)
+    {
+        entries.reserve(size_t(lines.size()));
+        for (int i = 0; i < lines.size(); ++i)
+            entries.push_back(readEntry(lines, names, i));
+    }
+    NameIndex names;
+    std::vector<std::optional<VarEntry>> entries;
+};
+
+// The lists last read entry by entry (a run reads the global and the group list, each several times).
+// Each slot holds a shared copy of its list: a change to the caller's list detaches it, so a changed or
+// new list never matches a stale slot.
+const ParsedList& parsedListOf(const QStringList& lines)
+{
+    struct Slot {
+        QStringList list;
+        std::optional<ParsedList> parsed;
+    };
+    thread_local Slot cache[2];
+    thread_local int next = 0;
+    for (Slot& slot : cache)
+        if (slot.parsed && slot.list.constData() == lines.constData() && slot.list.size() == lines.size())
+            return *slot.parsed;
+    Slot& slot = cache[next];
+    next = 1 - next;
+    slot.parsed.reset();
+    slot.list = lines;
+    slot.parsed.emplace(lines);
+    return *slot.parsed;
 }
 
 } // namespace
@@ -156,23 +205,26 @@ std::optional<VarEntry> readVarEntry(const QStringList& lines, int i)
 {
     if (i < 0 || i >= lines.size())
         return std::nullopt;
-    return readEntry(lines, nameIndexOf(lines), i);
+    return parsedListOf(lines).entries[size_t(i)];
 }
 
 VarType varTypeOf(const QString& typeText)
 {
-    const QString t = typeText.toUpper();
-    if (t == u"STRING")
-        return VarType::String;
-    if (t == u"BOOLEAN")
-        return VarType::Boolean;
-    if (t == u"INTEGER")
-        return VarType::Integer;
-    if (t == u"EXTENDED")
-        return VarType::Extended;
-    if (t == u"REAL")
-        return VarType::Real;
+    static const struct {
+        QLatin1StringView name;
+        VarType type;
+    } types[] = {{QLatin1StringView("STRING"), VarType::String},   {QLatin1StringView("BOOLEAN"), VarType::Boolean},
+                 {QLatin1StringView("INTEGER"), VarType::Integer}, {QLatin1StringView("EXTENDED"), VarType::Extended},
+                 {QLatin1StringView("REAL"), VarType::Real}};
+    for (const auto& t : types)
+        if (typeText.compare(t.name, Qt::CaseInsensitive) == 0)
+            return t.type;
     return VarType::Unknown;
+}
+
+QString varNameKey(QStringView name)
+{
+    return foldedName(name);
 }
 
 bool varTextToBool(const QString& text)
@@ -234,6 +286,23 @@ bool readVarsFile(const QString& path, QStringList& lines)
     return true;
 }
 
+namespace {
+
+// Whether the line reads name=KIND<TAB>|Type<TAB>|text already, as a save would write it.
+bool isEntryLine(QStringView line, const VarEntry& entry, const QString& text)
+{
+    const QStringView parts[] = {entry.name, u"=", entry.kind, u"\t|", entry.type, u"\t|", text};
+    qsizetype at = 0;
+    for (const QStringView part : parts) {
+        if (at + part.size() > line.size() || line.sliced(at, part.size()) != part)
+            return false;
+        at += part.size();
+    }
+    return at == line.size();
+}
+
+} // namespace
+
 bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup, const VarsNotice& notice)
 {
     const auto tell = [&](const QString& text) {
@@ -246,11 +315,15 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
     QStringList lines;
     if (!readVarsFile(path, lines))
         lines = loaded;
-    const NameIndex loadedNames(loaded);
-    const NameIndex names(lines);
+    const ParsedList& before = parsedListOf(loaded);
+    const ParsedList current(lines);
     for (int i = 0; i < lines.size(); ++i) {
-        const std::optional<VarEntry> entry = readEntry(lines, names, i);
+        const std::optional<VarEntry>& entry = current.entries[size_t(i)];
         if (!entry || !entry->isVar())
+            continue;
+        // A later line of a name reads and writes the first line of it, which is done already.
+        const int target = current.names.indexOf(entry->name);
+        if (target != i)
             continue;
         const VarType type = varTypeOf(entry->type);
         QString text = entry->value;
@@ -260,26 +333,31 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
         if (type == VarType::Unknown)
             text = entry->value;
         // Another process wrote a newer value while this run left the variable as it found it.
-        const int loadedIndex = loadedNames.indexOf(entry->name);
-        const std::optional<VarEntry> before =
-            loadedIndex < 0 ? std::nullopt : readEntry(loaded, loadedNames, loadedIndex);
-        const bool fileChanged = !before || before->value != entry->value || before->type != entry->type;
+        const int loadedIndex = before.names.indexOf(entry->name);
+        const std::optional<VarEntry>* was = loadedIndex < 0 ? nullptr : &before.entries[size_t(loadedIndex)];
+        const bool known = was && was->has_value();
+        const bool fileChanged = !known || (*was)->value != entry->value || (*was)->type != entry->type;
         if (fileChanged && !changed)
             continue;
         // Both changed it: the last writer wins, but not silently.
-        if (before && fileChanged && entry->value != text)
+        if (known && fileChanged && entry->value != text)
             tell(QStringLiteral("Variable %1 in %2 was changed by another run to \"%3\"; that value is overwritten with \"%4\"")
                      .arg(entry->name, path, entry->value, text));
-        const int target = names.indexOf(entry->name);
-        lines[target] = entry->name + u'=' + entry->kind + QStringLiteral("\t|") + entry->type
-                        + QStringLiteral("\t|") + text;
+        if (!isEntryLine(lines[target], *entry, text))
+            lines[target] = entry->name + u'=' + entry->kind + QStringLiteral("\t|") + entry->type
+                            + QStringLiteral("\t|") + text;
     }
 
-    QByteArray bytes("\xEF\xBB\xBF");
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    QString all;
+    all.reserve(size);
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
+        all += line;
+        all += QLatin1StringView("\r\n");
     }
+    const QByteArray bytes = "\xEF\xBB\xBF" + all.toUtf8();
     QString error;
     if (writeFileAtomically(path, bytes, &error))
         return true;

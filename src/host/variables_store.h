@@ -34,6 +34,9 @@ struct VarEntry {
 // empty value or an empty type.
 std::optional<VarEntry> readVarEntry(const QStringList& lines, int i);
 
+// A variable name as a key that ignores letter case.
+QString varNameKey(QStringView name);
+
 // "String", "Boolean", "Integer", "Extended", "Real" in any letter case.
 VarType varTypeOf(const QString& typeText);
 

@@ -173,6 +173,37 @@ TEST(GridEdits, RowEditsKeepHiddenCells)
     }
 }
 
+// Rows (columns) hidden by shrinking the count take part in inserts and deletes: they shift with the rest,
+// and no edit writes over them.
+TEST(GridEdits, EditsKeepHiddenRowsAndColumns)
+{
+    const struct {
+        const char* name;
+        std::function<bool(ScriptGrid&, bool)> edit;  // bool: on columns
+        const char* all;                               // the eight texts after growing the count back
+    } cases[] = {
+        {"insert", [](ScriptGrid& g, bool c) { return c ? g.insertCol(2) : g.insertRow(2); }, "0 1 _ 2 3 4 5 6 7"},
+        {"delete", [](ScriptGrid& g, bool c) { c ? g.deleteCol(2) : g.deleteRow(2); return true; }, "0 1 3 4 5 6 7 _ _"},
+        {"delete last", [](ScriptGrid& g, bool c) { c ? g.deleteCol(9) : g.deleteRow(9); return true; }, "0 1 2 3 5 6 7 _ _"},
+        {"move", [](ScriptGrid& g, bool c) { return c ? g.moveCol(1, 3) : g.moveRow(1, 3); }, "0 2 1 3 4 5 6 7 _"},
+        {"exchange", [](ScriptGrid& g, bool c) { return c ? g.exchangeCols(1, 3) : g.exchangeRows(1, 3); }, "0 3 2 1 4 5 6 7 _"},
+        {"copy", [](ScriptGrid& g, bool c) { return c ? g.copyColChecked(1, 3) : g.copyRowChecked(1, 3); }, "0 1 2 1 4 5 6 7 _"},
+    };
+    for (const bool onCols : {false, true}) {
+        for (const auto& c : cases) {
+            const QStringList texts{"0", "1", "2", "3", "4", "5", "6", "7"};
+            ScriptGrid g = onCols ? row(texts) : column(texts);
+            onCols ? g.setColCount(5) : g.setRowCount(5);
+            ASSERT_TRUE(c.edit(g, onCols)) << c.name;
+            onCols ? g.setColCount(9) : g.setRowCount(9);
+            QStringList all = onCols ? g.rowCells(0) : g.colCells(0);
+            for (QString& t : all)
+                t = t.isEmpty() ? QStringLiteral("_") : t;
+            EXPECT_EQ(all.join(u' '), QString::fromLatin1(c.all)) << c.name << (onCols ? " (columns)" : " (rows)");
+        }
+    }
+}
+
 TEST(GridEdits, InsertAndDeleteBounds)
 {
     const QStringList letters{"H", "A", "B", "C"};

@@ -109,6 +109,35 @@ TEST_F(ScriptTest, ItemLookupRulesAndVariables) {
               QStringLiteral("1:15 Left side cannot be assigned to"));
 }
 
+// Items() lists the program's items by upper-case name, the newest first among equal names, however
+// additions and reads alternate.
+TEST(ScriptItems, InNameOrderNewestFirst) {
+    TfsScript s(nullptr);
+    auto add = [&s](const char* name, int tag) {
+        auto* v = new TfsVariable(QString::fromUtf8(name), fvtInt, QStringLiteral("Integer"));
+        v->Store(Variant(tag));
+        s.Add(v);
+    };
+    auto listed = [&s] {
+        QStringList names;
+        for (int i = 0; i < s.Count(); ++i)
+            names << s.Items(i)->Name() + u':' + QString::number(s.Items(i)->Value.toInt());
+        return names.join(u' ');
+    };
+    add("b", 1);
+    add("A", 2);
+    add("B", 3);
+    EXPECT_EQ(listed(), QStringLiteral("A:2 B:3 b:1"));
+    add("a", 4);
+    add("c", 5);
+    add("a", 6);
+    EXPECT_EQ(listed(), QStringLiteral("a:6 a:4 A:2 B:3 b:1 c:5"));
+    add("Я", 7);
+    add("b", 8);
+    EXPECT_EQ(listed(), QStringLiteral("a:6 a:4 A:2 b:8 B:3 b:1 c:5 Я:7"));
+    EXPECT_EQ(s.Find(QStringLiteral("B"))->Value.toInt(), 8);
+}
+
 TEST_F(ScriptTest, DeclarationStringsGiveParametersAndDefaults) {
     TfsMethodHelper* m = script.AddMethod(
         QStringLiteral("function Pick(var a, b: Integer = 3; const s: String = 'q'; f: Extended = -1.5; z: Boolean = True): String"),

@@ -1,5 +1,6 @@
-// The program folder's database used by real ormivex-run processes: several at once, and scripts that end
-// the transaction themselves.
+// The program folder's database used by real ormivex-run processes: several at once, scripts that end
+// the transaction themselves, and a server named by the settings instead of the folder's file.
+#include "../data/fb_server.h"
 #include "data/fb_database.h"
 #include "host_files.h"
 
@@ -101,4 +102,30 @@ TEST_F(SharedDatabase, ScriptsEndingTheTransactionThemselvesDoNotCrash)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     EXPECT_EQ(p.readAllStandardOutput(), QByteArray("caught\n2\n"));
+}
+
+// With the settings naming a server, the program folder needs no database file of its own: a script
+// connects to the server's database and works on it.
+TEST_F(FbServer, RunnerConnectsToTheServerNamedByTheSettings)
+{
+    const QString remote = QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(dir.filePath(QStringLiteral("TEAM.FDB")));
+    FbSettings s;
+    s.databaseName = remote;
+    FbDatabase::createDatabase(s);
+    const QString program = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program));
+    writeBytes(program + QStringLiteral("/Ormivex.ini"), "[FireBird]\r\nDatabase=" + remote.toUtf8() + "\r\n");
+    const QString script = dir.filePath(QStringLiteral("team.pas"));
+    writeBytes(script, "begin\n"
+                       "  if not fbDB_Connect(True) then Msg_Add('not connected');\n"
+                       "  fbDB_SQL_Exec('create table T (WHO varchar(10))');\n"
+                       "  fbDB_SQL_Exec('insert into T values (''team'')');\n"
+                       "  Msg_Add(fbTable_Field_Value_AsString_Get('T', 'WHO', '1=1'));\n"
+                       "end.\n");
+    QProcess p;
+    p.start(runner, {QStringLiteral("--program-dir"), program, script});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray("team\n"));
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/ORMIVEX.FDB")));
 }
