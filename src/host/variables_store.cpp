@@ -5,6 +5,7 @@
 #include "platform/atomic_file.h"
 #include "platform/format_settings.h"
 #include "platform/sysutils_format.h"
+#include "platform/text_codec.h"
 #include "platform/text_helpers.h"
 
 #include <QFile>
@@ -268,9 +269,12 @@ bool readVarsFile(const QString& path, QStringList& lines)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QByteArray bytes = file.readAll();
+    // Our own saves carry a byte-order mark; a file without one may come from the old system (Windows-1251).
+    QString text;
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QString text = QString::fromUtf8(bytes);
+        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    else
+        text = decodeAnsi(bytes);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];

@@ -162,6 +162,34 @@ TEST(VariablesFile, SavingKeepsAnotherProcesssNewerValues)
                                           "C=CONST|Integer|1\r\n*D=VAR|Integer|1\r\nE=VAR\t|Integer\t|1\r\nNew line\r\n"));
 }
 
+// A file from the old system (Windows-1251, no byte-order mark) keeps its text through a save, and a second
+// line of a name spelled in other letter case is left as it was.
+TEST(VariablesFile, OldEncodingAndRepeatedNamesSurviveASave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qxFS_LVG.txt"));
+    // "Город" and "Москва" in Windows-1251.
+    writeBytes(path, "\xC3\xEE\xF0\xEE\xE4=VAR|String|\xCC\xEE\xF1\xEA\xE2\xE0\r\nRAte=VAR|Integer|1\r\n"
+                     "Rate=VAR|Integer|2\r\n");
+    QStringList loaded;
+    ASSERT_TRUE(readVarsFile(path, loaded));
+    const std::optional<VarEntry> city = readVarEntry(loaded, 0);
+    ASSERT_TRUE(city);
+    EXPECT_EQ(city->name, QStringLiteral("Город"));
+    EXPECT_EQ(city->value, QStringLiteral("Москва"));
+
+    const VarValueLookup keep = [](const VarEntry& entry, VarType, QString& text, bool& changed) {
+        text = entry.value;
+        changed = true;
+        return true;
+    };
+    ASSERT_TRUE(saveVarsFile(path, loaded, keep));
+    QStringList again;
+    ASSERT_TRUE(readVarsFile(path, again));
+    EXPECT_EQ(again, (QStringList{QStringLiteral("Город=VAR\t|String\t|Москва"), QStringLiteral("RAte=VAR\t|Integer\t|1"),
+                                  QStringLiteral("Rate=VAR|Integer|2")}));
+}
+
 TEST(Languages, MapsFileNamesAndIndexes)
 {
     struct Case {
