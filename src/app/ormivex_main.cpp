@@ -8,6 +8,7 @@
 #include "platform/instance_guard.h"
 #include "shell/forms/forms_backend.h"
 #include "shell/mainwindow/main_window.h"
+#include "shell/ui/qt_translations.h"
 #include "shell/ui/qt_ui_services.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ormivex"));
     QApplication::setQuitOnLastWindowClosed(true);
+    installQtTranslations(app);
 
     {
         StartupUi startupUi;

@@ -3,6 +3,7 @@
 
 #include "platform/file_helpers.h"
 #include "shell/dialogs/new_script_dialog.h"
+#include "shell/ui/qt_translations.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 using namespace ormivex;
 using namespace ormivex::test;
@@ -142,4 +144,19 @@ TEST(QtUiServices, FilterTextBecomesQtFilters)
     EXPECT_EQ(QtUiServices::qtFilter(QStringLiteral("Text|*.txt|Scripts|*.pas;*.js")),
               u"Text (*.txt);;Scripts (*.pas *.js)");
     EXPECT_EQ(QtUiServices::qtFilter(QString()), u"");
+}
+
+// Qt's standard buttons speak the program's language once its translations are installed.
+TEST(QtUiServices, StandardButtonsAreRussian)
+{
+    QTranslator* translator = installQtTranslations(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr) << "Qt's Russian translation files are not installed";
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+    }
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }
