@@ -1,6 +1,7 @@
 // The scanner of the script engine: white space and comments, words, identifiers, punctuation, strings,
 // numbers, bracketed raw texts and line:column positions.
 #include "engine/lexer.h"
+#include "engine/syntax_tree.h"
 
 #include <algorithm>
 
@@ -474,25 +475,10 @@ void TfsParser::LineColumn(int pos, int& line, int& column) const
 
 int TfsParser::PositionChars(int pos, char16_t* out) const
 {
+    static_assert(kPositionChars >= kSyntaxPosChars);
     int line, column;
     LineColumn(pos, line, column);
-    char16_t buf[kPositionChars];
-    int n = kPositionChars;
-    auto put = [&](int v) {
-        const bool neg = v < 0;
-        unsigned u = neg ? 0u - unsigned(v) : unsigned(v);
-        do {
-            buf[--n] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (neg)
-            buf[--n] = u'-';
-    };
-    put(column);
-    buf[--n] = u':';
-    put(line);
-    std::copy(buf + n, buf + kPositionChars, out);
-    return kPositionChars - n;
+    return SyntaxPosChars(line, column, out);
 }
 
 void TfsParser::AppendPositionText(int pos, QString& out) const

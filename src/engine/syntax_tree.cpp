@@ -40,10 +40,10 @@ SyntaxKind SyntaxKindOf(const QString& name)
     return kinds.value(name.toLower(), SyntaxKind::Other);
 }
 
-QString SyntaxPosText(int line, int column)
+int SyntaxPosChars(int line, int column, char16_t* out)
 {
-    char16_t buf[24];
-    int n = 24;
+    char16_t buf[kSyntaxPosChars];
+    int n = kSyntaxPosChars;
     auto put = [&](int v) {
         const bool neg = v < 0;
         unsigned u = neg ? 0u - unsigned(v) : unsigned(v);
@@ -57,7 +57,15 @@ QString SyntaxPosText(int line, int column)
     put(column);
     buf[--n] = u':';
     put(line);
-    return QString(reinterpret_cast<const QChar*>(buf + n), 24 - n);
+    std::copy(buf + n, buf + kSyntaxPosChars, out);
+    return kSyntaxPosChars - n;
+}
+
+QString SyntaxPosText(int line, int column)
+{
+    char16_t buf[kSyntaxPosChars];
+    const int n = SyntaxPosChars(line, column, buf);
+    return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
 SyntaxNode::~SyntaxNode()

@@ -31,7 +31,9 @@ enum class SyntaxKind : std::uint8_t {
 // The kind of an element name, without regard to case.
 SyntaxKind SyntaxKindOf(const QString& name);
 
-// "line:column".
+// "line:column": written to out (room for kSyntaxPosChars characters, gives its length) or as a text.
+constexpr int kSyntaxPosChars = 24;
+int SyntaxPosChars(int line, int column, char16_t* out);
 QString SyntaxPosText(int line, int column);
 
 struct SyntaxNode {
