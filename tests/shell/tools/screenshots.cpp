@@ -7,6 +7,7 @@
 #include "host/function_table.h"
 #include "host/script_host.h"
 #include "platform/format_settings.h"
+#include "shell/ui/qt_translations.h"
 #include "shell/dialogs/new_script_dialog.h"
 #include "shell/editor/editor_dialog.h"
 #include "shell/editor/script_view.h"
@@ -72,6 +73,7 @@ void write(const QString& path, const QString& text)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtTranslations(app); // as the program does: the shots show what a user sees
     QApplication::setApplicationName(QStringLiteral("Ormivex"));
     if (argc != 2) {
         std::fputs("Usage: shell_screenshots OUTPUT_DIR\n", stderr);

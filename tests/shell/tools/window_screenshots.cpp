@@ -4,6 +4,7 @@
 #include "data/fb_database.h"
 #include "data/grid.h"
 #include "platform/format_settings.h"
+#include "shell/ui/qt_translations.h"
 #include "shell/files/file_dialog.h"
 #include "shell/files/folder_dialog.h"
 #include "shell/grid/grid_window.h"
@@ -47,6 +48,7 @@ void shoot(QWidget* window, const char* name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    installQtTranslations(app); // as the program does: the shots show what a user sees
     QApplication::setApplicationName(QStringLiteral("Ormivex"));
     if (argc < 2) {
         std::fputs("Usage: windows_screenshots OUTPUT_DIR\n", stderr);
