@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -56,7 +57,9 @@ private:
     QtUiServices ui_;
 };
 
-// Answers modal dialogs in the order they open: each answer runs on the next new modal window. What the
+// Answers modal dialogs in the order they open: each answer runs on the next new modal window, or, for an
+// answer that names the window's class, on the next modal window of that class (a window that is modal
+// again for a moment between an answered box and the dialog it opens next is not that dialog). What the
 // boxes said is kept in texts. Answers not used by the end of the scope fail the test.
 class DialogAnswers {
 public:
@@ -73,20 +76,25 @@ public:
         EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog(s) expected but never shown";
     }
 
-    DialogAnswers& then(Answer answer)
+    DialogAnswers& then(Answer answer, const QMetaObject* expected = nullptr)
     {
-        answers_.push_back(std::move(answer));
+        answers_.push_back({std::move(answer), expected});
         return *this;
+    }
+    template <typename Window>
+    DialogAnswers& on(std::function<void(Window*)> answer)
+    {
+        return then([answer = std::move(answer)](QWidget* w) { answer(static_cast<Window*>(w)); },
+                    &Window::staticMetaObject);
     }
     // A message box: its text is recorded and the button with this text (or role) pressed.
     DialogAnswers& press(QMessageBox::StandardButton button)
     {
         return then([this, button](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr) << "expected a message box, got " << w->metaObject()->className();
+            auto* box = static_cast<QMessageBox*>(w);
             texts.append(box->text());
             box->button(button)->click();
-        });
+        }, &QMessageBox::staticMetaObject);
     }
     DialogAnswers& ok() { return press(QMessageBox::Ok); }
     DialogAnswers& cancel() { return press(QMessageBox::Cancel); }
@@ -99,8 +107,24 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == last_ || answers_.empty() || !modal->isVisible())
             return;
+        const QMetaObject* expected = answers_.front().expected;
+        if (expected && !modal->metaObject()->inherits(expected)) {
+            // Not the window this answer is for: wait for it, but a wrong window that stays fails the test
+            // (and is closed, so the command under test returns) instead of hanging it.
+            if (modal != mismatched_) {
+                mismatched_ = modal;
+                mismatchedFor_.start();
+            } else if (mismatchedFor_.elapsed() > 5000) {
+                ADD_FAILURE() << "expected a " << expected->className() << ", got "
+                              << modal->metaObject()->className();
+                mismatched_ = nullptr;
+                modal->close();
+            }
+            return;
+        }
+        mismatched_ = nullptr;
         last_ = modal;
-        Answer answer = std::move(answers_.front());
+        Answer answer = std::move(answers_.front().answer);
         answers_.erase(answers_.begin());
         // Answered from a timer of its own, so dialogs the answer opens get answered in turn (a timer
         // does not fire again while its own handler runs).
@@ -112,7 +136,13 @@ private:
     }
 
     QTimer timer_;
-    std::vector<Answer> answers_;
+    struct Pending {
+        Answer answer;
+        const QMetaObject* expected;
+    };
+    std::vector<Pending> answers_;
+    QPointer<QWidget> mismatched_;
+    QElapsedTimer mismatchedFor_;
     QPointer<QWidget> last_;
 };
 

@@ -297,9 +297,7 @@ TEST_F(EditorTest, CancelAfterAnEditAsksAndOkOpensTheSaveDialog)
             QTest::mouseClick(editor->CancelBtn, Qt::LeftButton);
         })
         .ok()
-        .then([&](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
+        .on<QFileDialog>([&](QFileDialog* dialog) {
             saveDialogShown = true;
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
             EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(folder + QStringLiteral("Scripts")).absolutePath());
