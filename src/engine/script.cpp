@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <QMutex>
+#include <QVarLengthArray>
 
 #include "engine/exec.h"
 #include "engine/lexer.h"
@@ -75,8 +76,29 @@ QString fsTypeToString(TfsVarType typ, const QString& typeName) {
 
 // ---- items -------------------------------------------------------------------------------------------
 
+QString upperName(const QString& name) {
+    // Names are nearly always ASCII: upper-cased here in one pass (no copy when already upper case); the
+    // general case mapping costs many times more per call.
+    qsizetype firstLower = -1;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.toUpper();
+        if (firstLower < 0 && c >= u'a' && c <= u'z')
+            firstLower = i;
+    }
+    if (firstLower < 0)
+        return name;
+    QString upper = name;
+    QChar* out = upper.data();
+    for (qsizetype i = firstLower; i < upper.size(); ++i)
+        if (out[i] >= u'a' && out[i] <= u'z')
+            out[i] = QChar(char16_t(out[i].unicode() - 32));
+    return upper;
+}
+
 TfsCustomVariable::TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(name.toUpper()) {}
+    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(upperName(name)) {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
@@ -446,7 +468,7 @@ bool TfsClassVariable::InheritsFrom(const QString& className) const {
 }
 
 TfsCustomHelper* TfsClassVariable::FindMember(const QString& name) const {
-    const QString upper = name.toUpper();
+    const QString upper = upperName(name);
     int guard = 0;
     for (const TfsClassVariable* c = this; c && guard < 100; c = c->Ancestor(), ++guard)
         for (const auto& m : c->members_)
@@ -599,16 +621,35 @@ void TfsScript::AddAlias(TfsCustomVariable* item) {
     pendingSorted_.push_back(item);
 }
 
+namespace {
+
+// Calls `lookUp` with the upper-case key of `name`. An ASCII name is upper-cased into a buffer on the
+// stack that the key only refers to: looking a name up allocates nothing.
+template <typename LookUp>
+TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp) {
+    QVarLengthArray<QChar, 64> buffer(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return lookUp(name.toUpper());
+        buffer[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+    }
+    return lookUp(QString::fromRawData(buffer.data(), buffer.size()));
+}
+
+} // namespace
+
 TfsCustomVariable* TfsScript::Find(const QString& name) const {
-    return byName_.value(name.toUpper(), nullptr);
+    return withUpperKey(name, [this](const QString& key) { return byName_.value(key, nullptr); });
 }
 
 TfsCustomVariable* TfsScript::FindInChain(const QString& name) const {
-    const QString upper = name.toUpper();
-    for (const TfsScript* p = this; p; p = p->parent_)
-        if (TfsCustomVariable* v = p->byName_.value(upper, nullptr))
-            return v;
-    return nullptr;
+    return withUpperKey(name, [this](const QString& key) -> TfsCustomVariable* {
+        for (const TfsScript* p = this; p; p = p->parent_)
+            if (TfsCustomVariable* v = p->byName_.value(key, nullptr))
+                return v;
+        return nullptr;
+    });
 }
 
 TfsClassVariable* TfsScript::FindClass(const QString& name) const {
@@ -638,7 +679,7 @@ TfsVarType TfsScript::TypeOf(const QString& typeName) const {
         {QStringLiteral("CHAR"), fvtChar},     {QStringLiteral("STRING"), fvtString},
         {QStringLiteral("VARIANT"), fvtVariant}, {QStringLiteral("ARRAY"), fvtArray},
         {QStringLiteral("CONSTRUCTOR"), fvtConstructor}};
-    return standard.value(typeName.toUpper(), fvtClass);
+    return standard.value(upperName(typeName), fvtClass);
 }
 
 void TfsScript::AddType(const QString& typeName, TfsVarType typ) {

@@ -82,6 +82,9 @@ class TfsRTTIModule;
 class TfsParamItem;
 
 // A named item of a program. Reading yields its stored value; writing stores it unless read-only.
+// A script name as the engine's lookups compare it: upper case, as the platform's identifiers ignore case.
+QString upperName(const QString& name);
+
 class TfsCustomVariable {
 public:
     TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName);

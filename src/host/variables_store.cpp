@@ -320,7 +320,14 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
     if (!readVarsFile(path, lines))
         lines = loaded;
     const ParsedList& before = parsedListOf(loaded);
-    const ParsedList current(lines);
+    // Nearly always no other run wrote the file since this one read it: then the list read at the start
+    // is parsed already (sharing it also lets a changed line detach from it).
+    std::optional<ParsedList> reparsed;
+    if (lines == loaded)
+        lines = loaded;
+    else
+        reparsed.emplace(lines);
+    const ParsedList& current = reparsed ? *reparsed : before;
     for (int i = 0; i < lines.size(); ++i) {
         const std::optional<VarEntry>& entry = current.entries[size_t(i)];
         if (!entry || !entry->isVar())
