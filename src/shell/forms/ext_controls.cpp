@@ -547,6 +547,7 @@ public:
         if (checkboxes_)
             item->setCheckState(0, Qt::Unchecked);
         scripted([&] { tree()->addTopLevelItem(item); });
+        alignItem(item);
         return itemOf(item);
     }
     void deleteItem(QTreeWidgetItem* item)
@@ -575,6 +576,14 @@ public:
         scripted_ = true;
         f();
         scripted_ = was;
+    }
+
+    // An item's texts aligned as their columns say.
+    void alignItem(QTreeWidgetItem* item)
+    {
+        const auto cols = columns_->live();
+        for (size_t c = 0; c < cols.size(); ++c)
+            item->setTextAlignment(int(c), horizontal(cols[c]->alignment) | Qt::AlignVCenter);
     }
 
     // The header from the columns (one unnamed column without them).
@@ -711,6 +720,7 @@ void ListItemObject::showSubItems(const QStringList& texts)
         t->setColumnCount(texts.size() + 1);
     for (int c = 1; c < std::max<int>(i->columnCount(), int(texts.size()) + 1); ++c)
         i->setText(c, texts.value(c - 1));
+    view_->alignItem(i);
 }
 
 Variant ListItemObject::getProperty(const QString& n)
@@ -1393,6 +1403,10 @@ public:
                 bar->childrenChanged();
         } else {
             ControlObject::setProperty(n, v);
+            // A new caption or visibility: the bar lines its buttons up again.
+            if (n == u"CAPTION" || n == u"VISIBLE" || n == u"WIDTH")
+                if (ControlObject* bar = ControlObject::of(widget()->parentWidget()))
+                    bar->childrenChanged();
         }
     }
     int style_ = 0;

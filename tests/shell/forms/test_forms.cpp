@@ -855,6 +855,8 @@ TEST_F(Forms, ListViewInReportStyleShowsColumnsAndSubItems)
         for (int c = 0; c < list->columnCount(); ++c)
             row << list->topLevelItem(1)->text(c);
         EXPECT_EQ(list->columnWidth(0), 120);
+        EXPECT_TRUE(list->topLevelItem(1)->textAlignment(1) & Qt::AlignRight);
+        EXPECT_FALSE(list->topLevelItem(1)->textAlignment(2) & Qt::AlignRight);
         EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
         QTreeWidgetItem* third = list->topLevelItem(2);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(third).center());
@@ -883,6 +885,7 @@ c.Caption = "Name";
 c.Width = 120;
 lv.Columns.Add().Caption = "Size";
 lv.Columns.Add().Caption = "Kind";
+lv.Columns[1].Alignment = taRightJustify;
 AddRow("a.txt", "100");
 AddRow("b.png", "200");
 AddRow("c.pas", "300");
@@ -992,6 +995,7 @@ TEST_F(Forms, StatusBarPanelsTabControlToolBarAndDatePickersReachTheirWidgets)
         auto* save = child<QToolButton>(form, QStringLiteral("Save"));
         first = open->geometry();
         second = save->geometry();
+        EXPECT_GE(save->width(), save->sizeHint().width());   // captions given after joining the bar fit
         QTest::mouseClick(save, Qt::LeftButton);
         auto* picker = child<QDateTimeEdit>(form, QString());
         EXPECT_EQ(picker->date(), QDate(2024, 2, 29));
