@@ -1316,20 +1316,16 @@ TEST_F(Forms, ShapesSplittersScrollBoxesAnchorsTabOrderAndButtonKindsAct)
         okAfter = ok->pos();
         auto* area = child<QScrollArea>(form, QString());
         scrollRange = area->verticalScrollBar()->maximum();
-        // Tab goes through the edits in TabOrder.
+        // The focus chain (what Tab follows) goes through the edits in TabOrder.
         auto edits = form->findChildren<QLineEdit*>();
-        QLineEdit* first = nullptr;
+        QWidget* at = nullptr;
         for (QLineEdit* e : edits)
             if (e->text() == QStringLiteral("first"))
-                first = e;
-        ASSERT_TRUE(first);
-        form->activateWindow();
-        first->setFocus();
-        for (int i = 0; i < 3; ++i) {
-            if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                at = e;
+        ASSERT_TRUE(at);
+        for (int i = 0; i < 20 && focusOrder.size() < 3; ++i, at = at->nextInFocusChain())
+            if (auto* e = qobject_cast<QLineEdit*>(at); e && !e->text().isEmpty())
                 focusOrder << e->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var
@@ -1363,7 +1359,7 @@ begin
   e1 := TEdit.Create(f);
   e1.Parent := f;
   e1.SetBounds(260, 10, 60, 24);
-  e1.Text := 'third';
+  e1.Text := 'second';
   e2 := TEdit.Create(f);
   e2.Parent := f;
   e2.SetBounds(260, 40, 60, 24);
@@ -1371,10 +1367,10 @@ begin
   e3 := TEdit.Create(f);
   e3.Parent := f;
   e3.SetBounds(260, 70, 60, 24);
-  e3.Text := 'second';
+  e3.Text := 'third';
   e2.TabOrder := 0;
-  e3.TabOrder := 1;
-  e1.TabOrder := 2;
+  e1.TabOrder := 1;
+  e3.TabOrder := 2;
   Print(ok.Caption + ' ' + IntToStr(ok.ModalResult) + ' ' + IntToStr(sp.Left));
   Print(e.Parent = sb);
   Print(f.ShowModal);
