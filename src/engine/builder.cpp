@@ -253,7 +253,10 @@ private:
         case K::Procedure:
         case K::Function: buildProcedureBody(x); break;
         case K::Program: buildBlock(x, list); break;
-        default: break;
+        default:
+            if (x->name.compare(QLatin1String("raisestmt"), Qt::CaseInsensitive) == 0)
+                buildRaise(x, list);
+            break;
         }
     }
 
@@ -548,11 +551,80 @@ private:
             const SyntaxKind n = c->kind;
             if (n == K::ExceptStmt || n == K::FinallyStmt) {
                 s->isExcept = n == K::ExceptStmt;
-                for (const SyntaxNode* cc : c->children)
-                    buildStatement(cc, s->handler.get());
+                if (s->isExcept && isExceptOn(c))
+                    buildExceptOn(c, s->handler.get());
+                else
+                    for (const SyntaxNode* cc : c->children)
+                        buildStatement(cc, s->handler.get());
             } else {
                 buildStatement(c, s);
             }
+        }
+        append(list, owner.release(), x);
+    }
+
+    // `raise X` / `raise`.
+    void buildRaise(const SyntaxNode* x, TfsStatement* list) {
+        auto* s = newStmt<TfsRaiseStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        if (const SyntaxNode* e = child(x, 0))
+            s->value = buildExpr(e);
+        append(list, owner.release(), x);
+    }
+
+    static bool isNamed(const SyntaxNode* x, const char* name) {
+        return x->name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    }
+
+    static bool isExceptOn(const SyntaxNode* x) {
+        for (const SyntaxNode* c : x->children)
+            if (isNamed(c, "excepton"))
+                return true;
+        return false;
+    }
+
+    // An except part of `on E: EClass do ...` handlers and an optional `else` list.
+    void buildExceptOn(const SyntaxNode* x, TfsStatement* list) {
+        auto* s = newStmt<TfsExceptOnStmt>(x);
+        std::unique_ptr<TfsStatement> owner(s);
+        for (const SyntaxNode* c : x->children) {
+            setPos(c);
+            if (isNamed(c, "exceptelse")) {
+                s->elseList = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
+                for (const SyntaxNode* cc : c->children)
+                    buildStatement(cc, s->elseList.get());
+                continue;
+            }
+            if (!isNamed(c, "excepton"))
+                continue;
+            // `on E: EClass do` or `on EClass do`.
+            QString varName, className;
+            size_t first = 0;
+            if (c->count() > 1 && child(c, 1)->kind == K::Type) {
+                varName = text(child(c, 0));
+                className = text(child(c, 1));
+                first = 2;
+            } else if (c->count() > 0) {
+                className = text(child(c, 0));
+                first = 1;
+            }
+            if (!cur_->FindClass(className))
+                fail(QStringLiteral("Unknown type: ") + quoted(className));
+            TfsExceptOnStmt::Handler h;
+            h.className = className;
+            h.body = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
+            TfsCustomVariable* shadowed = nullptr;
+            if (!varName.isEmpty()) {
+                shadowed = cur_->FindInChain(varName);
+                h.var = new TfsVariable(varName, fvtClass, className);
+                cur_->Add(h.var);
+            }
+            for (size_t k = first; k < c->children.size(); ++k)
+                buildStatement(c->children[k], h.body.get());
+            // The name means what it meant before once the handler is over.
+            if (shadowed)
+                cur_->AddAlias(shadowed);
+            s->handlers.push_back(std::move(h));
         }
         append(list, owner.release(), x);
     }
@@ -1257,6 +1329,14 @@ private:
                     if (name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
                         it.step.kind = TfsDsgnStep::Release;
                         it.readOnly = true;
+                        items.push_back(std::move(it));
+                        continue;
+                    }
+                    // A component's owned components exist only at run time (`Form1.Button1` with Form1
+                    // a TForm variable): the member is looked up by name when the chain runs.
+                    if (name != QLatin1String("[") && cls->InheritsFrom(QStringLiteral("TComponent"))) {
+                        it.step.kind = TfsDsgnStep::Dynamic;
+                        it.step.name = name;
                         items.push_back(std::move(it));
                         continue;
                     }

@@ -642,6 +642,31 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
         }));
     }
 
+    // Exception and the run-time errors' classes, for `raise` and `on E: EClass do`.
+    c = classOf("Exception", "TObject");
+    if (c) {
+        c->AddConstructor(QStringLiteral("constructor Create(const Msg: String)"),
+                          [](TObject*, TfsClassVariable* cls, const QString&, Args a) {
+                              return Variant(static_cast<TObject*>(new TScriptException(
+                                  cls ? cls->Name() : QStringLiteral("Exception"), a.empty() ? QString() : a[0].toText())));
+                          });
+        c->AddProperty(QStringLiteral("Message"), QStringLiteral("String"),
+                       getter([](TObject* o) { return Variant(self<TScriptException>(o).message); }),
+                       setter([](TObject* o, const Variant& v) { self<TScriptException>(o).message = v.toText(); }));
+    }
+    for (const char* name : {"EAbort", "EAccessViolation", "EConvertError", "EInvalidCast", "EInvalidOperation",
+                             "EListError", "EStringListError", "ERangeError", "EZeroDivide", "EOverflow",
+                             "EOutOfMemory", "EStreamError", "EFOpenError", "EFCreateError", "EReadError",
+                             "EWriteError", "EVariantError", "ENotSupportedException", "EOleException"}) {
+        TfsClassVariable* e = classOf(name, "Exception");
+        if (e)
+            e->AddConstructor(QStringLiteral("constructor Create(const Msg: String)"),
+                              [](TObject*, TfsClassVariable* cls, const QString&, Args a) {
+                                  return Variant(static_cast<TObject*>(
+                                      new TScriptException(cls->Name(), a.empty() ? QString() : a[0].toText())));
+                              });
+    }
+
     // TComponent, with its published Name
     c = s->AddClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"),
                     {{QStringLiteral("Name"), fvtString, QString(),

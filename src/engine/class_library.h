@@ -121,6 +121,15 @@ private:
     bool writeOnly_ = false;
 };
 
+// An exception object: `Exception.Create('...')` for `raise`, and the E of an `on E: Exception do`
+// handler. The class name is the script class it answers as (Exception or a registered descendant).
+class TScriptException : public TObject {
+public:
+    TScriptException(QString cls, QString message) : cls(std::move(cls)), message(std::move(message)) {}
+    QString className() const override { return cls; }
+    QString cls, message;
+};
+
 class TfsClassesFunctions : public TfsRTTIModule {
 public:
     explicit TfsClassesFunctions(TfsScript* script);

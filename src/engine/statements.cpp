@@ -1,6 +1,7 @@
 // Running statements and calling script procedures. Loops test the program's request flags after the
 // body; a `try` turns any exception into the script's ExceptionClassName/ExceptionMessage.
 #include "engine/statements.h"
+#include "engine/class_library.h"
 #include "engine/value_rules.h"
 
 #include "engine/stack_guard.h"
@@ -488,6 +489,65 @@ Variant TfsProcVariable::Call(std::span<Variant> args) {
 
 Variant TfsProcVariable::Invoke() {
     return Call({});
+}
+
+void TfsRaiseStmt::Run() {
+    Notify();
+    if (!value) {
+        if (std::current_exception())
+            throw;
+        throw ScriptError(QStringLiteral("Re-raising an exception only allowed in exception handler"));
+    }
+    const Variant v = value->Eval();
+    if (auto* e = dynamic_cast<TScriptException*>(v.objectOrNull())) {
+        ScriptError error(e->message, e->cls);
+        delete e;
+        throw error;
+    }
+    throw ScriptError(v.toText());
+}
+
+void TfsExceptOnStmt::Run() {
+    const ScriptError error = fsCurrentExceptionAsScriptError();
+    // Which class the error answers as: its own when the program knows it, else Exception.
+    TfsClassVariable* errorClass = Prog->FindClass(error.className());
+    auto matches = [&](const QString& handlerClass) {
+        if (handlerClass.compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0 ||
+            handlerClass.compare(error.className(), Qt::CaseInsensitive) == 0)
+            return true;
+        return errorClass && errorClass->InheritsFrom(handlerClass);
+    };
+    for (Handler& h : handlers) {
+        if (!matches(h.className))
+            continue;
+        if (!h.var) {
+            h.body->RunItems();
+            return;
+        }
+        // The handler may free E or raise it again: the object goes at the end unless it went already.
+        const ObjectRef object(new TScriptException(
+            errorClass && errorClass->InheritsFrom(QStringLiteral("Exception")) ? errorClass->Name()
+                                                                                 : QStringLiteral("Exception"),
+            error.message()));
+        const Variant saved = h.var->Value;
+        h.var->Value = Variant(object.get());
+        struct Restore {
+            TfsCustomVariable* var;
+            const Variant& saved;
+            const ObjectRef& object;
+            ~Restore() {
+                var->Value = saved;
+                delete object.get();
+            }
+        } restore{h.var, saved, object};
+        h.body->RunItems();
+        return;
+    }
+    if (elseList) {
+        elseList->RunItems();
+        return;
+    }
+    throw;
 }
 
 } // namespace ormivex

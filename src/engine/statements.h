@@ -167,6 +167,31 @@ public:
     TfsCustomVariable* hidden = nullptr;
 };
 
+// `raise X`: raises X's class and message (an exception object, which is freed; any other value gives
+// its text as the message). `raise` alone, in an exception handler, raises the handled error again.
+class TfsRaiseStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    TfsExprPtr value;   // null: raise again
+};
+
+// An except part of `on E: EClass do ...` handlers: the first handler whose class is the handled error's
+// class or one of its ancestors runs, with E holding an exception object of the error for that time;
+// without one, the `else` list runs; with neither, the error goes on.
+class TfsExceptOnStmt : public TfsStatement {
+public:
+    using TfsStatement::TfsStatement;
+    void Run() override;
+    struct Handler {
+        QString className;
+        TfsCustomVariable* var = nullptr;   // E (owned by the program), or null for `on EClass do`
+        std::unique_ptr<TfsStatement> body;
+    };
+    std::vector<Handler> handlers;
+    std::unique_ptr<TfsStatement> elseList;
+};
+
 // The run-time error of an exception that is not a ScriptError (conversion, memory, std).
 ScriptError fsCurrentExceptionAsScriptError();
 

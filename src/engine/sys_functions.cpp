@@ -3,13 +3,16 @@
 // (ConvertError) reach scripts as EConvertError.
 #include "engine/sys_functions.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QTime>
 #include <cmath>
 
 #include "engine/class_library.h"
 #include "engine/class_names.h"
+#include "engine/exec.h"
 #include "engine/value_rules.h"
 #include "engine/visual_classes.h"
 #include "platform/date_time.h"
@@ -484,6 +487,20 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             return Variant();
         }), other);
     add("procedure RaiseException(Param: String)", fn([](Args a) -> Variant { throw ScriptError(a[0].toString()); }), other);
+    add("procedure Sleep(Milliseconds: Integer)", fn([](Args a) {
+            // In slices, so windows keep answering and a stop request ends the wait.
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 total = std::max(0, a[0].toInt());
+            for (qint64 left = total; left > 0; left = total - clock.elapsed()) {
+                uiServices().processEvents();
+                fsCheckStop();
+                QThread::msleep(quint64(std::min<qint64>(left, 10)));
+            }
+            uiServices().processEvents();
+            fsRaiseEventError();
+            return Variant();
+        }), other);
     add("procedure ShowMessage(Msg: Variant)", fn([](Args a) {
             uiServices().messageBox(a[0].toText());
             return Variant();

@@ -130,22 +130,23 @@ const ClassRow kClasses[] = {
     {"ExtCtrls", "TCheckListBox", "TCustomListBox", "owner", "Items: TStrings; Sorted: Boolean",
      "index Checked[Integer]: Boolean"},
     {"ExtCtrls", "TTabControl", "TWinControl", "owner", "Tabs: TStrings; TabIndex: Integer; TabPosition: TTabPosition",
-     "event OnChange"},
+     "event OnChange|event OnChanging"},
     {"ExtCtrls", "TTabSheet", "TWinControl", "owner", "Caption: String; TabVisible: Boolean; PageIndex: Integer",
      "property PageControl: TPageControl"},
     {"ExtCtrls", "TPageControl", "TWinControl", "owner", "ActivePage: TTabSheet; TabPosition: TTabPosition",
      "procedure SelectNextPage(GoForward: Boolean)|ro property PageCount: Integer|"
-     "roindex Pages[Integer]: TTabSheet|property ActivePageIndex: Integer|event OnChange"},
+     "roindex Pages[Integer]: TTabSheet|property ActivePageIndex: Integer|event OnChange|event OnChanging"},
     {"ExtCtrls", "TStatusPanel", "TPersistent", "",
      "Text: String; Width: Integer; Alignment: TAlignment; Bevel: TStatusPanelBevel; Style: TStatusPanelStyle", ""},
     {"ExtCtrls", "TStatusPanels", "TPersistent", "", "",
-     "function Add: TStatusPanel|roindex Items[Integer]: TStatusPanel|ro property Count: Integer"},
+     "function Add: TStatusPanel|roindex Items[Integer]: TStatusPanel|ro property Count: Integer|procedure Clear"},
     {"ExtCtrls", "TStatusBar", "TWinControl", "owner",
      "Panels: TStatusPanels; SimplePanel: Boolean; SimpleText: String; SizeGrip: Boolean", ""},
     {"ExtCtrls", "TTreeNode", "TPersistent", "", "",
      "procedure Delete|function EditText: Boolean|ro property Count: Integer|property Data: Pointer|"
      "property ImageIndex: Integer|property SelectedIndex: Integer|property StateIndex: Integer|"
-     "property Text: String"},
+     "property Text: String|ro property Parent: TTreeNode|ro property Level: Integer|ro property Index: Integer|"
+     "property Expanded: Boolean|property Selected: Boolean|roindex Item[Integer]: TTreeNode"},
     {"ExtCtrls", "TTreeNodes", "TPersistent", "", "",
      "function Add(Node: TTreeNode; const S: string): TTreeNode|"
      "function AddChild(Node: TTreeNode; const S: string): TTreeNode|procedure BeginUpdate|procedure Clear|"
@@ -154,7 +155,7 @@ const ClassRow kClasses[] = {
     {"ExtCtrls", "TTreeView", "TWinControl", "owner",
      "ReadOnly: Boolean; ShowLines: Boolean; ShowRoot: Boolean; ShowButtons: Boolean; SortType: TSortType",
      "procedure FullCollapse|procedure FullExpand|ro property Items: TTreeNodes|property Selected: TTreeNode|"
-     "property TopItem: TTreeNode"},
+     "property TopItem: TTreeNode|event OnChange"},
     {"ExtCtrls", "TTrackBar", "TWinControl", "owner",
      "Max: Integer; Min: Integer; Position: Integer; Frequency: Integer; Orientation: TTrackBarOrientation; "
      "TickMarks: TTickMark; TickStyle: TTickStyle", "event OnChange"},
@@ -167,7 +168,7 @@ const ClassRow kClasses[] = {
     {"ExtCtrls", "TListItem", "TPersistent", "", "",
      "procedure Delete|function EditCaption: Boolean|property Caption: String|property Checked: Boolean|"
      "property Data: Pointer|property ImageIndex: Integer|property Selected: Boolean|"
-     "property StateIndex: Integer|property SubItems: TStrings"},
+     "property StateIndex: Integer|property SubItems: TStrings|ro property Index: Integer"},
     {"ExtCtrls", "TListItems", "TPersistent", "", "",
      "function Add: TListItem|procedure BeginUpdate|procedure Clear|procedure Delete(Index: Integer)|"
      "procedure EndUpdate|ro property Count: Integer|rodefault Item[Integer]: TListItem"},
@@ -175,7 +176,8 @@ const ClassRow kClasses[] = {
      "Arrangement: TIconArrangement; AutoArrange: Boolean; WrapText: Boolean", ""},
     {"ExtCtrls", "TListView", "TWinControl", "owner",
      "Columns: TListColumns; Items: TListItems; ViewStyle: TViewStyle; ReadOnly: Boolean; RowSelect: Boolean; "
-     "MultiSelect: Boolean; Checkboxes: Boolean; GridLines: Boolean; IconOptions: TIconOptions", ""},
+     "MultiSelect: Boolean; Checkboxes: Boolean; GridLines: Boolean; IconOptions: TIconOptions",
+     "property Selected: TListItem|property ItemIndex: Integer|ro property SelCount: Integer|event OnChange"},
     {"ExtCtrls", "TToolButton", "TGraphicControl", "owner",
      "Caption: String; Down: Boolean; Style: TToolButtonStyle; ImageIndex: Integer; Grouped: Boolean", ""},
     {"ExtCtrls", "TToolBar", "TWinControl", "owner",
@@ -189,7 +191,7 @@ const ClassRow kClasses[] = {
      "MaxDate: TDateTime; MinDate: TDateTime; CalColors: TMonthCalColors", "event OnChange"},
     {"ExtCtrls", "TMonthCalendar", "TWinControl", "owner",
      "Date: TDateTime; MultiSelect: Boolean; FirstDayOfWeek: TCalDayOfWeek; ShowToday: Boolean; "
-     "WeekNumbers: Boolean; CalColors: TMonthCalColors", ""},
+     "WeekNumbers: Boolean; CalColors: TMonthCalColors", "event OnChange"},
     {"ExtCtrls", "TCustomRichEdit", "TWinControl", "owner", "", ""},
     {"ExtCtrls", "TRichEdit", "TCustomRichEdit", "owner",
      "Lines: TStrings; Text: String; ReadOnly: Boolean; WordWrap: Boolean; ScrollBars: TScrollStyle; "
@@ -221,7 +223,9 @@ TfsEventKind eventKind(const QString& name)
         {QStringLiteral("ONMOUSEUP"), TfsEventKind::Mouse},       {QStringLiteral("ONMOUSEMOVE"), TfsEventKind::MouseMove},
         {QStringLiteral("ONKEYDOWN"), TfsEventKind::Key},         {QStringLiteral("ONKEYUP"), TfsEventKind::Key},
         {QStringLiteral("ONKEYPRESS"), TfsEventKind::KeyPress},   {QStringLiteral("ONCLOSE"), TfsEventKind::Close},
-        {QStringLiteral("ONCLOSEQUERY"), TfsEventKind::CloseQuery}};
+        {QStringLiteral("ONCLOSEQUERY"), TfsEventKind::CloseQuery},
+        // (Sender, var AllowChange): the close query's shape.
+        {QStringLiteral("ONCHANGING"), TfsEventKind::CloseQuery}};
     return kinds.value(name.toUpper(), TfsEventKind::Notify);
 }
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QDir>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -15,7 +16,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,7 +40,7 @@ int g_firing = 0;
 std::vector<FormObject*> g_modalForms;
 
 constexpr int mrNone = 0, mrCancel = 2;
-constexpr int caNone = 0, caHide = 1, caMinimize = 3;
+constexpr int caNone = 0, caHide = 1, caFree = 2, caMinimize = 3;
 enum Align { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 Variant objectOrNil(TObject* o)
@@ -614,6 +618,56 @@ void ControlObject::arrangeChildren()
         c->widget_->setGeometry(free);
 }
 
+void ControlObject::keepAnchors(const QSize& before, const QSize& now)
+{
+    if (!before.isValid() || before == now)
+        return;
+    const int dx = now.width() - before.width(), dy = now.height() - before.height();
+    constexpr int akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
+    for (QObject* child : widget_->children()) {
+        ControlObject* c = ControlObject::of(child);
+        if (!c || c->align_ != alNone || !c->widget_ || c->widget_.data() == widget_.data())
+            continue;
+        const int a = c->anchors_;
+        if (a == (akLeft | akTop))
+            continue;
+        QRect g = c->widget_->geometry();
+        // Anchored at both sides: stretches; at the far side only: moves; at neither: stays centred.
+        if ((a & akLeft) && (a & akRight))
+            g.setWidth(std::max(0, g.width() + dx));
+        else if (a & akRight)
+            g.moveLeft(g.left() + dx);
+        else if (!(a & akLeft))
+            g.moveLeft(g.left() + dx / 2);
+        if ((a & akTop) && (a & akBottom))
+            g.setHeight(std::max(0, g.height() + dy));
+        else if (a & akBottom)
+            g.moveTop(g.top() + dy);
+        else if (!(a & akTop))
+            g.moveTop(g.top() + dy / 2);
+        c->widget_->setGeometry(g);
+    }
+}
+
+void ControlObject::applyTabOrder()
+{
+    // The siblings in TabOrder (then creation) order make the focus chain.
+    QWidget* parent = widget_ ? widget_->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    std::vector<std::pair<int, QWidget*>> order;
+    int n = 0;
+    for (QObject* child : parent->children())
+        if (ControlObject* c = ControlObject::of(child); c && c->widget_ && c->widget_.data() != parent) {
+            const QVariant t = c->widget_->property("ormivexTabOrder");
+            order.push_back({t.isValid() ? t.toInt() : 1000000 + n, c->widget_});
+            ++n;
+        }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1].second, order[i].second);
+}
+
 bool ControlObject::filterEvent(QObject* watched, QEvent* event)
 {
     QWidget* w = widget_;
@@ -717,6 +771,7 @@ bool ControlObject::filterEvent(QObject* watched, QEvent* event)
         return false;
     case QEvent::Resize:
         if (self) {
+            keepAnchors(static_cast<QResizeEvent*>(event)->oldSize(), w->size());
             arrangeChildren();
             fireNotify(QStringLiteral("ONRESIZE"));
         }
@@ -1006,19 +1061,25 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
         if (dynamic_cast<FormObject*>(this))
             throw ScriptError(QStringLiteral("A form cannot have a parent"), QStringLiteral("EInvalidOperation"));
         const QPoint at = w->pos();
+        ControlObject* before = ControlObject::of(w->parentWidget());
         if (parent) {
             for (QWidget* p = parent->widget(); p; p = p->parentWidget())
                 if (p == w)
                     throw ScriptError(QStringLiteral("Control cannot have itself as parent"),
                                       QStringLiteral("EInvalidOperation"));
-            w->setParent(parent->widget());
-            w->move(at);
-            w->setVisible(visible_);
+            if (!parent->adoptChild(this)) {
+                w->setParent(parent->widget());
+                w->move(at);
+                w->setVisible(visible_);
+            }
             parent->arrangeChildren();
+            parent->childrenChanged();
         } else {
             w->hide();
             w->setParent(nullptr);
         }
+        if (before && before != parent)
+            before->childrenChanged();
     } else if (n == u"TABSTOP")
         w->setFocusPolicy(v.toBool() ? Qt::StrongFocus : Qt::ClickFocus);
     else if (n == u"CURSOR") {
@@ -1172,8 +1233,17 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
     } else if (dynamic_cast<ImageWidget*>(w) && n == u"PICTURE") {
         auto* picture = dynamic_cast<PictureObject*>(getProperty(n).toObject());
         picture->setProperty(QStringLiteral("GRAPHIC"), v);
-    } else if (n == u"TABORDER")
+    } else if (n == u"TABORDER") {
         w->setProperty("ormivexTabOrder", v.toInt());
+        applyTabOrder();
+    } else if (n == u"LAYOUT" && qobject_cast<QLabel*>(w)) {
+        // tlTop, tlCenter, tlBottom
+        auto* l = qobject_cast<QLabel*>(w);
+        const int layout = v.toInt();
+        l->setAlignment((l->alignment() & Qt::AlignHorizontal_Mask) |
+                        (layout == 1 ? Qt::AlignVCenter : layout == 2 ? Qt::AlignBottom : Qt::AlignTop));
+        extras_.insert(n, v);
+    }
     else if (n == u"TAG")
         ComponentObject::setProperty(n, v);
     else
@@ -1383,7 +1453,10 @@ Variant FormObject::callMethod(const QString& n, TfsCallArgs a)
         modal_ = false;
         if (guard)
             guard->hide();
-        return Variant(modalResult_);
+        const int result = modalResult_;
+        if (freeOnClose_)   // closed with caFree
+            delete this;
+        return Variant(result);
     }
     if (n == u"SHOW") {
         place();
@@ -1456,10 +1529,16 @@ bool FormObject::tryClose()
         if (modalResult_ == mrNone)
             modalResult_ = mrCancel;
         w->done(modalResult_);
+        freeOnClose_ = action == caFree;   // ShowModal frees the form once its loop is over
     } else if (action == caMinimize) {
         w->showMinimized();
     } else {
         w->hide();
+        if (action == caFree) {
+            // Freed once the current event is over; the script's references then read as freed.
+            const ObjectRef self(this);
+            QTimer::singleShot(0, qApp, [self] { delete self.get(); });
+        }
     }
     return true;
 }
@@ -1629,6 +1708,47 @@ Variant DialogObject::callMethod(const QString& n, TfsCallArgs a)
         if (ok)
             font_->font = f;
         return Variant(ok);
+    }
+    if (className_ == u"TPrintDialog") {
+        QPrinter printer;
+        auto number = [&](const char* key, int fallback) {
+            const Variant v = values_.value(QString::fromLatin1(key));
+            return v.isNull() || v.isEmpty() ? fallback : v.toInt();
+        };
+        printer.setCopyCount(std::max(1, number("COPIES", 1)));
+        printer.setCollateCopies(values_.value(QStringLiteral("COLLATE")).toBool());
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        const int minPage = number("MINPAGE", 0), maxPage = number("MAXPAGE", 0);
+        if (maxPage > 0)
+            dialog.setMinMax(std::max(1, minPage), maxPage);
+        // prAllPages, prSelection, prPageNums
+        const int range = number("PRINTRANGE", 0);
+        if (range == 2) {
+            dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+            printer.setFromTo(std::max(1, number("FROMPAGE", 1)), std::max(1, number("TOPAGE", 1)));
+            dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+        } else if (range == 1) {
+            dialog.setOption(QAbstractPrintDialog::PrintSelection);
+            dialog.setPrintRange(QAbstractPrintDialog::Selection);
+        }
+        if (values_.value(QStringLiteral("PRINTTOFILE")).toBool())
+            printer.setOutputFileName(QDir::home().filePath(QStringLiteral("print.pdf")));
+        if (dialog.exec() != QDialog::Accepted)
+            return Variant(false);
+        values_.insert(QStringLiteral("COPIES"), Variant(printer.copyCount()));
+        values_.insert(QStringLiteral("COLLATE"), Variant(printer.collateCopies()));
+        values_.insert(QStringLiteral("FROMPAGE"), Variant(printer.fromPage()));
+        values_.insert(QStringLiteral("TOPAGE"), Variant(printer.toPage()));
+        values_.insert(QStringLiteral("PRINTRANGE"), Variant(dialog.printRange() == QAbstractPrintDialog::PageRange ? 2
+                                                             : dialog.printRange() == QAbstractPrintDialog::Selection ? 1
+                                                                                                                       : 0));
+        values_.insert(QStringLiteral("PRINTTOFILE"), Variant(!printer.outputFileName().isEmpty()));
+        return Variant(true);
+    }
+    if (className_ == u"TPrinterSetupDialog") {
+        QPrinter printer;
+        QPageSetupDialog dialog(&printer, QApplication::activeWindow());
+        return Variant(dialog.exec() == QDialog::Accepted);
     }
     unsupported(n);
 }

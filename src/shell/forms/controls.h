@@ -69,7 +69,16 @@ public:
     // The event filter's work; true swallows the event.
     virtual bool filterEvent(QObject* watched, QEvent* event);
 
+    // A control becomes a child of this one (Parent := this): true when this control placed it itself
+    // (a page control takes a tab sheet as a page).
+    virtual bool adoptChild(ControlObject*) { return false; }
+    // A child came or went (a tool bar lines its buttons up again).
+    virtual void childrenChanged() {}
+
 protected:
+    // Children anchored to the right or bottom keep their distance from those sides.
+    void keepAnchors(const QSize& before, const QSize& now);
+    void applyTabOrder();
     void setCaption(const QString& text);
     QString caption() const;
     void applyFont();
@@ -109,6 +118,7 @@ private:
     void checkModalResult();
     bool modal_ = false;
     bool closing_ = false;
+    bool freeOnClose_ = false;
     int position_ = 0;
     int borderStyle_ = 2;
     QImage canvasImage_;

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "shell/forms/controls.h"
+#include "shell/forms/ext_controls.h"
 #include "shell/forms/graphics.h"
 
 namespace ormivex::forms {
@@ -30,10 +31,13 @@ TObject* QtFormsBackend::create(const QString& cls, TComponent* owner)
         return new FormObject(cls, owner);
     if (cls == u"TTimer")
         return new TimerObject(owner);
-    if (cls == u"TOpenDialog" || cls == u"TSaveDialog" || cls == u"TColorDialog" || cls == u"TFontDialog")
+    if (cls == u"TOpenDialog" || cls == u"TSaveDialog" || cls == u"TColorDialog" || cls == u"TFontDialog" ||
+        cls == u"TPrintDialog" || cls == u"TPrinterSetupDialog")
         return new DialogObject(cls, owner);
     if (cls == u"TDataModule")
         return new ComponentObject(cls, owner);
+    if (ControlObject* extended = makeExtendedControl(cls, owner))
+        return extended;
     // Controls; the others of the catalogue are declared only.
     static const char* const controls[] = {
         "TButton", "TBitBtn", "TSpeedButton", "TToolButton", "TLabel", "TEdit", "TMemo", "TRichEdit",

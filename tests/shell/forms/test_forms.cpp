@@ -3,7 +3,20 @@
 // and bitmaps, message dialogs, and the cleanup of many controls.
 #include "../shell_fixture.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QDateTimeEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -768,4 +781,628 @@ end.)")),
     delete forms::ControlObject::of(form);
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var f: TForm; begin f := TForm.Create(nil); f.Free; end.")),
               QString());
+}
+
+TEST_F(Forms, TreeViewNodesAreBuiltReadAndSelectedAndAClickFiresOnChange)
+{
+    QStringList shown;
+    whenModal([&](QDialog* form) {
+        auto* tree = child<QTreeWidget>(form, QString());
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        QTreeWidgetItem* fruit = tree->topLevelItem(0);
+        for (int i = 0; i < fruit->childCount(); ++i)
+            shown << fruit->child(i)->text(0);
+        EXPECT_TRUE(fruit->isExpanded());
+        // The user picks "Carrot".
+        QTreeWidgetItem* carrot = tree->topLevelItem(1)->child(0);
+        tree->scrollToItem(carrot);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(carrot).center());
+        form->close();
+    });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var
+  f: TForm;
+  t: TTreeView;
+  fruit, veg, n, gone: TTreeNode;
+procedure Changed(Sender: TObject);
+begin
+  Print('changed to ' + t.Selected.Text + ' under ' + t.Selected.Parent.Text);
+end;
+begin
+  f := TForm.Create(nil);
+  t := TTreeView.Create(f);
+  t.Parent := f;
+  t.Align := alClient;
+  fruit := t.Items.Add(nil, 'Fruit');
+  t.Items.AddChild(fruit, 'Apple');
+  gone := t.Items.AddChild(fruit, 'Plum');
+  t.Items.AddChild(fruit, 'Pear');
+  veg := t.Items.Add(fruit, 'Vegetables');
+  n := t.Items.AddChild(veg, 'Carrot');
+  Print(IntToStr(t.Items.Count) + ' ' + IntToStr(fruit.Count) + ' ' + t.Items[4].Text + ' ' + IntToStr(n.Level));
+  gone.Delete;
+  try
+    Print(gone.Text);
+  except
+    Print('freed: ' + ExceptionClassName);
+  end;
+  Print(IntToStr(t.Items.Count) + ' ' + fruit.Item[1].Text);
+  t.Selected := fruit.Item[0];
+  Print(t.Selected.Text);
+  fruit.Expanded := True;
+  t.OnChange := 'Changed';
+  f.ShowModal;
+  Print(t.Selected.Text);
+  t.Items.Clear;
+  Print(t.Items.Count);
+  f.Free;
+end.)")),
+              QString());
+    EXPECT_EQ(shown, QStringList({"Apple", "Pear"}));
+    EXPECT_EQ(printed, QStringList({"6 3 Vegetables 1", "freed: EAccessViolation", "5 Pear", "Apple",
+                                    "changed to Carrot under Vegetables", "Carrot", "0"}));
+}
+
+TEST_F(Forms, ListViewInReportStyleShowsColumnsAndSubItems)
+{
+    QStringList header, row;
+    whenModal([&](QDialog* form) {
+        auto* list = child<QTreeWidget>(form, QString());
+        ASSERT_TRUE(list);
+        EXPECT_FALSE(list->isHeaderHidden());
+        for (int c = 0; c < list->columnCount(); ++c)
+            header << list->headerItem()->text(c);
+        for (int c = 0; c < list->columnCount(); ++c)
+            row << list->topLevelItem(1)->text(c);
+        EXPECT_EQ(list->columnWidth(0), 120);
+        EXPECT_TRUE(list->topLevelItem(1)->textAlignment(1) & Qt::AlignRight);
+        EXPECT_FALSE(list->topLevelItem(1)->textAlignment(2) & Qt::AlignRight);
+        EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+        QTreeWidgetItem* third = list->topLevelItem(2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(third).center());
+        form->close();
+    });
+    EXPECT_EQ(run(QStringLiteral("JScript"), QStringLiteral(R"(var f, lv, c;
+function AddRow(name, size)
+{
+  var it = lv.Items.Add();
+  it.Caption = name;
+  it.SubItems.Add(size);
+  it.SubItems.Add("file");
+}
+function Changed(Sender)
+{
+  if (lv.Selected != nil) Print("now " + lv.Selected.Caption + " " + lv.Selected.SubItems[0]);
+}
+f = new TForm(nil);
+lv = new TListView(f);
+lv.Parent = f;
+lv.Align = alClient;
+lv.ViewStyle = vsReport;
+lv.Checkboxes = true;
+c = lv.Columns.Add();
+c.Caption = "Name";
+c.Width = 120;
+lv.Columns.Add().Caption = "Size";
+lv.Columns.Add().Caption = "Kind";
+lv.Columns[1].Alignment = taRightJustify;
+AddRow("a.txt", "100");
+AddRow("b.png", "200");
+AddRow("c.pas", "300");
+lv.Items[1].SubItems[1] = "picture";
+lv.Items[0].Checked = true;
+Print(lv.Items.Count);
+Print(lv.Columns[1].Caption);
+lv.ItemIndex = 1;
+Print(lv.Selected.Caption);
+lv.OnChange = &Changed;
+f.ShowModal();
+Print(lv.ItemIndex);
+lv.Items.Delete(0);
+Print(lv.Items[0].Caption);
+f.Free();)")),
+              QString());
+    EXPECT_EQ(header, QStringList({"Name", "Size", "Kind"}));
+    EXPECT_EQ(row, QStringList({"b.png", "200", "picture"}));
+    EXPECT_EQ(printed, QStringList({"3", "Size", "b.png", "now c.pas 300", "2", "b.png"}));
+}
+
+TEST_F(Forms, PageControlPagesChangeOnClicksUnlessOnChangingRefuses)
+{
+    QStringList tabs;
+    int afterRefused = -1, afterAllowed = -1;
+    whenModal([&](QDialog* form) {
+        auto* pages = child<QTabWidget>(form, QString());
+        ASSERT_TRUE(pages);
+        for (int i = 0; i < pages->count(); ++i)
+            tabs << pages->tabText(i);
+        // The first click on "Third" is refused by OnChanging, the second allowed.
+        QTabBar* bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        afterRefused = pages->currentIndex();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        afterAllowed = pages->currentIndex();
+        EXPECT_TRUE(child<QPushButton>(pages->widget(2), QStringLiteral("On third"))->isVisible());
+        form->close();
+    });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var
+  f: TForm;
+  pc: TPageControl;
+  s1, s2, s3: TTabSheet;
+  b: TButton;
+  tries: Integer;
+procedure Changing(Sender: TObject; var AllowChange: Boolean);
+begin
+  tries := tries + 1;
+  Print('leaving ' + pc.ActivePage.Caption);
+  AllowChange := tries > 1;
+end;
+procedure Changed(Sender: TObject);
+begin
+  Print('now ' + pc.ActivePage.Caption);
+end;
+begin
+  f := TForm.Create(nil);
+  pc := TPageControl.Create(f);
+  pc.Parent := f;
+  pc.Align := alClient;
+  s1 := TTabSheet.Create(f);
+  s1.Caption := 'First';
+  s1.PageControl := pc;
+  s2 := TTabSheet.Create(f);
+  s2.PageControl := pc;
+  s2.Caption := 'Second';
+  s3 := TTabSheet.Create(f);
+  s3.Caption := 'Third';
+  s3.Parent := pc;
+  b := TButton.Create(f);
+  b.Parent := s3;
+  b.Caption := 'On third';
+  Print(IntToStr(pc.PageCount) + ' ' + pc.Pages[1].Caption + ' ' + IntToStr(s3.PageIndex));
+  Print(s2.PageControl = pc);
+  pc.ActivePage := s2;
+  Print(pc.ActivePageIndex);
+  pc.ActivePageIndex := 0;
+  pc.OnChanging := @Changing;
+  pc.OnChange := 'Changed';
+  f.ShowModal;
+  Print(pc.ActivePage.Caption);
+  pc.SelectNextPage(True);
+  Print(pc.ActivePage.Caption);
+  f.Free;
+end.)")),
+              QString());
+    EXPECT_EQ(tabs, QStringList({"First", "Second", "Third"}));
+    EXPECT_EQ(afterRefused, 0);
+    EXPECT_EQ(afterAllowed, 2);
+    EXPECT_EQ(printed, QStringList({"3 Second 2", "True", "1", "leaving First", "leaving First", "now Third", "Third",
+                                    "leaving Third", "now First", "First"}));
+}
+
+TEST_F(Forms, StatusBarPanelsTabControlToolBarAndDatePickersReachTheirWidgets)
+{
+    QStringList panels, simple, tabs;
+    QRect first, second;
+    whenModal([&](QDialog* form) {
+        // The status bar: a frame at the bottom with a label per panel.
+        for (QLabel* l : form->findChildren<QLabel*>())
+            panels << l->text();
+        auto* bar = child<QTabBar>(form, QString());
+        for (int i = 0; i < bar->count(); ++i)
+            tabs << bar->tabText(i);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        auto* open = child<QToolButton>(form, QStringLiteral("Open"));
+        auto* save = child<QToolButton>(form, QStringLiteral("Save"));
+        first = open->geometry();
+        second = save->geometry();
+        EXPECT_GE(save->width(), save->sizeHint().width());   // captions given after joining the bar fit
+        QTest::mouseClick(save, Qt::LeftButton);
+        auto* picker = child<QDateTimeEdit>(form, QString());
+        EXPECT_EQ(picker->date(), QDate(2024, 2, 29));
+        auto* calendar = child<QCalendarWidget>(form, QString());
+        EXPECT_EQ(calendar->selectedDate(), QDate(2025, 12, 31));
+        form->close();
+    });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var
+  f: TForm;
+  sb: TStatusBar;
+  tc: TTabControl;
+  tb: TToolBar;
+  b1, b2, gap: TToolButton;
+  dp: TDateTimePicker;
+  mc: TMonthCalendar;
+procedure TabChanged(Sender: TObject);
+begin
+  Print('tab ' + tc.Tabs[tc.TabIndex]);
+end;
+procedure Clicked(Sender: TObject);
+begin
+  Print('clicked ' + TToolButton(Sender).Caption);
+  sb.Panels.Items[1].Text := 'saved';
+end;
+begin
+  f := TForm.Create(nil);
+  f.Width := 500;
+  f.Height := 400;
+  sb := TStatusBar.Create(f);
+  sb.Parent := f;
+  sb.Panels.Add.Text := 'Ready';
+  sb.Panels.Items[0].Width := 100;
+  sb.Panels.Add;
+  Print(IntToStr(sb.Panels.Count) + ' ' + IntToStr(sb.Align) + ' ' + IntToStr(sb.Top + sb.Height));
+  tb := TToolBar.Create(f);
+  tb.Parent := f;
+  tb.ShowCaptions := True;
+  b1 := TToolButton.Create(f);
+  b1.Parent := tb;
+  b1.Caption := 'Open';
+  gap := TToolButton.Create(f);
+  gap.Parent := tb;
+  gap.Style := tbsSeparator;
+  b2 := TToolButton.Create(f);
+  b2.Parent := tb;
+  b2.Caption := 'Save';
+  b2.OnClick := 'Clicked';
+  tc := TTabControl.Create(f);
+  tc.Parent := f;
+  tc.Top := 40;
+  tc.Width := 300;
+  tc.Height := 100;
+  tc.Tabs.Add('One');
+  tc.Tabs.Add('Two');
+  tc.TabIndex := 0;
+  tc.OnChange := 'TabChanged';
+  dp := TDateTimePicker.Create(f);
+  dp.Parent := f;
+  dp.Top := 150;
+  dp.Date := EncodeDate(2024, 2, 29);
+  dp.Time := EncodeTime(13, 45, 0, 0);
+  Print(FormatDateTime('yyyy-mm-dd hh:nn', dp.DateTime));
+  mc := TMonthCalendar.Create(f);
+  mc.Parent := f;
+  mc.Top := 180;
+  mc.Date := EncodeDate(2025, 12, 31);
+  Print(DateToStr(mc.Date) = DateToStr(EncodeDate(2025, 12, 31)));
+  f.ShowModal;
+  sb.SimplePanel := True;
+  sb.Name := 'Status1';
+  f.Status1.SimpleText := 'simple';
+  Print(f.Status1.SimpleText);
+  f.Free;
+end.)")),
+              QString());
+    EXPECT_TRUE(panels.contains(QStringLiteral("Ready")));
+    EXPECT_EQ(tabs, QStringList({"One", "Two"}));
+    EXPECT_EQ(first.top(), second.top());
+    EXPECT_GE(second.left(), first.right() + 8);   // after the separator
+    EXPECT_EQ(printed, QStringList({"2 2 400", "2024-02-29 13:45", "True", "tab Two", "clicked Save", "simple"}));
+}
+
+TEST_F(Forms, CloseWithCaFreeFreesTheFormAndItsControls)
+{
+    const int before = forms::ComponentObject::liveCount();
+    // Modal: the form goes when ShowModal returns; the script's references read as freed.
+    whenModal([&](QDialog* form) { form->close(); });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var f: TForm; b: TButton;
+procedure Closing(Sender: TObject; var Action: TCloseAction);
+begin
+  Action := caFree;
+end;
+begin
+  f := TForm.Create(nil);
+  b := TButton.Create(f);
+  b.Parent := f;
+  f.OnClose := 'Closing';
+  Print(f.ShowModal);
+  try
+    Print(b.Caption);
+  except
+    Print(ExceptionMessage);
+  end;
+  f.Caption := 'gone';
+end.)")),
+              QStringLiteral("Access violation: the object has been freed"));
+    EXPECT_EQ(printed, QStringList({"2", "Access violation: the object has been freed"}));
+    EXPECT_EQ(forms::ComponentObject::liveCount(), before);
+
+    // Not modal: freed once the close event is over.
+    printed.clear();
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var f: TForm;
+procedure Closing(Sender: TObject; var Action: TCloseAction);
+begin
+  Action := caFree;
+end;
+begin
+  f := TForm.Create(nil);
+  f.OnClose := @Closing;
+  f.Show;
+  f.Close;
+  Application.ProcessMessages;
+  try
+    f.Show;
+  except
+    Print(ExceptionClassName);
+  end;
+end.)")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"EAccessViolation"}));
+    EXPECT_EQ(forms::ComponentObject::liveCount(), before);
+}
+
+TEST_F(Forms, MouseEventsGiveButtonShiftAndPosition)
+{
+    whenModal([&](QDialog* form) {
+        QWidget* panel = form->childAt(QPoint(20, 20));
+        ASSERT_TRUE(panel);
+        QTest::mousePress(panel, Qt::RightButton, Qt::ShiftModifier, QPoint(10, 12));
+        QTest::mouseRelease(panel, Qt::RightButton, Qt::ShiftModifier, QPoint(11, 13));
+        QTest::mousePress(panel, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 6));
+        QMouseEvent move(QEvent::MouseMove, QPointF(30, 40), panel->mapToGlobal(QPointF(30, 40)), Qt::NoButton,
+                         Qt::LeftButton, Qt::ControlModifier);
+        QCoreApplication::sendEvent(panel, &move);
+        QTest::mouseRelease(panel, Qt::LeftButton, Qt::ControlModifier, QPoint(30, 40));
+        form->close();
+    });
+    EXPECT_EQ(run(QStringLiteral("BasicScript"), QStringLiteral(R"(Dim f, p
+Sub Down(Sender, Button, Shift, X, Y)
+  Print("down " & Button & " " & Shift & " " & X & "," & Y)
+End Sub
+Sub Moved(Sender, Shift, X, Y)
+  Print("move " & Shift & " " & X & "," & Y)
+End Sub
+Sub Up(Sender, Button, Shift, X, Y)
+  Print("up " & Button & " " & Shift & " " & X & "," & Y)
+End Sub
+Sub Clicked(Sender)
+  Print("click")
+End Sub
+f = new TForm(nil)
+p = new TPanel(f)
+p.Parent = f
+p.SetBounds(10, 10, 100, 100)
+p.OnMouseDown = AddressOf Down
+p.OnMouseMove = "Moved"
+p.OnMouseUp = "Up"
+p.OnClick = "Clicked"
+f.ShowModal
+f.Free)")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"down 1 17 10,12", "up 1 17 11,13", "down 0 12 5,6", "move 12 30,40",
+                                    "up 0 12 30,40", "click"}));
+}
+
+TEST_F(Forms, OnPaintDrawsThroughTheCanvasOfAPaintBoxAndAForm)
+{
+    QImage box, whole;
+    whenModal([&](QDialog* form) {
+        QTest::qWait(20);
+        QWidget* paintBox = form->childAt(QPoint(60, 60));
+        ASSERT_TRUE(paintBox);
+        box = paintBox->grab().toImage();
+        whole = form->grab().toImage();
+        form->close();
+    });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var f: TForm; pb: TPaintBox; painted: Integer;
+procedure PaintBox(Sender: TObject);
+begin
+  pb.Canvas.Brush.Color := clRed;
+  pb.Canvas.FillRect(0, 0, 40, 20);
+  pb.Canvas.Pen.Color := clBlue;
+  pb.Canvas.MoveTo(0, 30);
+  pb.Canvas.LineTo(40, 30);
+  painted := painted + 1;
+end;
+procedure PaintForm(Sender: TObject);
+begin
+  f.Canvas.Brush.Color := clLime;
+  f.Canvas.FillRect(200, 0, 220, 10);
+end;
+begin
+  f := TForm.Create(nil);
+  f.Width := 300;
+  f.Height := 200;
+  pb := TPaintBox.Create(f);
+  pb.Parent := f;
+  pb.SetBounds(50, 50, 80, 60);
+  pb.OnPaint := 'PaintBox';
+  f.OnPaint := 'PaintForm';
+  f.ShowModal;
+  Print(painted > 0);
+  f.Free;
+end.)")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"True"}));
+    ASSERT_FALSE(box.isNull());
+    EXPECT_EQ(box.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(box.pixelColor(39, 19), QColor(Qt::red));
+    EXPECT_EQ(box.pixelColor(20, 30), QColor(Qt::blue));
+    EXPECT_NE(box.pixelColor(60, 5), QColor(Qt::red));
+    EXPECT_EQ(whole.pixelColor(210, 5), QColor(Qt::green));
+}
+
+TEST_F(Forms, CommonDialogsRunTheRealQtDialogsAndReturnTheChoice)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("report.txt"));
+    writeText(chosen, QStringLiteral("x"));
+    consts.insert(QStringLiteral("Folder"), dir.path());
+    QStringList kinds;
+    auto answerNext = [&] {
+        whenModal([&](QDialog* d) {
+            kinds << QString::fromLatin1(d->metaObject()->className());
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                // Typed into the dialog's name field and confirmed with Enter, as a user would.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_TRUE(name);
+                name->setText(files->acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("saved")
+                                                                            : QStringLiteral("report.txt"));
+                QTest::keyClick(name, Qt::Key_Return);
+            } else if (auto* colours = qobject_cast<QColorDialog*>(d)) {
+                colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
+                colours->accept();
+            } else if (auto* fonts = qobject_cast<QFontDialog*>(d)) {
+                QFont font = fonts->currentFont();
+                font.setPointSize(17);
+                fonts->setCurrentFont(font);
+                fonts->accept();
+            } else {
+                d->accept();
+            }
+        });
+    };
+    const QString script = QStringLiteral(R"(var o: TOpenDialog; s: TSaveDialog; c: TColorDialog; fd: TFontDialog; pd: TPrintDialog;
+begin
+  o := TOpenDialog.Create(nil);
+  o.InitialDir := Folder;
+  o.Filter := 'Text|*.txt';
+  Print(o.Execute);
+  Print(o.FileName);
+  s := TSaveDialog.Create(nil);
+  s.InitialDir := Folder;
+  s.DefaultExt := 'pas';
+  Print(s.Execute);
+  Print(s.FileName);
+  c := TColorDialog.Create(nil);
+  Print(c.Execute);
+  Print(c.Color);
+  fd := TFontDialog.Create(nil);
+  Print(fd.Execute);
+  Print(fd.Font.Size);
+  pd := TPrintDialog.Create(nil);
+  pd.Copies := 3;
+  Print(pd.Execute);
+  Print(pd.Copies);
+  o.Free; s.Free; c.Free; fd.Free; pd.Free;
+end.)");
+    // Each dialog is answered in turn: one poll per dialog.
+    int answered = 0;
+    QTimer next;
+    next.setInterval(10);
+    QObject::connect(&next, &QTimer::timeout, [&] {
+        if (!poll_ && answered < 5) {
+            ++answered;
+            answerNext();
+        }
+    });
+    next.start();
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), script), QString());
+    EXPECT_EQ(kinds, QStringList({"QFileDialog", "QFileDialog", "QColorDialog", "QFontDialog", "QPrintDialog"}));
+    EXPECT_EQ(printed,
+              QStringList({"True", chosen, "True", dir.filePath(QStringLiteral("saved.pas")), "True", "5649426", "True", "17", "True", "3"}));
+}
+
+TEST_F(Forms, ShapesSplittersScrollBoxesAnchorsTabOrderAndButtonKindsAct)
+{
+    QImage shape;
+    int panelAfterDrag = 0;
+    QPoint okBefore, okAfter;
+    int scrollRange = -1;
+    QStringList focusOrder;
+    whenModal([&](QDialog* form) {
+        shape = form->childAt(QPoint(160, 20))->grab().toImage();
+        // Dragging the splitter 50 pixels right widens the panel on its left.
+        QWidget* splitter = form->childAt(QPoint(101, 50));
+        ASSERT_TRUE(splitter);
+        QTest::mousePress(splitter, Qt::LeftButton, {}, QPoint(1, 50));
+        QMouseEvent move(QEvent::MouseMove, QPointF(51, 50), splitter->mapToGlobal(QPointF(51, 50)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(splitter, &move);
+        QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(51, 50));
+        panelAfterDrag = form->childAt(QPoint(5, 5))->width();
+        // The OK button is anchored right and bottom.
+        auto* ok = child<QPushButton>(form, QStringLiteral("OK"));
+        okBefore = ok->pos();
+        form->resize(form->width() + 100, form->height() + 50);
+        okAfter = ok->pos();
+        auto* area = child<QScrollArea>(form, QString());
+        scrollRange = area->verticalScrollBar()->maximum();
+        // The focus chain (what Tab follows) goes through the edits in TabOrder.
+        auto edits = form->findChildren<QLineEdit*>();
+        QWidget* at = nullptr;
+        for (QLineEdit* e : edits)
+            if (e->text() == QStringLiteral("first"))
+                at = e;
+        ASSERT_TRUE(at);
+        for (int i = 0; i < 20 && focusOrder.size() < 3; ++i, at = at->nextInFocusChain())
+            if (auto* e = qobject_cast<QLineEdit*>(at); e && !e->text().isEmpty())
+                focusOrder << e->text();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var
+  f: TForm; p: TPanel; sp: TSplitter; sh: TShape; ok: TBitBtn; sb: TScrollBox; e, e1, e2, e3: TEdit;
+begin
+  f := TForm.Create(nil);
+  f.Width := 400;
+  f.Height := 300;
+  p := TPanel.Create(f);
+  p.Parent := f;
+  p.Align := alLeft;
+  p.Width := 100;
+  sp := TSplitter.Create(f);
+  sp.Parent := f;
+  sh := TShape.Create(f);
+  sh.Parent := f;
+  sh.SetBounds(150, 10, 40, 40);
+  sh.Brush.Color := clRed;
+  sh.Pen.Color := clBlue;
+  ok := TBitBtn.Create(f);
+  ok.Parent := f;
+  ok.Kind := bkOK;
+  ok.SetBounds(300, 250, 75, 25);
+  ok.Anchors := akRight + akBottom;
+  sb := TScrollBox.Create(f);
+  sb.Parent := f;
+  sb.SetBounds(150, 100, 100, 80);
+  e := TEdit.Create(f);
+  e.Parent := sb;
+  e.Top := 200;
+  e1 := TEdit.Create(f);
+  e1.Parent := f;
+  e1.SetBounds(260, 10, 60, 24);
+  e1.Text := 'second';
+  e2 := TEdit.Create(f);
+  e2.Parent := f;
+  e2.SetBounds(260, 40, 60, 24);
+  e2.Text := 'first';
+  e3 := TEdit.Create(f);
+  e3.Parent := f;
+  e3.SetBounds(260, 70, 60, 24);
+  e3.Text := 'third';
+  e2.TabOrder := 0;
+  e1.TabOrder := 1;
+  e3.TabOrder := 2;
+  Print(ok.Caption + ' ' + IntToStr(ok.ModalResult) + ' ' + IntToStr(sp.Left));
+  Print(e.Parent = sb);
+  Print(f.ShowModal);
+  Print(p.Width);
+  f.Free;
+end.)")),
+              QString());
+    ASSERT_FALSE(shape.isNull());
+    EXPECT_EQ(shape.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(shape.pixelColor(0, 20), QColor(Qt::blue));
+    EXPECT_EQ(panelAfterDrag, 150);
+    EXPECT_EQ(okAfter - okBefore, QPoint(100, 50));
+    EXPECT_GT(scrollRange, 0);
+    EXPECT_EQ(focusOrder, QStringList({"first", "second", "third"}));
+    EXPECT_EQ(printed, QStringList({"OK 1 100", "True", "1", "150"}));
+}
+
+TEST_F(Forms, SleepKeepsTimersAndWindowsRunning)
+{
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var t: TTimer; ticks: Integer;
+procedure Tick(Sender: TObject);
+begin
+  ticks := ticks + 1;
+end;
+begin
+  t := TTimer.Create(nil);
+  t.Interval := 10;
+  t.OnTimer := 'Tick';
+  Sleep(300);
+  Print(ticks > 3);
+  t.Free;
+end.)")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"True"}));
 }

@@ -1,0 +1,9 @@
+// Owned components are members found by name when the chain runs.
+var owner = TComponent.Create(nil);
+var part = TComponent.Create(owner);
+part.Name = "Part1";
+Print(owner.Part1.Name);                // expect: Part1
+owner.Part1.Name = "Renamed";
+Print(part.Name);                       // expect: Renamed
+Print(owner.Missing.Name);
+// expect runtime error: Undeclared identifier: 'Missing'
