@@ -413,6 +413,8 @@ TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables) {
         "  with a do\n"
         "    Print(Count);\n"
         "  Print(b.Count);\n"
+        "  a.Free;\n"
+        "  b.Free;\n"
         "end.")), QString());
     EXPECT_EQ(printed, QStringList({"1", "1"}));
     EXPECT_NE(script.Find(QStringLiteral("_WithList_0")), nullptr);

@@ -10,6 +10,8 @@ Variant getList() { return a[1]; }
   Print(a[0][1]);                  // expect: y
   getList().Add("g");
   Print(getList().Count);          // expect: 1
+  a[0].Free();
+  a[1].Free();
   a[1] = "abc";
   Print(a[1][2]);                  // expect: b
 }

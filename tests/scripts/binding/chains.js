@@ -12,5 +12,10 @@ Print(getList().Count);            // expect: 1
 var t = VarArrayCreate([0, 0], varVariant);
 t[0] = "abc";
 Print(t[0][2]);                    // expect: b
-a[0].Nothing();
+a[1].Free();
+try {
+  a[0].Nothing();
+} finally {
+  a[0].Free();
+}
 // expect runtime error: Undeclared identifier: 'Nothing'

@@ -28,9 +28,14 @@ begin
   v := VarArrayCreate([0, 1], varVariant);
   v[0] := 'def';
   Print(v[0][3]);                  // expect: f
+  a[0].Free;
   a[0] := 'text';
   Print(a[0][4]);                  // expect: t
   a[0] := nil;
-  a[0].Add('w');
+  try
+    a[0].Add('w');
+  finally
+    a[1].Free;
+  end;
 end.
 // expect runtime error: Access violation: the object is nil

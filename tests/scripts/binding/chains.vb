@@ -10,5 +10,7 @@ a[0].Add("y")
 Print(a[0].Count)                  ' expect: 2
 GetList().Add("g")
 Print(GetList().Count)             ' expect: 1
+a[0].Free()
+a[1].Free()
 a[2] = "abc"
 Print(a[2][2])                     ' expect: b

@@ -33,4 +33,7 @@ begin
   // expect: EFCreateError Unable to create file "": No file name specified
   try fs := TFileStream.Create('', fmOpenRead); except Print(ExceptionClassName + ' ' + ExceptionMessage); end;
   // expect: EFOpenError Unable to open file "": No file name specified
+  ms.Free;
+  doc.Free;
+  sl.Free;
 end.

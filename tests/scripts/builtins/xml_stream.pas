@@ -18,4 +18,7 @@ begin
   Print(ms.Position);              // expect: 38
   doc.LoadFromStream(ms);
   Print(doc.Root.Name);            // expect: second
+  doc.Free;
+  ms.Free;
+  sl.Free;
 end.

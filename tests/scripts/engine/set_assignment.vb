@@ -5,3 +5,4 @@ Set b = a
 b.Add("shared")
 Print(a.Count)                     ' expect: 1
 Print(a[0])                        ' expect: shared
+a.Free()

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -311,22 +312,27 @@ TEST_F(HotKeysX11, StopKeyAlsoEndsARunInTheEditor)
     ASSERT_TRUE(window->selectFile(QStringLiteral("e.pas")));
     std::atomic<bool> stopped{false};
     std::thread presser;
+    const QString reached = folder + QStringLiteral("reached.txt");
     DialogAnswers answers;
     answers
         .then([&](QWidget* w) {
             auto* editor = qobject_cast<TDlg_fsEditor*>(w);
             ASSERT_NE(editor, nullptr);
-            editor->fsSyntMemo->setText(QStringLiteral("begin\n  Msg_Add('looping');\n  while True do ;\nend.\n"));
+            // The script leaves a file when it reaches the loop, so the key comes while the loop runs
+            // (however slowly the lines before it run).
+            editor->fsSyntMemo->setText(QStringLiteral("var sl: TStringList;\nbegin\n  sl := TStringList.Create;\n"
+                                                       "  sl.SaveToFile('%1');\n  sl.Free;\n  while True do ;\nend.\n")
+                                            .arg(reached));
             presser = std::thread([&] {
                 QElapsedTimer wait;
                 wait.start();
-                while (!p.runStatus().busy() && wait.elapsed() < 10000)
+                while (!QFileInfo::exists(reached) && wait.elapsed() < 10000)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 server.press(QStringLiteral("ctrl+shift+Pause"));
                 stopped = true;
             });
             QTest::mouseClick(editor->sb_Exec, Qt::LeftButton);
-            EXPECT_EQ(editor->fsSyntMemo->caretLine(), 3);
+            EXPECT_EQ(editor->fsSyntMemo->caretLine(), 6);
             editor->setModified(false);
             QTest::mouseClick(editor->CancelBtn, Qt::LeftButton);
         })
@@ -336,7 +342,7 @@ TEST_F(HotKeysX11, StopKeyAlsoEndsARunInTheEditor)
         presser.join();
     EXPECT_TRUE(stopped.load());
     ASSERT_EQ(answers.texts.size(), 1);
-    EXPECT_TRUE(answers.texts[0].startsWith(u"Error in 3:")) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].startsWith(u"Error in 6:")) << answers.texts[0].toStdString();
     EXPECT_TRUE(answers.texts[0].endsWith(u" -> Script stopped")) << answers.texts[0].toStdString();
     EXPECT_FALSE(p.runStatus().busy());
 }
