@@ -7,6 +7,10 @@ TComponent owner, part;
   Print(owner.Part1.Name);              // expect: Part1
   owner.Part1.Name = "Renamed";
   Print(part.Name);                     // expect: Renamed
-  Print(owner.Missing.Name);
+  try {
+    Print(owner.Missing.Name);
+  } finally {
+    owner.Free;
+  }
 }
 // expect runtime error: Undeclared identifier: 'Missing'

@@ -17,7 +17,11 @@ begin
   Rename(owner);
   Print(part.Name);                     // expect: Renamed
   Print(owner.Renamed.Name);            // expect: Renamed
-  owner.Part1.Name := 'x';
+  try
+    owner.Part1.Name := 'x';
+  finally
+    owner.Free;
+  end;
 end.
 // expect runtime error: Undeclared identifier: 'Part1'
-// expect runtime error at: 20:3
+// expect runtime error at: 21:5

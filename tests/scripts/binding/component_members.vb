@@ -7,5 +7,9 @@ part.Name = "Part1"
 Print(owner.Part1.Name)                 ' expect: Part1
 owner.Part1.Name = "Renamed"
 Print(part.Name)                        ' expect: Renamed
-Print(owner.Missing.Name)
+Try
+  Print(owner.Missing.Name)
+Finally
+  owner.Free()
+End Try
 ' expect runtime error: Undeclared identifier: 'Missing'
