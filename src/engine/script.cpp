@@ -11,6 +11,7 @@
 #include "engine/exec.h"
 #include "engine/lexer.h"
 #include "platform/sysutils_format.h"
+#include "platform/text_helpers.h"
 
 namespace ormivex {
 
@@ -76,7 +77,7 @@ QString fsTypeToString(TfsVarType typ, const QString& typeName) {
 // ---- items -------------------------------------------------------------------------------------------
 
 TfsCustomVariable::TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(name.toUpper()) {}
+    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(UpperCaseName(name)) {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
@@ -216,9 +217,12 @@ struct DeclaredMethod {
     std::vector<DeclaredParam> params;
 };
 
-DeclaredMethod readDeclaration(const QString& syntax) {
+void readParams(TfsParser& p, DeclaredMethod& d);
+
+// `p` is a scanner with the default settings (one serves every declaration: making one costs more than
+// reading a declaration).
+DeclaredMethod readDeclaration(const QString& syntax, TfsParser& p) {
     DeclaredMethod d;
-    TfsParser p;
     p.SetText(syntax);
     QString kindWord = p.ReadIdent();
     if (kindWord.startsWith(QLatin1String("macro"), Qt::CaseInsensitive)) {
@@ -227,19 +231,23 @@ DeclaredMethod readDeclaration(const QString& syntax) {
     }
     d.isFunction = kindWord.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0;
     d.name = p.ReadIdent();
+    readParams(p, d);
     if (d.isFunction) {
         const int colon = syntax.lastIndexOf(u':');
         if (colon >= 0) {
-            TfsParser t;
-            t.SetText(syntax.mid(colon + 1));
-            d.typeName = t.ReadIdent();
+            p.SetText(syntax.mid(colon + 1));
+            d.typeName = p.ReadIdent();
             d.hasResultType = true;
         }
     }
+    return d;
+}
+
+void readParams(TfsParser& p, DeclaredMethod& d) {
     const int save = p.Position();
     if (readChar(p) != QLatin1String("(")) {
         p.SetPosition(save);
-        return d;
+        return;
     }
     for (;;) {
         const int groupStart = p.Position();
@@ -307,7 +315,6 @@ DeclaredMethod readDeclaration(const QString& syntax) {
         if (c != QLatin1String(";"))
             break;
     }
-    return d;
 }
 
 // Host libraries declare the same few hundred strings into every program a process builds: each is read
@@ -315,10 +322,11 @@ DeclaredMethod readDeclaration(const QString& syntax) {
 const DeclaredMethod& declaration(const QString& syntax) {
     static QMutex mutex;
     static std::unordered_map<QString, std::unique_ptr<const DeclaredMethod>> read;
+    static TfsParser scanner;
     QMutexLocker lock(&mutex);
     auto& slot = read[syntax];
     if (!slot)
-        slot = std::make_unique<const DeclaredMethod>(readDeclaration(syntax));
+        slot = std::make_unique<const DeclaredMethod>(readDeclaration(syntax, scanner));
     return *slot;
 }
 
@@ -446,7 +454,7 @@ bool TfsClassVariable::InheritsFrom(const QString& className) const {
 }
 
 TfsCustomHelper* TfsClassVariable::FindMember(const QString& name) const {
-    const QString upper = name.toUpper();
+    const QString upper = UpperCaseName(name);
     int guard = 0;
     for (const TfsClassVariable* c = this; c && guard < 100; c = c->Ancestor(), ++guard)
         for (const auto& m : c->members_)
@@ -600,11 +608,11 @@ void TfsScript::AddAlias(TfsCustomVariable* item) {
 }
 
 TfsCustomVariable* TfsScript::Find(const QString& name) const {
-    return byName_.value(name.toUpper(), nullptr);
+    return byName_.value(UpperCaseName(name), nullptr);
 }
 
 TfsCustomVariable* TfsScript::FindInChain(const QString& name) const {
-    const QString upper = name.toUpper();
+    const QString upper = UpperCaseName(name);
     for (const TfsScript* p = this; p; p = p->parent_)
         if (TfsCustomVariable* v = p->byName_.value(upper, nullptr))
             return v;
@@ -638,7 +646,7 @@ TfsVarType TfsScript::TypeOf(const QString& typeName) const {
         {QStringLiteral("CHAR"), fvtChar},     {QStringLiteral("STRING"), fvtString},
         {QStringLiteral("VARIANT"), fvtVariant}, {QStringLiteral("ARRAY"), fvtArray},
         {QStringLiteral("CONSTRUCTOR"), fvtConstructor}};
-    return standard.value(typeName.toUpper(), fvtClass);
+    return standard.value(UpperCaseName(typeName), fvtClass);
 }
 
 void TfsScript::AddType(const QString& typeName, TfsVarType typ) {

@@ -38,6 +38,7 @@
 #include "engine/object.h"
 #include "engine/script_error.h"
 #include "engine/variant.h"
+#include "platform/text_helpers.h"
 
 namespace ormivex {
 
@@ -118,7 +119,7 @@ public:
 protected:
     void SetName(const QString& name) {
         name_ = name;
-        upperName_ = name.toUpper();
+        upperName_ = UpperCaseName(name);
     }
     TfsItemKind kind_ = TfsItemKind::Other;
 
