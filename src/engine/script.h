@@ -241,7 +241,7 @@ public:
         : Instance(instance), Handler(handler), instanceRef_(instance) {}
     virtual ~TfsCustomEvent() {
         if (Unbind)
-            if (TObject* o = instanceRef_.objectOrNull())
+            if (TObject* o = instanceRef_.get())
                 Unbind(o, nullptr);
     }
     // Runs the script procedure with these arguments; by-reference parameters are copied back.
@@ -251,7 +251,7 @@ public:
     TfsEventBinder Unbind;   // set by the engine: clears the event when the bridge goes
 
 private:
-    Variant instanceRef_;   // tells whether the object still lives
+    ObjectRef instanceRef_;   // tells whether the object still lives
 };
 
 // One published property of an exposed C++ class: turned into a member when the class is registered.
