@@ -14,6 +14,8 @@
 
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <tuple>
 #include <type_traits>
@@ -26,6 +28,50 @@ namespace {
 constexpr unsigned kUnknownName = 0x80020006;
 constexpr unsigned kBadIndex = 0x8002000B;
 constexpr unsigned kFailed = 0x80004005;
+
+// The spreadsheet library is loaded when the first workbook is written: most runs never write one, and
+// loading it with the libraries it needs is a large part of a process's start.
+#define ORMIVEX_XLSX_FUNCTIONS(X)                                                                              \
+    X(workbook_new) X(workbook_new_opt) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close)     \
+    X(worksheet_write_blank) X(worksheet_write_string) X(worksheet_write_number) X(worksheet_write_boolean)     \
+    X(format_set_bold) X(format_set_font_color) X(format_set_font_size) X(format_set_text_wrap)                 \
+    X(format_set_align) X(format_set_left) X(format_set_right) X(format_set_top) X(format_set_bottom)           \
+    X(lxw_strerror)
+
+struct XlsxLibrary {
+#define ORMIVEX_XLSX_MEMBER(f) decltype(&::f) f = nullptr;
+    ORMIVEX_XLSX_FUNCTIONS(ORMIVEX_XLSX_MEMBER)
+#undef ORMIVEX_XLSX_MEMBER
+};
+
+// The library, loaded once for the life of the process; a library that cannot be loaded fails each
+// save with the reason.
+const XlsxLibrary& xlsx()
+{
+    static const XlsxLibrary* const lib = []() -> const XlsxLibrary* {
+        void* handle = dlopen(ORMIVEX_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        auto* l = new XlsxLibrary;
+#define ORMIVEX_XLSX_LOAD(f) l->f = reinterpret_cast<decltype(&::f)>(dlsym(handle, #f));
+        ORMIVEX_XLSX_FUNCTIONS(ORMIVEX_XLSX_LOAD)
+#undef ORMIVEX_XLSX_LOAD
+        bool complete = true;
+#define ORMIVEX_XLSX_CHECK(f) complete = complete && l->f;
+        ORMIVEX_XLSX_FUNCTIONS(ORMIVEX_XLSX_CHECK)
+#undef ORMIVEX_XLSX_CHECK
+        if (!complete) {
+            delete l;
+            return nullptr;
+        }
+        return l;
+    }();
+    if (!lib)
+        throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
+                                            QStringLiteral("Unable to load the spreadsheet library \"%1\".")
+                                                .arg(QLatin1StringView(ORMIVEX_XLSXWRITER_LIBRARY)));
+    return *lib;
+}
 
 QString& exportsFolder()
 {
@@ -357,25 +403,25 @@ uint8_t borderStyle(int lineStyle, int weight)
 
 lxw_format* makeFormat(lxw_workbook* wb, const XlsxFormat& f)
 {
-    lxw_format* fmt = workbook_add_format(wb);
+    lxw_format* fmt = xlsx().workbook_add_format(wb);
     if (f.bold)
-        format_set_bold(fmt);
+        xlsx().format_set_bold(fmt);
     if (f.color != 0) {
         const int c = f.color;
-        format_set_font_color(fmt, lxw_color_t(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
+        xlsx().format_set_font_color(fmt, lxw_color_t(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)));
     }
     if (f.size > 0)
-        format_set_font_size(fmt, f.size);
+        xlsx().format_set_font_size(fmt, f.size);
     if (f.wrap)
-        format_set_text_wrap(fmt);
+        xlsx().format_set_text_wrap(fmt);
     if (uint8_t h = horizontalAlign(f.horizontal); h != LXW_ALIGN_NONE)
-        format_set_align(fmt, h);
+        xlsx().format_set_align(fmt, h);
     if (uint8_t v = verticalAlign(f.vertical); v != LXW_ALIGN_VERTICAL_BOTTOM)
-        format_set_align(fmt, v);
-    format_set_left(fmt, borderStyle(f.lineStyle[0], f.weight[0]));
-    format_set_right(fmt, borderStyle(f.lineStyle[1], f.weight[1]));
-    format_set_top(fmt, borderStyle(f.lineStyle[2], f.weight[2]));
-    format_set_bottom(fmt, borderStyle(f.lineStyle[3], f.weight[3]));
+        xlsx().format_set_align(fmt, v);
+    xlsx().format_set_left(fmt, borderStyle(f.lineStyle[0], f.weight[0]));
+    xlsx().format_set_right(fmt, borderStyle(f.lineStyle[1], f.weight[1]));
+    xlsx().format_set_top(fmt, borderStyle(f.lineStyle[2], f.weight[2]));
+    xlsx().format_set_bottom(fmt, borderStyle(f.lineStyle[3], f.weight[3]));
     return fmt;
 }
 
@@ -387,23 +433,23 @@ lxw_error writeCell(lxw_worksheet* ws, int row, int col, const XlsxCell& c, lxw_
     switch (c.kind) {
     case XlsxCell::Kind::Text:
         if (c.text.isEmpty())
-            return worksheet_write_blank(ws, r, cc, fmt);
-        return worksheet_write_string(ws, r, cc, Xlsx_CellText(c.text, row, col).constData(), fmt);
+            return xlsx().worksheet_write_blank(ws, r, cc, fmt);
+        return xlsx().worksheet_write_string(ws, r, cc, Xlsx_CellText(c.text, row, col).constData(), fmt);
     case XlsxCell::Kind::Number:
-        return worksheet_write_number(ws, r, cc, c.number, fmt);
+        return xlsx().worksheet_write_number(ws, r, cc, c.number, fmt);
     case XlsxCell::Kind::Boolean:
-        return worksheet_write_boolean(ws, r, cc, c.number != 0, fmt);
+        return xlsx().worksheet_write_boolean(ws, r, cc, c.number != 0, fmt);
     case XlsxCell::Kind::Blank:
         break;
     }
-    return worksheet_write_blank(ws, r, cc, fmt);
+    return xlsx().worksheet_write_blank(ws, r, cc, fmt);
 }
 
 ScriptError cellError(int row, int col, const QString& target, lxw_error err)
 {
     return TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
                                          QStringLiteral("Cannot write cell (%1, %2) of \"%3\". %4")
-                                             .arg(row).arg(col).arg(target, QString::fromUtf8(lxw_strerror(err))));
+                                             .arg(row).arg(col).arg(target, QString::fromUtf8(xlsx().lxw_strerror(err))));
 }
 
 QString newExportName()
@@ -454,14 +500,14 @@ QString XlsxWorkbook::save(const QString& path)
     const QString target = path.isEmpty() ? (savedPath_.isEmpty() ? newExportName() : savedPath_) : path;
     const QString temp = target + QStringLiteral(".part");
     const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook* wb = workbook_new(tempName.constData());
+    lxw_workbook* wb = xlsx().workbook_new(tempName.constData());
     if (!wb)
         throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
                                             QStringLiteral("Cannot create file \"%1\".").arg(target));
     std::map<XlsxFormat, lxw_format*> formats;
     const XlsxFormat plain;
     for (const Sheet& sheet : sheets_) {
-        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_worksheet* ws = xlsx().workbook_add_worksheet(wb, nullptr);
         for (const auto& [pos, c] : sheet) {
             lxw_format* fmt = nullptr;
             if (c.format < plain || plain < c.format) {
@@ -472,18 +518,18 @@ QString XlsxWorkbook::save(const QString& path)
             }
             const lxw_error written = writeCell(ws, pos.first, pos.second, c, fmt);
             if (written != LXW_NO_ERROR) {
-                workbook_close(wb);
+                xlsx().workbook_close(wb);
                 QFile::remove(temp);
                 throw cellError(pos.first, pos.second, target, written);
             }
         }
     }
-    const lxw_error err = workbook_close(wb);
+    const lxw_error err = xlsx().workbook_close(wb);
     if (err != LXW_NO_ERROR || std::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
         throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
                                             QStringLiteral("Cannot create file \"%1\". %2")
-                                                .arg(target, QString::fromUtf8(lxw_strerror(err))));
+                                                .arg(target, QString::fromUtf8(xlsx().lxw_strerror(err))));
     }
     savedPath_ = target;
     changed_ = false;
@@ -583,9 +629,9 @@ XlsxSheetStream::XlsxSheetStream(const QString& path) : d_(std::make_unique<Impl
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const QByteArray tempName = QFile::encodeName(d_->temp);
-    d_->wb = workbook_new_opt(tempName.constData(), &options);
+    d_->wb = xlsx().workbook_new_opt(tempName.constData(), &options);
     if (d_->wb)
-        d_->ws = workbook_add_worksheet(d_->wb, nullptr);
+        d_->ws = xlsx().workbook_add_worksheet(d_->wb, nullptr);
     if (!d_->ws)
         throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
                                             QStringLiteral("Cannot create file \"%1\".").arg(d_->target));
@@ -594,7 +640,7 @@ XlsxSheetStream::XlsxSheetStream(const QString& path) : d_(std::make_unique<Impl
 XlsxSheetStream::~XlsxSheetStream()
 {
     if (d_->wb) {
-        workbook_close(d_->wb);
+        xlsx().workbook_close(d_->wb);
         QFile::remove(d_->temp);
     }
 }
@@ -625,13 +671,13 @@ QString XlsxSheetStream::save(bool open)
 {
     lxw_workbook* wb = d_->wb;
     d_->wb = nullptr;
-    const lxw_error err = wb ? workbook_close(wb) : LXW_ERROR_CREATING_XLSX_FILE;
+    const lxw_error err = wb ? xlsx().workbook_close(wb) : LXW_ERROR_CREATING_XLSX_FILE;
     if (err != LXW_NO_ERROR
         || std::rename(QFile::encodeName(d_->temp).constData(), QFile::encodeName(d_->target).constData()) != 0) {
         QFile::remove(d_->temp);
         throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
                                             QStringLiteral("Cannot create file \"%1\". %2")
-                                                .arg(d_->target, QString::fromUtf8(lxw_strerror(err))));
+                                                .arg(d_->target, QString::fromUtf8(xlsx().lxw_strerror(err))));
     }
     if (open)
         uiServices().openDocument(d_->target);

@@ -119,6 +119,8 @@ void TfsParser::AddKeyword(const QString& word)
 
 bool TfsParser::IsKeyword(const QString& word) const
 {
+    if (keywords_.empty())   // the scanner of host declarations
+        return false;
     if (CaseSensitive)
         return std::binary_search(keywords_.begin(), keywords_.end(), word);
     if (keywordsAscii_ && word.size() <= 64) {

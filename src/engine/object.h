@@ -14,9 +14,18 @@ namespace ormivex {
 
 class TObject;
 
+// The life record: `object` is null once the object is freed; `refs` counts the holders (variants,
+// weak references). The record is freed by whichever goes last, the object or its last holder.
 struct TObjectLife {
     int refs = 0;
     TObject* object = nullptr;
+
+    void retain() { ++refs; }
+    // Gives up one holder's share; the last share of a freed object's record frees the record.
+    static void release(TObjectLife* life) {
+        if (life && --life->refs == 0 && !life->object)
+            delete life;
+    }
 };
 
 class TObject {
@@ -45,6 +54,31 @@ public:
 
 private:
     mutable TObjectLife* life_ = nullptr;
+};
+
+// A weak reference to an object: it reads as null once the object is freed.
+class ObjectRef {
+public:
+    ObjectRef() = default;
+    ObjectRef(TObject* object) : life_(object ? object->life() : nullptr) { retain(); }
+    ObjectRef(const ObjectRef& other) : life_(other.life_) { retain(); }
+    ObjectRef& operator=(const ObjectRef& other) {
+        if (life_ != other.life_) {
+            TObjectLife::release(life_);
+            life_ = other.life_;
+            retain();
+        }
+        return *this;
+    }
+    ~ObjectRef() { TObjectLife::release(life_); }
+    TObject* get() const { return life_ ? life_->object : nullptr; }
+
+private:
+    void retain() {
+        if (life_)
+            life_->retain();
+    }
+    TObjectLife* life_ = nullptr;
 };
 
 // An object with a name that owns other components (forms own their controls). Scripts reach owned

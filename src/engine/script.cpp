@@ -12,6 +12,7 @@
 #include "engine/exec.h"
 #include "engine/lexer.h"
 #include "platform/sysutils_format.h"
+#include "platform/text_helpers.h"
 
 namespace ormivex {
 
@@ -76,29 +77,8 @@ QString fsTypeToString(TfsVarType typ, const QString& typeName) {
 
 // ---- items -------------------------------------------------------------------------------------------
 
-QString upperName(const QString& name) {
-    // Names are nearly always ASCII: upper-cased here in one pass (no copy when already upper case); the
-    // general case mapping costs many times more per call.
-    qsizetype firstLower = -1;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (c >= 0x80)
-            return name.toUpper();
-        if (firstLower < 0 && c >= u'a' && c <= u'z')
-            firstLower = i;
-    }
-    if (firstLower < 0)
-        return name;
-    QString upper = name;
-    QChar* out = upper.data();
-    for (qsizetype i = firstLower; i < upper.size(); ++i)
-        if (out[i] >= u'a' && out[i] <= u'z')
-            out[i] = QChar(char16_t(out[i].unicode() - 32));
-    return upper;
-}
-
 TfsCustomVariable::TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(upperName(name)) {}
+    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(UpperCaseName(name)) {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
@@ -238,9 +218,12 @@ struct DeclaredMethod {
     std::vector<DeclaredParam> params;
 };
 
-DeclaredMethod readDeclaration(const QString& syntax) {
+void readParams(TfsParser& p, DeclaredMethod& d);
+
+// `p` is a scanner with the default settings (one serves every declaration: making one costs more than
+// reading a declaration).
+DeclaredMethod readDeclaration(const QString& syntax, TfsParser& p) {
     DeclaredMethod d;
-    TfsParser p;
     p.SetText(syntax);
     QString kindWord = p.ReadIdent();
     if (kindWord.startsWith(QLatin1String("macro"), Qt::CaseInsensitive)) {
@@ -249,19 +232,23 @@ DeclaredMethod readDeclaration(const QString& syntax) {
     }
     d.isFunction = kindWord.compare(QLatin1String("function"), Qt::CaseInsensitive) == 0;
     d.name = p.ReadIdent();
+    readParams(p, d);
     if (d.isFunction) {
         const int colon = syntax.lastIndexOf(u':');
         if (colon >= 0) {
-            TfsParser t;
-            t.SetText(syntax.mid(colon + 1));
-            d.typeName = t.ReadIdent();
+            p.SetText(syntax.mid(colon + 1));
+            d.typeName = p.ReadIdent();
             d.hasResultType = true;
         }
     }
+    return d;
+}
+
+void readParams(TfsParser& p, DeclaredMethod& d) {
     const int save = p.Position();
     if (readChar(p) != QLatin1String("(")) {
         p.SetPosition(save);
-        return d;
+        return;
     }
     for (;;) {
         const int groupStart = p.Position();
@@ -329,7 +316,6 @@ DeclaredMethod readDeclaration(const QString& syntax) {
         if (c != QLatin1String(";"))
             break;
     }
-    return d;
 }
 
 // Host libraries declare the same few hundred strings into every program a process builds: each is read
@@ -337,10 +323,11 @@ DeclaredMethod readDeclaration(const QString& syntax) {
 const DeclaredMethod& declaration(const QString& syntax) {
     static QMutex mutex;
     static std::unordered_map<QString, std::unique_ptr<const DeclaredMethod>> read;
+    static TfsParser scanner;
     QMutexLocker lock(&mutex);
     auto& slot = read[syntax];
     if (!slot)
-        slot = std::make_unique<const DeclaredMethod>(readDeclaration(syntax));
+        slot = std::make_unique<const DeclaredMethod>(readDeclaration(syntax, scanner));
     return *slot;
 }
 
@@ -468,7 +455,7 @@ bool TfsClassVariable::InheritsFrom(const QString& className) const {
 }
 
 TfsCustomHelper* TfsClassVariable::FindMember(const QString& name) const {
-    const QString upper = upperName(name);
+    const QString upper = UpperCaseName(name);
     int guard = 0;
     for (const TfsClassVariable* c = this; c && guard < 100; c = c->Ancestor(), ++guard)
         for (const auto& m : c->members_)
@@ -623,15 +610,15 @@ void TfsScript::AddAlias(TfsCustomVariable* item) {
 
 namespace {
 
-// Calls `lookUp` with the upper-case key of `name`. An ASCII name is upper-cased into a buffer on the
-// stack that the key only refers to: looking a name up allocates nothing.
+// Calls `lookUp` with the upper-case key of `name` (UpperCaseName's). An ASCII name is upper-cased into a
+// buffer on the stack that the key only refers to: looking a name up allocates nothing.
 template <typename LookUp>
 TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp) {
     QVarLengthArray<QChar, 64> buffer(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         if (c >= 0x80)
-            return lookUp(name.toUpper());
+            return lookUp(UpperCaseName(name));
         buffer[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
     }
     return lookUp(QString::fromRawData(buffer.data(), buffer.size()));
@@ -679,7 +666,7 @@ TfsVarType TfsScript::TypeOf(const QString& typeName) const {
         {QStringLiteral("CHAR"), fvtChar},     {QStringLiteral("STRING"), fvtString},
         {QStringLiteral("VARIANT"), fvtVariant}, {QStringLiteral("ARRAY"), fvtArray},
         {QStringLiteral("CONSTRUCTOR"), fvtConstructor}};
-    return standard.value(upperName(typeName), fvtClass);
+    return standard.value(UpperCaseName(typeName), fvtClass);
 }
 
 void TfsScript::AddType(const QString& typeName, TfsVarType typ) {

@@ -38,6 +38,7 @@
 #include "engine/object.h"
 #include "engine/script_error.h"
 #include "engine/variant.h"
+#include "platform/text_helpers.h"
 
 namespace ormivex {
 
@@ -82,9 +83,6 @@ class TfsRTTIModule;
 class TfsParamItem;
 
 // A named item of a program. Reading yields its stored value; writing stores it unless read-only.
-// A script name as the engine's lookups compare it: upper case, as the platform's identifiers ignore case.
-QString upperName(const QString& name);
-
 class TfsCustomVariable {
 public:
     TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName);
@@ -121,7 +119,7 @@ public:
 protected:
     void SetName(const QString& name) {
         name_ = name;
-        upperName_ = name.toUpper();
+        upperName_ = UpperCaseName(name);
     }
     TfsItemKind kind_ = TfsItemKind::Other;
 
@@ -243,7 +241,7 @@ public:
         : Instance(instance), Handler(handler), instanceRef_(instance) {}
     virtual ~TfsCustomEvent() {
         if (Unbind)
-            if (TObject* o = instanceRef_.objectOrNull())
+            if (TObject* o = instanceRef_.get())
                 Unbind(o, nullptr);
     }
     // Runs the script procedure with these arguments; by-reference parameters are copied back.
@@ -253,7 +251,7 @@ public:
     TfsEventBinder Unbind;   // set by the engine: clears the event when the bridge goes
 
 private:
-    Variant instanceRef_;   // tells whether the object still lives
+    ObjectRef instanceRef_;   // tells whether the object still lives
 };
 
 // One published property of an exposed C++ class: turned into a member when the class is registered.

@@ -101,35 +101,6 @@ protected:
     ListEncoding encoding_ = ListEncoding::Utf8;
 };
 
-// A weak reference to a script object: it reads as null once the object is freed.
-class ObjectRef {
-public:
-    ObjectRef() = default;
-    ObjectRef(TObject* object) : life_(object ? object->life() : nullptr) { retain(); }
-    ObjectRef(const ObjectRef& other) : life_(other.life_) { retain(); }
-    ObjectRef& operator=(const ObjectRef& other)
-    {
-        if (life_ != other.life_) {
-            release();
-            life_ = other.life_;
-            retain();
-        }
-        return *this;
-    }
-    ~ObjectRef() { release(); }
-    TObject* get() const { return life_ ? life_->object : nullptr; }
-
-private:
-    void retain() { if (life_) ++life_->refs; }
-    void release()
-    {
-        if (life_ && --life_->refs == 0 && !life_->object)
-            delete life_;
-        life_ = nullptr;
-    }
-    TObjectLife* life_ = nullptr;
-};
-
 enum class Duplicates { dupIgnore, dupAccept, dupError };
 
 class TStringList : public TStrings {

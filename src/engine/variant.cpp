@@ -33,7 +33,7 @@ Variant::Variant(TObject* object) {
     }
     kind_ = VarKind::Object;
     u_.o = object->life();
-    u_.o->refs++;
+    u_.o->retain();
 }
 
 Variant::Variant(TfsAutomationObject* object) {
@@ -50,7 +50,7 @@ Variant::Variant(TfsAutomationObject* object) {
 void Variant::retain() const noexcept {
     switch (kind_) {
     case VarKind::String: u_.s->refs++; break;
-    case VarKind::Object: u_.o->refs++; break;
+    case VarKind::Object: u_.o->retain(); break;
     case VarKind::Array: u_.a->refs++; break;
     case VarKind::Dispatch: u_.disp->refs_++; break;
     default: break;
@@ -63,7 +63,7 @@ void Variant::release() noexcept {
         if (--u_.s->refs == 0) delete u_.s;
         break;
     case VarKind::Object:
-        if (--u_.o->refs == 0 && !u_.o->object) delete u_.o;
+        TObjectLife::release(u_.o);
         break;
     case VarKind::Array:
         if (--u_.a->refs == 0) delete u_.a;

@@ -560,28 +560,19 @@ QByteArray XMLItemToBytes(const TfsXMLItem& item, bool indent, int level)
 // ---------------------------------------------------------------------------------------------------
 // TfsXMLDocument
 
-TfsXMLDocument::TfsXMLDocument() : root_(new TfsXMLItem), rootLife_(root_->life())
-{
-    ++rootLife_->refs;
-}
+TfsXMLDocument::TfsXMLDocument() : root_(new TfsXMLItem), rootRef_(root_) {}
 
 TfsXMLDocument::~TfsXMLDocument()
 {
-    --rootLife_->refs;
-    if (rootLife_->object)
-        delete root_;  // frees the life record too, now that nothing holds it
-    else if (rootLife_->refs == 0)
-        delete rootLife_;
+    if (rootRef_.get())
+        delete root_;
 }
 
 TfsXMLItem* TfsXMLDocument::Root() const
 {
-    if (!rootLife_->object) {
-        if (--rootLife_->refs == 0)
-            delete rootLife_;
+    if (!rootRef_.get()) {
         root_ = new TfsXMLItem;
-        rootLife_ = root_->life();
-        ++rootLife_->refs;
+        rootRef_ = ObjectRef(root_);
     }
     return root_;
 }

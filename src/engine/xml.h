@@ -95,7 +95,7 @@ public:
 
 private:
     mutable TfsXMLItem* root_;
-    mutable TObjectLife* rootLife_;  // tells whether root_ still lives
+    mutable ObjectRef rootRef_;  // tells whether root_ still lives
 };
 
 // Writes `item` and its subtree in the document format, without the header (used to print subtrees).

@@ -50,6 +50,8 @@
 // the same mapping by name (any letter case, full Unicode upper-casing) for callers that only have a name.
 #pragma once
 
+#include "platform/text_helpers.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -105,7 +107,7 @@ public:
     // Name of a declaration text: the identifier after the first word.
     static QString declaredName(const QString& declaration);
     // The key under which names are compared: full Unicode upper-casing.
-    static QString nameKey(const QString& name) { return name.toUpper(); }
+    static QString nameKey(const QString& name) { return UpperCaseName(name); }
 
 private:
     void addRow(std::unique_ptr<FunctionRow> row);

@@ -1,6 +1,8 @@
 // Text rules shared by the whole system (see text_helpers.h).
 #include "platform/text_helpers.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace ormivex {
@@ -251,6 +253,46 @@ QString UpperCaseAscii(const QString& s)
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - 32);
     }
+    return r;
+}
+
+namespace {
+
+// The upper case of a character of the ASCII and basic Cyrillic ranges (the letters of names), or 0 for a
+// character outside them.
+char16_t upperNameChar(char16_t c)
+{
+    if (c < 128)
+        return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (c >= 0x400 && c < 0x460) {
+        if (c >= 0x430 && c < 0x450)
+            return char16_t(c - 0x20);
+        return c >= 0x450 ? char16_t(c - 0x50) : c;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString UpperCaseName(const QString& s)
+{
+    const qsizetype n = s.size();
+    const char16_t* d = reinterpret_cast<const char16_t*>(s.constData());
+    qsizetype firstChange = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = upperNameChar(d[i]);
+        if (u == 0)
+            return s.toUpper();
+        if (firstChange < 0 && u != d[i])
+            firstChange = i;
+    }
+    if (firstChange < 0)
+        return s;
+    QString r(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(r.data());
+    std::copy(d, d + firstChange, out);
+    for (qsizetype i = firstChange; i < n; ++i)
+        out[i] = upperNameChar(d[i]);
     return r;
 }
 

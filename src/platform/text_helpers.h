@@ -44,5 +44,8 @@ QString Text_TrimChars(const QString& chars, const QString& text);
 
 // Upper-cases ASCII letters only (encoding names, section and parameter names).
 QString UpperCaseAscii(const QString& s);
+// The same text as s.toUpper(), without its per-character table lookups when the text is ASCII (the keys of
+// the engine's and the host's name tables); a text with nothing to change is shared, not copied.
+QString UpperCaseName(const QString& s);
 
 } // namespace ormivex

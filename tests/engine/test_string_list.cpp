@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/string_list.h"
+#include "engine/variant.h"
 
 namespace ormivex {
 namespace {
@@ -160,6 +161,28 @@ TEST(StringList, MoveExchangeAndObjects)
     list.addObject(QStringLiteral("gone"), freed);
     delete freed;
     EXPECT_EQ(list.objects(2), nullptr);  // a freed object reads as nil, never as a dangling pointer
+}
+
+// Weak references, variants and the object share one life record: whichever goes last frees it.
+TEST(StringList, WeakReferencesAndVariantsSeeTheSameFree)
+{
+    auto* object = new TStringList;
+    ObjectRef first(object);
+    ObjectRef copy = first;
+    ObjectRef assigned;
+    assigned = copy;
+    Variant held(static_cast<TObject*>(object));
+    {
+        ObjectRef gone(object);   // a holder that leaves before the object
+    }
+    EXPECT_EQ(assigned.get(), object);
+    delete object;
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(copy.get(), nullptr);
+    EXPECT_EQ(assigned.get(), nullptr);
+    EXPECT_EQ(held.objectOrNull(), nullptr);
+    assigned = ObjectRef();
+    EXPECT_EQ(assigned.get(), nullptr);
 }
 
 TEST(StringList, FilesKeepLinesAndEncodings)

@@ -130,3 +130,21 @@ TEST(TextHelpers, UpperCaseAsciiLeavesOtherLettersAlone)
 {
     EXPECT_EQ(UpperCaseAscii(QStringLiteral("utf-8 ключ Ω")), QStringLiteral("UTF-8 ключ Ω"));
 }
+
+// The name tables' fast upper case must give exactly what QString::toUpper gives: every character of the
+// Basic Multilingual Plane alone, behind an ASCII letter, and in names mixing the scripts.
+TEST(TextHelpers, UpperCaseNameIsToUpper)
+{
+    for (char32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QString one{QChar(char16_t(c))};
+        const QString behind = QStringLiteral("a") + one;
+        ASSERT_EQ(UpperCaseName(one), one.toUpper()) << "U+" << std::hex << unsigned(c);
+        ASSERT_EQ(UpperCaseName(behind), behind.toUpper()) << "U+" << std::hex << unsigned(c);
+    }
+    for (const QString& s : {QString(), QStringLiteral("Text_Upper"), QStringLiteral("TEXT_UPPER"),
+                             QStringLiteral("Время_Сравнить"), QStringLiteral("ёжик_Ѐџ"), QStringLiteral("straße"),
+                             QStringLiteral("x\U0001D41Ay"), QStringLiteral("ǆemal")})
+        EXPECT_EQ(UpperCaseName(s), s.toUpper()) << s.toStdString();
+}
