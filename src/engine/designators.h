@@ -79,7 +79,7 @@ public:
     std::vector<TfsExprPtr> args;
 
 private:
-    int varParams_ = -1;   // whether any parameter is by reference (known at the first call)
+    int varParams_ = -1;   // 1: the general call (by-reference parameters, other argument counts); known at the first call
 };
 
 // A call of a host function (no instance).

@@ -173,12 +173,19 @@ public:
 
     // The executable part (engine internals).
     Variant Invoke();   // runs the body with the parameters already set; saves locals when recursive
-    std::vector<TfsCustomVariable*> Locals;   // variables and parameters saved around a recursive call
+    // A call from compiled code: `n` argument values, one per parameter (defaults already filled in by the
+    // builder), moved into the parameters; no by-reference parameter.
+    Variant CallValues(Variant* args, int n);
+    // Variables, parameters and Result: saved around a recursive activation and given back after it.
+    std::vector<TfsCustomVariable*> Locals;
+    // The locals a recursive activation starts from with the caller's current values (each with its place
+    // in Locals): every local except the parameters and Result, which the call sets itself.
+    std::vector<std::pair<TfsCustomVariable*, size_t>> Inherited;
 
 private:
+    class Activation;
     bool isFunc_;
     std::unique_ptr<TfsScript> program_;
-    TfsScript* mainProgram_ = nullptr;   // the main program above, found at the first call
 };
 
 // Base of class members and special accessors: the program and, at evaluation time, the instance.
