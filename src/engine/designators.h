@@ -119,6 +119,7 @@ public:
 class TfsArrayElem1Node : public TfsArrayElemNode {
 public:
     Variant Eval() override;
+    qint64 EvalInt(Variant& v, bool& slow) override;
     void Write(const Variant& v) override;
 };
 
@@ -128,6 +129,8 @@ public:
     using TfsVarNode::TfsVarNode;
     Variant Eval() override { return var->GetValue(); }
     bool EvalBool() override { return var->GetValue().toBool(); }
+    qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(var->GetValue(), v, slow); }
+    double EvalFloat(Variant& v, bool& slow) override { return fsFloatOf(var->GetValue(), v, slow); }
     const Variant* DirectValue() const override { return nullptr; }
 };
 

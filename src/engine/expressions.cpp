@@ -62,9 +62,19 @@ public:
     // too when the right one is (evaluating the right side then cannot change the left value).
     const Variant* lref = nullptr;
     const Variant* rref = nullptr;
+    // Declared operand types that make the typed entry points the way to evaluate (integer: either
+    // operand an Integer; float: both numbers, one of them a float).
+    bool intTyped = false;
+    bool floatTyped = false;
     void prepare() {
         rref = r ? r->DirectValue() : nullptr;
         lref = rref && l ? l->DirectValue() : nullptr;
+        if (l && r) {
+            const TfsVarType a = l->Typ, b = r->Typ;
+            const bool numA = a == fvtInt || a == fvtFloat, numB = b == fvtInt || b == fvtFloat;
+            floatTyped = numA && numB && (a == fvtFloat || b == fvtFloat);
+            intTyped = (a == fvtInt && (b == fvtInt || b == fvtVariant)) || (b == fvtInt && a == fvtVariant);
+        }
     }
 };
 
@@ -74,22 +84,105 @@ public:
     const Variant& a = lref ? *lref : (ta_ = l->Eval());            \
     const Variant& b = rref ? *rref : (tb_ = r->Eval());
 
-class AddNode : public BinNode {
+// The two operands through the integer (or float) entry points: a and b, or sa_/sb_ set with the values
+// in va_/vb_.
+#define TYPED_OPERANDS(T, EVAL, OF, MAKE)                                           \
+    Variant va_, vb_;                                                               \
+    bool sa_ = false, sb_ = false;                                                  \
+    const T a = lref ? OF(*lref, va_, sa_) : l->EVAL(va_, sa_);                     \
+    const T b = rref ? OF(*rref, vb_, sb_) : r->EVAL(vb_, sb_);                     \
+    if (!sa_ && sb_) va_ = MAKE(a);                                                 \
+    if (sa_ && !sb_) vb_ = MAKE(b);
+#define INT_OPERANDS TYPED_OPERANDS(qint64, EvalInt, fsIntOf, intVariant)
+#define FLOAT_OPERANDS TYPED_OPERANDS(double, EvalFloat, fsFloatOf, Variant)
+
+// An Integer value of the typed protocol, as a variant.
+inline Variant intVariant(qint64 x) {
+    return Variant(int(x));
+}
+
+// The result of the variant rules through the integer protocol.
+inline qint64 intResult(Variant&& r, Variant& v, bool& slow) {
+    if (r.kind() == VarKind::Integer)
+        return r.rawInt();
+    v = std::move(r);
+    slow = true;
+    return 0;
+}
+inline double floatResult(Variant&& r, Variant& v, bool& slow) {
+    if (r.kind() == VarKind::Double)
+        return r.rawDouble();
+    if (r.kind() == VarKind::Integer)
+        return r.rawInt();
+    v = std::move(r);
+    slow = true;
+    return 0;
+}
+
+// + - * div mod: integer and float entry points around the variant rules (`Rules::apply`, with its own
+// fast kinds first); Rules::intOp is the inline integer case, Rules::floatOp the float one (null: none).
+template <class Rules>
+class ArithNode : public BinNode {
 public:
     Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            return intPairResult(qint64(a.rawInt()) + b.rawInt());
+        // Operands read in place take the variant path as they are; evaluated integer operands come
+        // back as plain numbers.
+        if (intTyped && !lref) {
+            Variant v;
+            bool slow = false;
+            const qint64 x = EvalInt(v, slow);
+            return slow ? v : intVariant(x);
         }
+        OPERANDS
+        return Rules::apply(a, b, lref, ta_);
+    }
+    qint64 EvalInt(Variant& v, bool& slow) override {
+        INT_OPERANDS
+        if (!(sa_ | sb_)) {
+            qint64 x;
+            if (Rules::intOp(a, b, x))
+                return x;
+            va_ = intVariant(a);
+            vb_ = intVariant(b);
+        }
+        return intResult(Rules::apply(va_, vb_, nullptr, va_), v, slow);
+    }
+    double EvalFloat(Variant& v, bool& slow) override {
+        if constexpr (Rules::hasFloat) {
+            if (floatTyped) {
+                FLOAT_OPERANDS
+                if (!(sa_ | sb_)) {
+                    if (Rules::floatInline(b))
+                        return Rules::floatOp(a, b);
+                    va_ = Variant(a);
+                    vb_ = Variant(b);
+                }
+                return floatResult(Rules::apply(va_, vb_, nullptr, va_), v, slow);
+            }
+        }
+        return floatResult(Eval(), v, slow);
+    }
+};
+
+struct AddRules {
+    static constexpr bool hasFloat = true;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intAdd(a, b, r); }
+    static bool floatInline(double) { return true; }
+    static double floatOp(double a, double b) { return rules::floatAdd(a, b); }
+    // `own` is the left value when this evaluation computed it (appended to in place), `lref` set when
+    // the left value was read in place.
+    static Variant apply(const Variant& a, const Variant& b, const Variant* lref, Variant& own) {
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
+            return intPairResult(qint64(a.rawInt()) + b.rawInt());
         if (floatPair(a, b))
             return Variant(rules::floatAdd(num(a), num(b)));
         if (a.isString() && b.isString()) {
             // A left value computed here is ours: append to it, no copy of its text.
             Variant r;
-            if (lref)
-                r = *lref;
+            if (lref || &a != &own)
+                r = a;
             else
-                r = std::move(ta_);
+                r = std::move(own);
             r.appendString(b.rawString());
             return r;
         }
@@ -97,32 +190,67 @@ public:
     }
 };
 
-class SubNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+struct SubRules {
+    static constexpr bool hasFloat = true;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intSub(a, b, r); }
+    static bool floatInline(double) { return true; }
+    static double floatOp(double a, double b) { return rules::floatSub(a, b); }
+    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) - b.rawInt());
-        }
         if (floatPair(a, b))
             return Variant(rules::floatSub(num(a), num(b)));
         return varSub(a, b);
     }
 };
 
-class MulNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+struct MulRules {
+    static constexpr bool hasFloat = true;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMul(a, b, r); }
+    static bool floatInline(double) { return true; }
+    static double floatOp(double a, double b) { return rules::floatMul(a, b); }
+    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) * b.rawInt());
-        }
         if (floatPair(a, b))
             return Variant(rules::floatMul(num(a), num(b)));
         return varMul(a, b);
     }
 };
 
+struct IntDivRules {
+    static constexpr bool hasFloat = false;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intDiv(a, b, r); }
+    static bool floatInline(double) { return false; }
+    static double floatOp(double, double) { return 0; }
+    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        qint64 r;
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intDiv(a.rawInt(), b.rawInt(), r))
+            return Variant(int(r));
+        return varIntDiv(a, b);
+    }
+};
+
+struct ModRules {
+    static constexpr bool hasFloat = false;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMod(a, b, r); }
+    static bool floatInline(double) { return false; }
+    static double floatOp(double, double) { return 0; }
+    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        qint64 r;
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intMod(a.rawInt(), b.rawInt(), r))
+            return Variant(int(r));
+        return varMod(a, b);
+    }
+};
+
+using AddNode = ArithNode<AddRules>;
+using SubNode = ArithNode<SubRules>;
+using MulNode = ArithNode<MulRules>;
+using IntDivNode = ArithNode<IntDivRules>;
+using ModNode = ArithNode<ModRules>;
+
+// `/`: always a float (or the variant rules' error for a zero divisor).
 class DivNode : public BinNode {
 public:
     Variant Eval() override {
@@ -134,25 +262,18 @@ public:
         }
         return varDiv(a, b);
     }
-};
-
-class IntDivNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
-            return Variant(a.rawInt() / b.rawInt());
-        return varIntDiv(a, b);
-    }
-};
-
-class ModNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
-            return Variant(a.rawInt() % b.rawInt());
-        return varMod(a, b);
+    double EvalFloat(Variant& v, bool& slow) override {
+        if (floatTyped || (l->Typ == fvtInt && r->Typ == fvtInt)) {
+            FLOAT_OPERANDS
+            if (!(sa_ | sb_)) {
+                if (b != 0)
+                    return rules::floatDiv(a, b);
+                va_ = Variant(a);
+                vb_ = Variant(b);
+            }
+            return floatResult(varDiv(va_, vb_), v, slow);
+        }
+        return floatResult(Eval(), v, slow);
     }
 };
 
@@ -195,7 +316,24 @@ class CmpNode : public BinNode {
 public:
     Variant Eval() override { return Variant(EvalBool()); }
     bool EvalBool() override {
+        if (intTyped && !lref) {
+            INT_OPERANDS
+            if (!(sa_ | sb_))
+                return test(a, b);
+            return general(va_, vb_);
+        }
+        if (floatTyped && !lref) {
+            FLOAT_OPERANDS
+            if (!(sa_ | sb_))
+                return test(a, b);
+            return general(va_, vb_);
+        }
         OPERANDS
+        return general(a, b);
+    }
+
+private:
+    static bool general(const Variant& a, const Variant& b) {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());
         if (floatPair(a, b))
@@ -212,7 +350,6 @@ public:
         return test(int(c), 0);
     }
 
-private:
     template <typename T>
     static bool test(T x, T y) {
         if constexpr (C == Cmp::Eq) return x == y;
@@ -251,6 +388,24 @@ public:
 
 class NegNode : public TfsExprNode {
 public:
+    qint64 EvalInt(Variant& v, bool& slow) override {
+        bool s = false;
+        const qint64 x = operand->EvalInt(v, s);
+        if (!s && x != INT32_MIN)
+            return -x;
+        Variant r = varNeg(s ? v : intVariant(x));
+        return intResult(std::move(r), v, slow);
+    }
+    double EvalFloat(Variant& v, bool& slow) override {
+        if (operand->Typ != fvtInt && operand->Typ != fvtFloat)
+            return floatResult(Eval(), v, slow);
+        bool s = false;
+        const double x = operand->EvalFloat(v, s);
+        if (!s)
+            return -x;
+        Variant r = varNeg(v);
+        return floatResult(std::move(r), v, slow);
+    }
     Variant Eval() override {
         const Variant v = operand->Eval();
         if (v.kind() == VarKind::Integer && v.rawInt() != INT32_MIN)

@@ -62,10 +62,34 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v) {
 
 void TfsAssignmentStmt::Run() {
     Notify();
-    if (targetVar)
+    if (targetVar) {
+        // An Integer or Extended variable takes the value through the typed entry points.
+        if (targetVar->Kind() == TfsItemKind::Variable) {
+            if (targetVar->Typ == fvtInt && value->Typ == fvtInt) {
+                Variant v;
+                bool slow = false;
+                const qint64 x = value->EvalInt(v, slow);
+                if (!slow)
+                    targetVar->Value.setInt(int(x));
+                else
+                    storeVar(targetVar, std::move(v));
+                return;
+            }
+            if (targetVar->Typ == fvtFloat && (value->Typ == fvtFloat || value->Typ == fvtInt)) {
+                Variant v;
+                bool slow = false;
+                const double x = value->EvalFloat(v, slow);
+                if (!slow)
+                    targetVar->Value.setDouble(x);
+                else
+                    storeVar(targetVar, std::move(v));
+                return;
+            }
+        }
         storeVar(targetVar, value->Eval());
-    else
+    } else {
         target->Write(value->Eval());
+    }
 }
 
 void TfsCompoundAssignStmt::Run() {
@@ -112,8 +136,8 @@ void TfsCompoundAssignStmt::combine(const Variant& r) {
                                targetVar->Kind() == TfsItemKind::Param;
         if (intTarget && cur.kind() == VarKind::Integer && r.kind() == VarKind::Integer && op != '/') {
             const qint64 x = cur.rawInt(), y = r.rawInt();
-            const qint64 s = op == '+' ? x + y : op == '-' ? x - y : x * y;
-            if (s >= INT32_MIN && s <= INT32_MAX) {
+            qint64 s;
+            if (op == '+' ? rules::intAdd(x, y, s) : op == '-' ? rules::intSub(x, y, s) : rules::intMul(x, y, s)) {
                 cur.setInt(int(s));
                 return;
             }
@@ -348,8 +372,8 @@ void TfsCppForStmt::runCounting() {
         if (!runLoopBody(*this))
             break;
         if (!fsLineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
-            const qint64 next = qint64(i.rawInt()) + stepBy->rawInt();
-            if (next >= INT32_MIN && next <= INT32_MAX) {
+            qint64 next;
+            if (rules::intAdd(i.rawInt(), stepBy->rawInt(), next)) {
                 i.setInt(int(next));
                 continue;
             }
