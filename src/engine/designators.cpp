@@ -200,25 +200,8 @@ void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Vari
 Variant TfsProcCallNode::Eval() {
     if (varParams_ < 0)
         varParams_ = hasVarParams(proc) || int(args.size()) != proc->Count() || args.size() > kInlineArgs ? 1 : 0;
-    if (!varParams_) {
-        // The usual call: values evaluated in order into slots on this stack, then moved into the
-        // parameters.
-        const size_t n = args.size();
-        alignas(Variant) unsigned char raw[kInlineArgs * sizeof(Variant)];
-        Variant* values = reinterpret_cast<Variant*>(raw);
-        size_t i = 0;
-        struct Drop {
-            Variant* values;
-            size_t& i;
-            ~Drop() {
-                while (i > 0)
-                    values[--i].~Variant();
-            }
-        } drop{values, i};
-        for (; i < n; ++i)
-            new (values + i) Variant(args[i]->Eval());
-        return proc->CallValues(values, int(n));
-    }
+    if (!varParams_)
+        return proc->CallArgs(args);
     ArgBuffer buf(args, false);
     Variant r = proc->Call(buf.span());
     writeBack(proc, args, buf);

@@ -84,18 +84,6 @@ public:
     const Variant& a = lref ? *lref : (ta_ = l->Eval());            \
     const Variant& b = rref ? *rref : (tb_ = r->Eval());
 
-// The two operands through the integer (or float) entry points: a and b, or sa_/sb_ set with the values
-// in va_/vb_.
-#define TYPED_OPERANDS(T, EVAL, OF, MAKE)                                           \
-    Variant va_, vb_;                                                               \
-    bool sa_ = false, sb_ = false;                                                  \
-    const T a = lref ? OF(*lref, va_, sa_) : l->EVAL(va_, sa_);                     \
-    const T b = rref ? OF(*rref, vb_, sb_) : r->EVAL(vb_, sb_);                     \
-    if (!sa_ && sb_) va_ = MAKE(a);                                                 \
-    if (sa_ && !sb_) vb_ = MAKE(b);
-#define INT_OPERANDS TYPED_OPERANDS(qint64, EvalInt, fsIntOf, intVariant)
-#define FLOAT_OPERANDS TYPED_OPERANDS(double, EvalFloat, fsFloatOf, Variant)
-
 // An Integer value of the typed protocol, as a variant.
 inline Variant intVariant(qint64 x) {
     return Variant(int(x));
@@ -136,31 +124,53 @@ public:
         OPERANDS
         return Rules::apply(a, b, lref, ta_);
     }
+    // The fast path holds no variant of its own: a slow operand's value goes through the caller's `v`
+    // into an out-of-line finish.
     qint64 EvalInt(Variant& v, bool& slow) override {
-        INT_OPERANDS
-        if (!(sa_ | sb_)) {
-            qint64 x;
-            if (Rules::intOp(a, b, x))
-                return x;
-            va_ = intVariant(a);
-            vb_ = intVariant(b);
-        }
-        return intResult(Rules::apply(va_, vb_, nullptr, va_), v, slow);
+        bool s = false;
+        const qint64 a = lref ? fsIntOf(*lref, v, s) : l->EvalInt(v, s);
+        if (s) [[unlikely]]
+            return intFinish(v, nullptr, v, slow);
+        const qint64 b = rref ? fsIntOf(*rref, v, s) : r->EvalInt(v, s);
+        if (s) [[unlikely]]
+            return intFinish(intVariant(a), &v, v, slow);
+        qint64 x;
+        if (Rules::intOp(a, b, x)) [[likely]]
+            return x;
+        return intFinish(intVariant(a), &static_cast<const Variant&>(intVariant(b)), v, slow);
     }
     double EvalFloat(Variant& v, bool& slow) override {
         if constexpr (Rules::hasFloat) {
             if (floatTyped) {
-                FLOAT_OPERANDS
-                if (!(sa_ | sb_)) {
-                    if (Rules::floatInline(b))
-                        return Rules::floatOp(a, b);
-                    va_ = Variant(a);
-                    vb_ = Variant(b);
-                }
-                return floatResult(Rules::apply(va_, vb_, nullptr, va_), v, slow);
+                bool s = false;
+                const double a = lref ? fsFloatOf(*lref, v, s) : l->EvalFloat(v, s);
+                if (s) [[unlikely]]
+                    return floatFinish(v, nullptr, v, slow);
+                const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
+                if (s) [[unlikely]]
+                    return floatFinish(Variant(a), &v, v, slow);
+                return Rules::floatOp(a, b);
             }
         }
         return floatResult(Eval(), v, slow);
+    }
+
+private:
+    // The variant rules for operands of which one came back slow: `a` the left value, `b` the right one
+    // (null: the right side is still to be evaluated).
+    [[gnu::noinline]] Variant finish(Variant a, const Variant* b) {
+        if (b) {
+            Variant vb = *b;
+            return Rules::apply(a, vb, nullptr, a);
+        }
+        Variant vb = rref ? *rref : r->Eval();
+        return Rules::apply(a, vb, nullptr, a);
+    }
+    qint64 intFinish(Variant a, const Variant* b, Variant& v, bool& slow) {
+        return intResult(finish(std::move(a), b), v, slow);
+    }
+    double floatFinish(Variant a, const Variant* b, Variant& v, bool& slow) {
+        return floatResult(finish(std::move(a), b), v, slow);
     }
 };
 
@@ -264,16 +274,24 @@ public:
     }
     double EvalFloat(Variant& v, bool& slow) override {
         if (floatTyped || (l->Typ == fvtInt && r->Typ == fvtInt)) {
-            FLOAT_OPERANDS
-            if (!(sa_ | sb_)) {
-                if (b != 0)
-                    return rules::floatDiv(a, b);
-                va_ = Variant(a);
-                vb_ = Variant(b);
-            }
-            return floatResult(varDiv(va_, vb_), v, slow);
+            bool s = false;
+            const double a = lref ? fsFloatOf(*lref, v, s) : l->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return floatResult(finish(v, nullptr), v, slow);
+            const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return floatResult(finish(Variant(a), &v), v, slow);
+            if (b != 0) [[likely]]
+                return rules::floatDiv(a, b);
+            return floatResult(finish(Variant(a), &static_cast<const Variant&>(Variant(b))), v, slow);
         }
         return floatResult(Eval(), v, slow);
+    }
+
+private:
+    [[gnu::noinline]] Variant finish(Variant a, const Variant* b) {
+        const Variant vb = b ? *b : rref ? *rref : r->Eval();
+        return varDiv(a, vb);
     }
 };
 
@@ -317,22 +335,41 @@ public:
     Variant Eval() override { return Variant(EvalBool()); }
     bool EvalBool() override {
         if (intTyped && !lref) {
-            INT_OPERANDS
-            if (!(sa_ | sb_))
-                return test(a, b);
-            return general(va_, vb_);
+            Variant v;
+            bool s = false;
+            const qint64 a = l->EvalInt(v, s);
+            if (s) [[unlikely]]
+                return finish(v, nullptr);
+            const qint64 b = rref ? fsIntOf(*rref, v, s) : r->EvalInt(v, s);
+            if (s) [[unlikely]]
+                return finish(intVariant(a), &v);
+            return test(a, b);
         }
         if (floatTyped && !lref) {
-            FLOAT_OPERANDS
-            if (!(sa_ | sb_))
-                return test(a, b);
-            return general(va_, vb_);
+            Variant v;
+            bool s = false;
+            const double a = l->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return finish(v, nullptr);
+            const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return finish(Variant(a), &v);
+            return test(a, b);
         }
         OPERANDS
         return general(a, b);
     }
 
 private:
+    // One operand came back slow: `a` the left value, `b` the right one (null: still to be evaluated).
+    [[gnu::noinline]] bool finish(Variant a, const Variant* b) {
+        if (b) {
+            const Variant vb = *b;
+            return general(a, vb);
+        }
+        const Variant vb = rref ? *rref : r->Eval();
+        return general(a, vb);
+    }
     static bool general(const Variant& a, const Variant& b) {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());

@@ -54,6 +54,7 @@ class TfsCustomEvent;
 class TfsStatement;
 class TfsILParser;
 class TfsBuilder;
+class TfsExprNode;
 
 using TfsCallArgs = std::span<Variant>;
 using TfsCallMethod = std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& methodName,
@@ -173,9 +174,10 @@ public:
 
     // The executable part (engine internals).
     Variant Invoke();   // runs the body with the parameters already set; saves locals when recursive
-    // A call from compiled code: `n` argument values, one per parameter (defaults already filled in by the
-    // builder), moved into the parameters; no by-reference parameter.
-    Variant CallValues(Variant* args, int n);
+    // A call from compiled code: one argument expression per parameter (defaults already filled in by the
+    // builder, at most 8), no by-reference parameter. The values are evaluated in order onto this stack,
+    // then moved into the parameters.
+    Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args);
     // Variables, parameters and Result: saved around a recursive activation and given back after it.
     std::vector<TfsCustomVariable*> Locals;
     // The locals a recursive activation starts from with the caller's current values (each with its place

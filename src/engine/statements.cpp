@@ -480,8 +480,9 @@ public:
             const size_t n = proc->Locals.size();
             saved_ = g_savedValues.reserve(n);
             Variant* saved = g_savedValues.cells.data() + saved_;
+            TfsCustomVariable* const* locals = proc->Locals.data();
             for (size_t i = 0; i < n; ++i)
-                saved[i] = std::move(proc->Locals[i]->Value);
+                saved[i].relocateFrom(locals[i]->Value);
             for (const auto& [local, at] : proc->Inherited)
                 local->Value = saved[at];
         }
@@ -497,8 +498,9 @@ public:
         if (outer_) {
             const size_t n = proc_->Locals.size();
             Variant* saved = g_savedValues.cells.data() + saved_;
+            TfsCustomVariable* const* locals = proc_->Locals.data();
             for (size_t i = 0; i < n; ++i)
-                proc_->Locals[i]->Value = std::move(saved[i]);
+                locals[i]->Value = std::move(saved[i]);
             g_savedValues.top -= n;
         }
     }
@@ -509,7 +511,11 @@ public:
     Variant run() {
         proc_->program_->Flags = 0;
         proc_->program_->Statements()->Run();
-        return proc_->isFunc_ && proc_->RefItem ? resultOf(proc_->RefItem) : Variant::null();
+        if (!proc_->isFunc_ || !proc_->RefItem)
+            return Variant::null();
+        // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
+        Variant& r = proc_->RefItem->Value;
+        return r.isEmpty() ? resultOf(proc_->RefItem) : Variant(std::move(r));
     }
 
 private:
@@ -532,10 +538,25 @@ Variant TfsProcVariable::Call(std::span<Variant> args) {
     return r;
 }
 
-Variant TfsProcVariable::CallValues(Variant* args, int n) {
+Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args) {
+    const size_t n = args.size();
+    alignas(Variant) unsigned char raw[8 * sizeof(Variant)];
+    Variant* values = reinterpret_cast<Variant*>(raw);
+    size_t i = 0;
+    // Values already evaluated are dropped when a later argument or the entry fails.
+    struct Drop {
+        Variant* values;
+        size_t& i;
+        ~Drop() {
+            while (i > 0)
+                values[--i].~Variant();
+        }
+    } drop{values, i};
+    for (; i < n; ++i)
+        new (values + i) Variant(args[i]->Eval());
     Activation a(this);
-    for (int i = 0; i < n; ++i)
-        Params(i)->Value = std::move(args[i]);
+    for (size_t k = 0; k < n; ++k)
+        Params(int(k))->Value = std::move(values[k]);
     return a.run();
 }
 
