@@ -181,7 +181,7 @@ struct AddRules {
     static double floatOp(double a, double b) { return rules::floatAdd(a, b); }
     // `own` is the left value when this evaluation computed it (appended to in place), `lref` set when
     // the left value was read in place.
-    static Variant apply(const Variant& a, const Variant& b, const Variant* lref, Variant& own) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant* lref, Variant& own) {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) + b.rawInt());
         if (floatPair(a, b))
@@ -205,7 +205,7 @@ struct SubRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intSub(a, b, r); }
     static bool floatInline(double) { return true; }
     static double floatOp(double a, double b) { return rules::floatSub(a, b); }
-    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) - b.rawInt());
         if (floatPair(a, b))
@@ -219,7 +219,7 @@ struct MulRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMul(a, b, r); }
     static bool floatInline(double) { return true; }
     static double floatOp(double a, double b) { return rules::floatMul(a, b); }
-    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) * b.rawInt());
         if (floatPair(a, b))
@@ -233,7 +233,7 @@ struct IntDivRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intDiv(a, b, r); }
     static bool floatInline(double) { return false; }
     static double floatOp(double, double) { return 0; }
-    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
         qint64 r;
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intDiv(a.rawInt(), b.rawInt(), r))
             return Variant(int(r));
@@ -246,7 +246,7 @@ struct ModRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMod(a, b, r); }
     static bool floatInline(double) { return false; }
     static double floatOp(double, double) { return 0; }
-    static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
         qint64 r;
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intMod(a.rawInt(), b.rawInt(), r))
             return Variant(int(r));

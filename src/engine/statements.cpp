@@ -60,33 +60,42 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v) {
 
 } // namespace
 
+// Integer and Extended variables take their value through the typed entry points.
+void TfsAssignmentStmt::runTyped() {
+    Variant v;
+    bool slow = false;
+    if (typed_ == kTypedInt) {
+        const qint64 x = value->EvalInt(v, slow);
+        if (!slow) {
+            targetVar->Value.setInt(int(x));
+            return;
+        }
+    } else {
+        const double x = value->EvalFloat(v, slow);
+        if (!slow) {
+            targetVar->Value.setDouble(x);
+            return;
+        }
+    }
+    storeVar(targetVar, std::move(v));
+}
+
 void TfsAssignmentStmt::Run() {
     Notify();
     if (targetVar) {
-        // An Integer or Extended variable takes the value through the typed entry points.
-        if (targetVar->Kind() == TfsItemKind::Variable) {
-            if (targetVar->Typ == fvtInt && value->Typ == fvtInt) {
-                Variant v;
-                bool slow = false;
-                const qint64 x = value->EvalInt(v, slow);
-                if (!slow)
-                    targetVar->Value.setInt(int(x));
-                else
-                    storeVar(targetVar, std::move(v));
-                return;
-            }
-            if (targetVar->Typ == fvtFloat && (value->Typ == fvtFloat || value->Typ == fvtInt)) {
-                Variant v;
-                bool slow = false;
-                const double x = value->EvalFloat(v, slow);
-                if (!slow)
-                    targetVar->Value.setDouble(x);
-                else
-                    storeVar(targetVar, std::move(v));
-                return;
+        if (typed_ == kTypedUnknown) [[unlikely]] {
+            typed_ = kUntyped;
+            if (targetVar->Kind() == TfsItemKind::Variable) {
+                if (targetVar->Typ == fvtInt && value->Typ == fvtInt)
+                    typed_ = kTypedInt;
+                else if (targetVar->Typ == fvtFloat && (value->Typ == fvtFloat || value->Typ == fvtInt))
+                    typed_ = kTypedFloat;
             }
         }
-        storeVar(targetVar, value->Eval());
+        if (typed_ != kUntyped)
+            runTyped();
+        else
+            storeVar(targetVar, value->Eval());
     } else {
         target->Write(value->Eval());
     }
