@@ -934,12 +934,16 @@ private:
         buildBlock(x, proc->Program()->statements_.get());
         cur_ = saved;
         proc->Locals.clear();
+        proc->Inherited.clear();
         TfsScript* local = proc->Program();
         for (int i = 0; i < local->Count(); ++i) {
             TfsCustomVariable* v = local->Items(i);
             if (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable ||
-                v->Kind() == TfsItemKind::Param)
+                v->Kind() == TfsItemKind::Param) {
+                if (v->Kind() != TfsItemKind::Param && v != proc->RefItem)
+                    proc->Inherited.push_back({v, proc->Locals.size()});
                 proc->Locals.push_back(v);
+            }
         }
     }
 

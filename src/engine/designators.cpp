@@ -198,9 +198,13 @@ void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Vari
 } // namespace
 
 Variant TfsProcCallNode::Eval() {
+    if (varParams_ < 0)
+        varParams_ = hasVarParams(proc) || int(args.size()) != proc->Count() || args.size() > kInlineArgs ? 1 : 0;
+    if (!varParams_)
+        return proc->CallArgs(args);
     ArgBuffer buf(args, false);
     Variant r = proc->Call(buf.span());
-    writeBackIfAny(proc, args, buf, varParams_);
+    writeBack(proc, args, buf);
     return r;
 }
 
@@ -247,19 +251,34 @@ inline int indexValue(const Variant& v) {
     return v.kind() == VarKind::Integer ? v.rawInt() : indexOf(v);
 }
 
+// The index of a one-dimensional element: through the integer entry point.
+inline int elementIndex(TfsExprNode* index) {
+    if (const Variant* ref = index->DirectValue())
+        return indexValue(*ref);
+    Variant v;
+    bool slow = false;
+    const qint64 x = index->EvalInt(v, slow);
+    return slow ? indexOf(v) : int(x);
+}
+
 } // namespace
 
+qint64 TfsArrayElem1Node::EvalInt(Variant& v, bool& slow) {
+    const int i = elementIndex(indexes[0].get());
+    if (const Variant* e = var->Value.element1(i))
+        return fsIntOf(*e, v, slow);
+    return fsIntOf(var->Value.element(std::span<const int>(&i, 1)), v, slow);
+}
+
 Variant TfsArrayElem1Node::Eval() {
-    const Variant* ref = indexes[0]->DirectValue();
-    const int i = ref ? indexValue(*ref) : indexValue(indexes[0]->Eval());
+    const int i = elementIndex(indexes[0].get());
     if (const Variant* e = var->Value.element1(i))
         return *e;
     return var->Value.element(std::span<const int>(&i, 1));
 }
 
 void TfsArrayElem1Node::Write(const Variant& value) {
-    const Variant* ref = indexes[0]->DirectValue();
-    const int i = ref ? indexValue(*ref) : indexValue(indexes[0]->Eval());
+    const int i = elementIndex(indexes[0].get());
     if (!var->Value.setElement1(i, value))
         var->Value.setElement(std::span<const int>(&i, 1), value);
 }

@@ -79,7 +79,7 @@ public:
     std::vector<TfsExprPtr> args;
 
 private:
-    int varParams_ = -1;   // whether any parameter is by reference (known at the first call)
+    int varParams_ = -1;   // 1: the general call (by-reference parameters, other argument counts); known at the first call
 };
 
 // A call of a host function (no instance).
@@ -119,6 +119,7 @@ public:
 class TfsArrayElem1Node : public TfsArrayElemNode {
 public:
     Variant Eval() override;
+    qint64 EvalInt(Variant& v, bool& slow) override;
     void Write(const Variant& v) override;
 };
 
@@ -128,6 +129,8 @@ public:
     using TfsVarNode::TfsVarNode;
     Variant Eval() override { return var->GetValue(); }
     bool EvalBool() override { return var->GetValue().toBool(); }
+    qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(var->GetValue(), v, slow); }
+    double EvalFloat(Variant& v, bool& slow) override { return fsFloatOf(var->GetValue(), v, slow); }
     const Variant* DirectValue() const override { return nullptr; }
 };
 

@@ -43,11 +43,48 @@ struct TfsErrorPlace {
 extern TfsErrorPlace fsErrorPlace;
 void fsNoteErrorPlace(const QString& pos, const QString& unit);
 
+// A stored value through the typed entry points' protocol (see TfsExprNode::EvalInt).
+inline qint64 fsIntOf(const Variant& x, Variant& v, bool& slow) {
+    if (x.kind() == VarKind::Integer)
+        return x.rawInt();
+    v = x;
+    slow = true;
+    return 0;
+}
+inline double fsFloatOf(const Variant& x, Variant& v, bool& slow) {
+    if (x.kind() == VarKind::Double)
+        return x.rawDouble();
+    if (x.kind() == VarKind::Integer)
+        return x.rawInt();
+    v = x;
+    slow = true;
+    return 0;
+}
+
 class TfsExprNode {
 public:
     virtual ~TfsExprNode() = default;
     virtual Variant Eval() = 0;
     virtual bool EvalBool() { return Eval().toBool(); }
+    // Typed entry points: the value as a plain number when it is one, else `slow` set and the value in
+    // `v` for the variant rules (evaluated once either way). EvalInt's number is an Integer (32 bits);
+    // EvalFloat's is an Integer or a Double read as a float, for consumers that take a float anyway.
+    virtual qint64 EvalInt(Variant& v, bool& slow) {
+        v = Eval();
+        if (v.kind() == VarKind::Integer)
+            return v.rawInt();
+        slow = true;
+        return 0;
+    }
+    virtual double EvalFloat(Variant& v, bool& slow) {
+        v = Eval();
+        if (v.kind() == VarKind::Double)
+            return v.rawDouble();
+        if (v.kind() == VarKind::Integer)
+            return v.rawInt();
+        slow = true;
+        return 0;
+    }
     // Writable nodes (designators) take a value; by-reference arguments are written back through this.
     virtual bool IsWritable() const { return false; }
     virtual void Write(const Variant&) {}
@@ -71,6 +108,8 @@ public:
     explicit TfsConstNode(Variant v) : value(std::move(v)) {}
     Variant Eval() override { return value; }
     bool EvalBool() override { return value.toBool(); }
+    qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(value, v, slow); }
+    double EvalFloat(Variant& v, bool& slow) override { return fsFloatOf(value, v, slow); }
     const Variant* DirectValue() const override { return &value; }
     Variant value;
 };
@@ -83,6 +122,8 @@ public:
     bool EvalBool() override {
         return var->Value.kind() == VarKind::Boolean ? var->Value.rawBool() : var->Value.toBool();
     }
+    qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(var->Value, v, slow); }
+    double EvalFloat(Variant& v, bool& slow) override { return fsFloatOf(var->Value, v, slow); }
     bool IsWritable() const override { return !var->IsReadOnly; }
     void Write(const Variant& v) override { var->SetValue(v); }
     TfsCustomVariable* PlainVariable() const override { return var; }

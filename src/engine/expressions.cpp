@@ -62,9 +62,19 @@ public:
     // too when the right one is (evaluating the right side then cannot change the left value).
     const Variant* lref = nullptr;
     const Variant* rref = nullptr;
+    // Declared operand types that make the typed entry points the way to evaluate (integer: either
+    // operand an Integer; float: both numbers, one of them a float).
+    bool intTyped = false;
+    bool floatTyped = false;
     void prepare() {
         rref = r ? r->DirectValue() : nullptr;
         lref = rref && l ? l->DirectValue() : nullptr;
+        if (l && r) {
+            const TfsVarType a = l->Typ, b = r->Typ;
+            const bool numA = a == fvtInt || a == fvtFloat, numB = b == fvtInt || b == fvtFloat;
+            floatTyped = numA && numB && (a == fvtFloat || b == fvtFloat);
+            intTyped = (a == fvtInt && (b == fvtInt || b == fvtVariant)) || (b == fvtInt && a == fvtVariant);
+        }
     }
 };
 
@@ -74,22 +84,115 @@ public:
     const Variant& a = lref ? *lref : (ta_ = l->Eval());            \
     const Variant& b = rref ? *rref : (tb_ = r->Eval());
 
-class AddNode : public BinNode {
+// An Integer value of the typed protocol, as a variant.
+inline Variant intVariant(qint64 x) {
+    return Variant(int(x));
+}
+
+// The result of the variant rules through the integer protocol.
+inline qint64 intResult(Variant&& r, Variant& v, bool& slow) {
+    if (r.kind() == VarKind::Integer)
+        return r.rawInt();
+    v = std::move(r);
+    slow = true;
+    return 0;
+}
+inline double floatResult(Variant&& r, Variant& v, bool& slow) {
+    if (r.kind() == VarKind::Double)
+        return r.rawDouble();
+    if (r.kind() == VarKind::Integer)
+        return r.rawInt();
+    v = std::move(r);
+    slow = true;
+    return 0;
+}
+
+// + - * div mod: integer and float entry points around the variant rules (`Rules::apply`, with its own
+// fast kinds first); Rules::intOp is the inline integer case, Rules::floatOp the float one (null: none).
+template <class Rules>
+class ArithNode : public BinNode {
 public:
     Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
-            return intPairResult(qint64(a.rawInt()) + b.rawInt());
+        // Operands read in place take the variant path as they are; evaluated integer operands come
+        // back as plain numbers.
+        if (intTyped && !lref) {
+            Variant v;
+            bool slow = false;
+            const qint64 x = EvalInt(v, slow);
+            return slow ? v : intVariant(x);
         }
+        OPERANDS
+        return Rules::apply(a, b, lref, ta_);
+    }
+    // The fast path holds no variant of its own: a slow operand's value goes through the caller's `v`
+    // into an out-of-line finish.
+    qint64 EvalInt(Variant& v, bool& slow) override {
+        bool s = false;
+        const qint64 a = lref ? fsIntOf(*lref, v, s) : l->EvalInt(v, s);
+        if (s) [[unlikely]]
+            return intFinish(v, nullptr, v, slow);
+        const qint64 b = rref ? fsIntOf(*rref, v, s) : r->EvalInt(v, s);
+        if (s) [[unlikely]]
+            return intFinish(intVariant(a), &v, v, slow);
+        qint64 x;
+        if (Rules::intOp(a, b, x)) [[likely]]
+            return x;
+        return intFinish(intVariant(a), &static_cast<const Variant&>(intVariant(b)), v, slow);
+    }
+    double EvalFloat(Variant& v, bool& slow) override {
+        if constexpr (Rules::hasFloat) {
+            if (floatTyped) {
+                bool s = false;
+                const double a = lref ? fsFloatOf(*lref, v, s) : l->EvalFloat(v, s);
+                if (s) [[unlikely]]
+                    return floatFinish(v, nullptr, v, slow);
+                const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
+                if (s) [[unlikely]]
+                    return floatFinish(Variant(a), &v, v, slow);
+                return Rules::floatOp(a, b);
+            }
+        }
+        return floatResult(Eval(), v, slow);
+    }
+
+private:
+    // The variant rules for operands of which one came back slow: `a` the left value, `b` the right one
+    // (null: the right side is still to be evaluated).
+    [[gnu::noinline]] Variant finish(Variant a, const Variant* b) {
+        if (b) {
+            Variant vb = *b;
+            return Rules::apply(a, vb, nullptr, a);
+        }
+        Variant vb = rref ? *rref : r->Eval();
+        return Rules::apply(a, vb, nullptr, a);
+    }
+    qint64 intFinish(Variant a, const Variant* b, Variant& v, bool& slow) {
+        return intResult(finish(std::move(a), b), v, slow);
+    }
+    double floatFinish(Variant a, const Variant* b, Variant& v, bool& slow) {
+        return floatResult(finish(std::move(a), b), v, slow);
+    }
+};
+
+struct AddRules {
+    static constexpr bool hasFloat = true;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intAdd(a, b, r); }
+    static bool floatInline(double) { return true; }
+    static double floatOp(double a, double b) { return rules::floatAdd(a, b); }
+    // `own` is the left value when this evaluation computed it (appended to in place), `lref` set when
+    // the left value was read in place.
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant* lref, Variant& own) {
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
+            return intPairResult(qint64(a.rawInt()) + b.rawInt());
         if (floatPair(a, b))
             return Variant(rules::floatAdd(num(a), num(b)));
         if (a.isString() && b.isString()) {
             // A left value computed here is ours: append to it, no copy of its text.
             Variant r;
-            if (lref)
-                r = *lref;
+            if (lref || &a != &own)
+                r = a;
             else
-                r = std::move(ta_);
+                r = std::move(own);
             r.appendString(b.rawString());
             return r;
         }
@@ -97,32 +200,67 @@ public:
     }
 };
 
-class SubNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+struct SubRules {
+    static constexpr bool hasFloat = true;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intSub(a, b, r); }
+    static bool floatInline(double) { return true; }
+    static double floatOp(double a, double b) { return rules::floatSub(a, b); }
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) - b.rawInt());
-        }
         if (floatPair(a, b))
             return Variant(rules::floatSub(num(a), num(b)));
         return varSub(a, b);
     }
 };
 
-class MulNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+struct MulRules {
+    static constexpr bool hasFloat = true;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMul(a, b, r); }
+    static bool floatInline(double) { return true; }
+    static double floatOp(double a, double b) { return rules::floatMul(a, b); }
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) * b.rawInt());
-        }
         if (floatPair(a, b))
             return Variant(rules::floatMul(num(a), num(b)));
         return varMul(a, b);
     }
 };
 
+struct IntDivRules {
+    static constexpr bool hasFloat = false;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intDiv(a, b, r); }
+    static bool floatInline(double) { return false; }
+    static double floatOp(double, double) { return 0; }
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        qint64 r;
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intDiv(a.rawInt(), b.rawInt(), r))
+            return Variant(int(r));
+        return varIntDiv(a, b);
+    }
+};
+
+struct ModRules {
+    static constexpr bool hasFloat = false;
+    static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMod(a, b, r); }
+    static bool floatInline(double) { return false; }
+    static double floatOp(double, double) { return 0; }
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+        qint64 r;
+        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intMod(a.rawInt(), b.rawInt(), r))
+            return Variant(int(r));
+        return varMod(a, b);
+    }
+};
+
+using AddNode = ArithNode<AddRules>;
+using SubNode = ArithNode<SubRules>;
+using MulNode = ArithNode<MulRules>;
+using IntDivNode = ArithNode<IntDivRules>;
+using ModNode = ArithNode<ModRules>;
+
+// `/`: always a float (or the variant rules' error for a zero divisor).
 class DivNode : public BinNode {
 public:
     Variant Eval() override {
@@ -134,25 +272,26 @@ public:
         }
         return varDiv(a, b);
     }
-};
-
-class IntDivNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
-            return Variant(a.rawInt() / b.rawInt());
-        return varIntDiv(a, b);
+    double EvalFloat(Variant& v, bool& slow) override {
+        if (floatTyped || (l->Typ == fvtInt && r->Typ == fvtInt)) {
+            bool s = false;
+            const double a = lref ? fsFloatOf(*lref, v, s) : l->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return floatResult(finish(v, nullptr), v, slow);
+            const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return floatResult(finish(Variant(a), &v), v, slow);
+            if (b != 0) [[likely]]
+                return rules::floatDiv(a, b);
+            return floatResult(finish(Variant(a), &static_cast<const Variant&>(Variant(b))), v, slow);
+        }
+        return floatResult(Eval(), v, slow);
     }
-};
 
-class ModNode : public BinNode {
-public:
-    Variant Eval() override {
-        OPERANDS
-        if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && b.rawInt() != 0 && b.rawInt() != -1)
-            return Variant(a.rawInt() % b.rawInt());
-        return varMod(a, b);
+private:
+    [[gnu::noinline]] Variant finish(Variant a, const Variant* b) {
+        const Variant vb = b ? *b : rref ? *rref : r->Eval();
+        return varDiv(a, vb);
     }
 };
 
@@ -195,7 +334,43 @@ class CmpNode : public BinNode {
 public:
     Variant Eval() override { return Variant(EvalBool()); }
     bool EvalBool() override {
+        if (intTyped && !lref) {
+            Variant v;
+            bool s = false;
+            const qint64 a = l->EvalInt(v, s);
+            if (s) [[unlikely]]
+                return finish(v, nullptr);
+            const qint64 b = rref ? fsIntOf(*rref, v, s) : r->EvalInt(v, s);
+            if (s) [[unlikely]]
+                return finish(intVariant(a), &v);
+            return test(a, b);
+        }
+        if (floatTyped && !lref) {
+            Variant v;
+            bool s = false;
+            const double a = l->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return finish(v, nullptr);
+            const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
+            if (s) [[unlikely]]
+                return finish(Variant(a), &v);
+            return test(a, b);
+        }
         OPERANDS
+        return general(a, b);
+    }
+
+private:
+    // One operand came back slow: `a` the left value, `b` the right one (null: still to be evaluated).
+    [[gnu::noinline]] bool finish(Variant a, const Variant* b) {
+        if (b) {
+            const Variant vb = *b;
+            return general(a, vb);
+        }
+        const Variant vb = rref ? *rref : r->Eval();
+        return general(a, vb);
+    }
+    static bool general(const Variant& a, const Variant& b) {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());
         if (floatPair(a, b))
@@ -212,7 +387,6 @@ public:
         return test(int(c), 0);
     }
 
-private:
     template <typename T>
     static bool test(T x, T y) {
         if constexpr (C == Cmp::Eq) return x == y;
@@ -251,6 +425,24 @@ public:
 
 class NegNode : public TfsExprNode {
 public:
+    qint64 EvalInt(Variant& v, bool& slow) override {
+        bool s = false;
+        const qint64 x = operand->EvalInt(v, s);
+        if (!s && x != INT32_MIN)
+            return -x;
+        Variant r = varNeg(s ? v : intVariant(x));
+        return intResult(std::move(r), v, slow);
+    }
+    double EvalFloat(Variant& v, bool& slow) override {
+        if (operand->Typ != fvtInt && operand->Typ != fvtFloat)
+            return floatResult(Eval(), v, slow);
+        bool s = false;
+        const double x = operand->EvalFloat(v, s);
+        if (!s)
+            return -x;
+        Variant r = varNeg(v);
+        return floatResult(std::move(r), v, slow);
+    }
     Variant Eval() override {
         const Variant v = operand->Eval();
         if (v.kind() == VarKind::Integer && v.rawInt() != INT32_MIN)

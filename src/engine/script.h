@@ -55,6 +55,7 @@ class TfsCustomEvent;
 class TfsStatement;
 class TfsILParser;
 class TfsBuilder;
+class TfsExprNode;
 
 using TfsCallArgs = std::span<Variant>;
 using TfsCallMethod = std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& methodName,
@@ -174,12 +175,20 @@ public:
 
     // The executable part (engine internals).
     Variant Invoke();   // runs the body with the parameters already set; saves locals when recursive
-    std::vector<TfsCustomVariable*> Locals;   // variables and parameters saved around a recursive call
+    // A call from compiled code: one argument expression per parameter (defaults already filled in by the
+    // builder, at most 8), no by-reference parameter. The values are evaluated in order onto this stack,
+    // then moved into the parameters.
+    Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args);
+    // Variables, parameters and Result: saved around a recursive activation and given back after it.
+    std::vector<TfsCustomVariable*> Locals;
+    // The locals a recursive activation starts from with the caller's current values (each with its place
+    // in Locals): every local except the parameters and Result, which the call sets itself.
+    std::vector<std::pair<TfsCustomVariable*, size_t>> Inherited;
 
 private:
+    class Activation;
     bool isFunc_;
     std::unique_ptr<TfsScript> program_;
-    TfsScript* mainProgram_ = nullptr;   // the main program above, found at the first call
 };
 
 // Base of class members and special accessors: the program and, at evaluation time, the instance.

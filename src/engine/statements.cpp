@@ -31,7 +31,6 @@ inline bool runLoopBody(TfsStatement& loop) {
 }
 
 int g_callDepth = 0;
-std::vector<Variant> g_saved;   // locals of procedures that run recursively, saved per call level
 
 // Stores a value into a plain variable as its SetValue would, without the virtual call for the common
 // kinds.
@@ -62,12 +61,45 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v) {
 
 } // namespace
 
+// Integer and Extended variables take their value through the typed entry points.
+void TfsAssignmentStmt::runTyped() {
+    Variant v;
+    bool slow = false;
+    if (typed_ == kTypedInt) {
+        const qint64 x = value->EvalInt(v, slow);
+        if (!slow) {
+            targetVar->Value.setInt(int(x));
+            return;
+        }
+    } else {
+        const double x = value->EvalFloat(v, slow);
+        if (!slow) {
+            targetVar->Value.setDouble(x);
+            return;
+        }
+    }
+    storeVar(targetVar, std::move(v));
+}
+
 void TfsAssignmentStmt::Run() {
     Notify();
-    if (targetVar)
-        storeVar(targetVar, value->Eval());
-    else
+    if (targetVar) {
+        if (typed_ == kTypedUnknown) [[unlikely]] {
+            typed_ = kUntyped;
+            if (targetVar->Kind() == TfsItemKind::Variable) {
+                if (targetVar->Typ == fvtInt && value->Typ == fvtInt)
+                    typed_ = kTypedInt;
+                else if (targetVar->Typ == fvtFloat && (value->Typ == fvtFloat || value->Typ == fvtInt))
+                    typed_ = kTypedFloat;
+            }
+        }
+        if (typed_ != kUntyped)
+            runTyped();
+        else
+            storeVar(targetVar, value->Eval());
+    } else {
         target->Write(value->Eval());
+    }
 }
 
 void TfsCompoundAssignStmt::Run() {
@@ -114,8 +146,8 @@ void TfsCompoundAssignStmt::combine(const Variant& r) {
                                targetVar->Kind() == TfsItemKind::Param;
         if (intTarget && cur.kind() == VarKind::Integer && r.kind() == VarKind::Integer && op != '/') {
             const qint64 x = cur.rawInt(), y = r.rawInt();
-            const qint64 s = op == '+' ? x + y : op == '-' ? x - y : x * y;
-            if (s >= INT32_MIN && s <= INT32_MAX) {
+            qint64 s;
+            if (op == '+' ? rules::intAdd(x, y, s) : op == '-' ? rules::intSub(x, y, s) : rules::intMul(x, y, s)) {
                 cur.setInt(int(s));
                 return;
             }
@@ -350,8 +382,8 @@ void TfsCppForStmt::runCounting() {
         if (!runLoopBody(*this))
             break;
         if (!fsLineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
-            const qint64 next = qint64(i.rawInt()) + stepBy->rawInt();
-            if (next >= INT32_MIN && next <= INT32_MAX) {
+            qint64 next;
+            if (rules::intAdd(i.rawInt(), stepBy->rawInt(), next)) {
                 i.setInt(int(next));
                 continue;
             }
@@ -426,65 +458,116 @@ static Variant resultOf(TfsCustomVariable* result) {
     }
 }
 
+namespace {
+
+// The saved values of procedures that run recursively: one contiguous stack, each activation's locals at
+// its own offset. Slots above the top are left empty, so moving a value in needs no release.
+struct SavedValues {
+    std::vector<Variant> cells;
+    size_t top = 0;
+    // The offset of n new cells (a deeper activation may move them: keep the offset, not a pointer).
+    size_t reserve(size_t n) {
+        if (top + n > cells.size())
+            cells.resize(std::max(cells.size() * 2, top + n + 64));
+        const size_t at = top;
+        top += n;
+        return at;
+    }
+};
+SavedValues g_savedValues;
+
+} // namespace
+
+// One activation of a script procedure: on entry the locals of a running (outer) activation move to the
+// saved stack, and those a recursive activation starts from are copied back; on leaving (also by an
+// exception) the caller's values move back.
+class TfsProcVariable::Activation {
+public:
+    explicit Activation(TfsProcVariable* proc) : proc_(proc), outer_(proc->Executing) {
+        if (g_callDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
+            throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+        if (outer_) {
+            const size_t n = proc->Locals.size();
+            saved_ = g_savedValues.reserve(n);
+            Variant* saved = g_savedValues.cells.data() + saved_;
+            TfsCustomVariable* const* locals = proc->Locals.data();
+            for (size_t i = 0; i < n; ++i)
+                saved[i].relocateFrom(locals[i]->Value);
+            for (const auto& [local, at] : proc->Inherited)
+                local->Value = saved[at];
+        }
+        ++g_callDepth;
+        proc->Executing = true;
+        if (proc->isFunc_ && proc->RefItem)
+            proc->RefItem->Value = Variant();
+    }
+    ~Activation() {
+        proc_->program_->Flags = 0;
+        proc_->Executing = outer_;
+        --g_callDepth;
+        if (outer_) {
+            const size_t n = proc_->Locals.size();
+            Variant* saved = g_savedValues.cells.data() + saved_;
+            TfsCustomVariable* const* locals = proc_->Locals.data();
+            for (size_t i = 0; i < n; ++i)
+                locals[i]->Value = std::move(saved[i]);
+            g_savedValues.top -= n;
+        }
+    }
+    Activation(const Activation&) = delete;
+    Activation& operator=(const Activation&) = delete;
+
+    // Runs the body. Break and continue outside a loop stop the procedure's lists only.
+    Variant run() {
+        proc_->program_->Flags = 0;
+        proc_->program_->Statements()->Run();
+        if (!proc_->isFunc_ || !proc_->RefItem)
+            return Variant::null();
+        // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
+        Variant& r = proc_->RefItem->Value;
+        return r.isEmpty() ? resultOf(proc_->RefItem) : Variant(std::move(r));
+    }
+
+private:
+    TfsProcVariable* proc_;
+    size_t saved_ = 0;
+    bool outer_;
+};
+
 Variant TfsProcVariable::Call(std::span<Variant> args) {
     const int n = std::min<int>(Count(), int(args.size()));
-    if (g_callDepth >= fsMaxCallDepth || fsStackExhausted())
-        throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
-    const bool recursive = Executing;
-    const size_t savedAt = g_saved.size();
-    if (recursive)
-        for (TfsCustomVariable* v : Locals)
-            g_saved.push_back(v->Value);
+    Activation a(this);
     for (int i = 0; i < n; ++i)
         Params(i)->Value = std::move(args[size_t(i)]);
     for (int i = n; i < Count(); ++i)
         Params(i)->Value = Params(i)->DefValue;
-
-    TfsScript* main = mainProgram_;
-    if (!main || !main->IsMainProgram) {
-        main = program_.get();
-        while (main && !main->IsMainProgram)
-            main = main->Parent();
-        mainProgram_ = main;
-    }
-    struct Guard {
-        TfsProcVariable* proc;
-        TfsScript* main;
-        TfsScript* oldRunning;
-        bool oldExecuting;
-        bool recursive;
-        size_t savedAt;
-        ~Guard() {
-            TfsScript* local = proc->Program();
-            local->Flags &= ~TfsScript::ExitRequested;
-            local->IsRunning = false;
-            if (main)
-                main->ProgRunning = oldRunning;
-            proc->Executing = oldExecuting;
-            --g_callDepth;
-            if (recursive) {
-                size_t k = savedAt;
-                for (TfsCustomVariable* v : proc->Locals)
-                    v->Value = std::move(g_saved[k++]);
-                g_saved.resize(savedAt);
-            }
-        }
-    } guard{this, main, main ? main->ProgRunning : nullptr, Executing, recursive, savedAt};
-    ++g_callDepth;
-    Executing = true;
-    if (main)
-        main->ProgRunning = program_.get();
-    if (isFunc_ && RefItem)
-        RefItem->Value = Variant();
-    program_->Flags &= ~TfsScript::ExitRequested;
-    program_->IsRunning = true;
-    program_->Statements()->Run();
-    // Break and continue outside a loop stop the procedure's lists only.
-    program_->Flags = 0;
+    Variant r = a.run();
     for (int i = 0; i < n; ++i)
         if (Params(i)->IsVarParam)
             args[size_t(i)] = Params(i)->Value;
-    return isFunc_ && RefItem ? resultOf(RefItem) : Variant::null();
+    return r;
+}
+
+Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args) {
+    const size_t n = args.size();
+    alignas(Variant) unsigned char raw[8 * sizeof(Variant)];
+    Variant* values = reinterpret_cast<Variant*>(raw);
+    size_t i = 0;
+    // Values already evaluated are dropped when a later argument or the entry fails.
+    struct Drop {
+        Variant* values;
+        size_t& i;
+        ~Drop() {
+            while (i > 0)
+                values[--i].~Variant();
+        }
+    } drop{values, i};
+    for (; i < n; ++i)
+        new (values + i) Variant(args[i]->Eval());
+    Activation a(this);
+    for (size_t k = 0; k < n; ++k)
+        Params(int(k))->Value = std::move(values[k]);
+    return a.run();
 }
 
 Variant TfsProcVariable::Invoke() {

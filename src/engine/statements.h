@@ -15,6 +15,11 @@ public:
     TfsExprPtr target;   // a writable designator
     TfsExprPtr value;
     TfsCustomVariable* targetVar = nullptr;   // plain variable target (no hook on writes)
+
+private:
+    void runTyped();
+    enum : unsigned char { kTypedUnknown, kUntyped, kTypedInt, kTypedFloat };
+    unsigned char typed_ = kTypedUnknown;   // how a plain variable target takes the value (found at the first run)
 };
 
 // target op= value: + - * / with variant rules; in place for integers, floats and string appends.

@@ -14,11 +14,30 @@ ScriptError floatOverflowError();   // "Floating point overflow" (EOverflow)
 
 namespace rules {
 
+// Whether the result of two 32-bit integers is still an Integer (else it widens to an Int64).
+inline bool intFits(qint64 v) { return v >= INT32_MIN && v <= INT32_MAX; }
 // Two 32-bit integers combined: an Integer while the result fits in 32 bits, else an Int64.
 inline Variant intPairResult(qint64 v) {
-    if (v >= INT32_MIN && v <= INT32_MAX)
+    if (intFits(v))
         return Variant(int(v));
     return Variant(v);
+}
+// The integer operators on two Integers, inline: false when the variant rules decide (a result that
+// widens; div and mod by 0, an error, or by -1, where INT32_MIN widens).
+inline bool intAdd(qint64 a, qint64 b, qint64& r) { r = a + b; return intFits(r); }
+inline bool intSub(qint64 a, qint64 b, qint64& r) { r = a - b; return intFits(r); }
+inline bool intMul(qint64 a, qint64 b, qint64& r) { r = a * b; return intFits(r); }
+inline bool intDiv(qint64 a, qint64 b, qint64& r) {
+    if (b == 0 || b == -1)
+        return false;
+    r = a / b;
+    return true;
+}
+inline bool intMod(qint64 a, qint64 b, qint64& r) {
+    if (b == 0 || b == -1)
+        return false;
+    r = a % b;
+    return true;
 }
 
 // A float result: an infinity from finite operands is the platform's overflow error, not a value.

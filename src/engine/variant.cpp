@@ -531,7 +531,7 @@ Num numClass(const Variant& v) {
 }
 
 Variant fromInt64(qint64 v, bool wide) {
-    if (!wide && v >= INT32_MIN && v <= INT32_MAX)
+    if (!wide && rules::intFits(v))
         return Variant(int(v));
     return Variant(v);
 }
@@ -609,7 +609,7 @@ bool logicalPair(const Variant& a, const Variant& b) {
 
 Variant varAdd(const Variant& a, const Variant& b) {
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
-        return fromInt64(qint64(a.rawInt()) + b.rawInt(), false);
+        return rules::intPairResult(qint64(a.rawInt()) + b.rawInt());
     if (a.isString() && b.isString())
         return Variant(a.rawString() + b.rawString());
     return arith(a, b, Op::Add);
@@ -617,13 +617,13 @@ Variant varAdd(const Variant& a, const Variant& b) {
 
 Variant varSub(const Variant& a, const Variant& b) {
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
-        return fromInt64(qint64(a.rawInt()) - b.rawInt(), false);
+        return rules::intPairResult(qint64(a.rawInt()) - b.rawInt());
     return arith(a, b, Op::Sub);
 }
 
 Variant varMul(const Variant& a, const Variant& b) {
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
-        return fromInt64(qint64(a.rawInt()) * b.rawInt(), false);
+        return rules::intPairResult(qint64(a.rawInt()) * b.rawInt());
     return arith(a, b, Op::Mul);
 }
 

@@ -92,6 +92,13 @@ public:
         return *this;
     }
     ~Variant() { if (kind_ >= VarKind::String) release(); }
+    // Moves `from` into this value, which must be Empty (the interpreter's saved locals): no release,
+    // no self test.
+    void relocateFrom(Variant& from) noexcept {
+        kind_ = from.kind_;
+        u_ = from.u_;
+        from.kind_ = VarKind::Empty;
+    }
 
     VarKind kind() const noexcept { return kind_; }
     bool isEmpty() const noexcept { return kind_ == VarKind::Empty; }

@@ -401,6 +401,62 @@ TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules) {
     script.SetParent(fsGlobalUnit());
 }
 
+// Integer and Extended operands go through the typed entry points; where a value leaves their fast case
+// (a result that widens, a zero divisor, a Variant operand holding text, a float overflow) the fallback must
+// give what the Variant functions give for the same values.
+TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules) {
+    TfsScript helpers;
+    helpers.SetParent(fsGlobalUnit());
+    script.SetParent(&helpers);
+    helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
+                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                          printed << describe([&] { return args[0]; });
+                          return Variant();
+                      });
+    const Variant maxInt(2147483647), minInt(int(INT32_MIN)), one(1), zero(0), five(QStringLiteral("5"));
+    const Variant big(1e200);
+    // The Integer variable's store converts the result.
+    auto asInteger = [](const Variant& v) { return Variant(v.toInt()); };
+    struct Case {
+        const char* setup;   // x, y: Integer; d, e: Extended; s: Variant
+        const char* statement;
+        std::function<Variant()> expected;
+    };
+    const std::vector<Case> cases = {
+        {"x := 2147483647; y := 1", "v := (x + y) + 0", [&] { return varAdd(varAdd(maxInt, one), zero); }},
+        {"x := 2147483647; y := 1", "i := (x + y) - 1", [&] { return asInteger(varSub(varAdd(maxInt, one), one)); }},
+        {"x := 2147483647; y := 2", "v := (x * y) * 2", [&] { return varMul(varMul(maxInt, Variant(2)), Variant(2)); }},
+        {"x := 2147483647; y := 1", "v := (x - 0) - (0 - x - y - y)",
+         [&] { return varSub(maxInt, varSub(varSub(varSub(zero, maxInt), one), one)); }},
+        {"x := 2147483647; y := 0", "v := (x + 0) div (y + 0)", [&] { return varIntDiv(maxInt, zero); }},
+        {"x := -2147483647 - 1; y := -1", "v := (x + 0) div (y + 0)", [&] { return varIntDiv(minInt, Variant(-1)); }},
+        {"x := -2147483647 - 1; y := -1", "v := (x + 0) mod (y + 0)", [&] { return varMod(minInt, Variant(-1)); }},
+        {"x := -2147483647 - 1; y := 0", "v := -(x + y)", [&] { return varNeg(minInt); }},
+        {"x := 2147483647; y := 1", "b := (x + y) > x", [&] { return Variant(varGreater(varAdd(maxInt, one), maxInt)); }},
+        {"x := 1; s := '5'", "v := (x + s) + 1", [&] { return varAdd(varAdd(one, five), one); }},
+        {"x := 1; s := '5'", "i := x + s", [&] { return asInteger(varAdd(one, five)); }},
+        {"x := 1; s := '5'", "b := (x + s) = 6", [&] { return Variant(varEquals(varAdd(one, five), Variant(6))); }},
+        {"x := 1; s := 'ab'", "v := (x + s) + 1", [&] { return varAdd(varAdd(one, Variant(QStringLiteral("ab"))), one); }},
+        {"d := 1e200; e := 1", "f := (d * d) * e", [&] { return varMul(varMul(big, big), one); }},
+        {"x := 2147483647; y := 0", "f := (x + 0) / (y + 0)", [&] { return varDiv(maxInt, zero); }},
+        {"x := 3; y := 2", "f := (x + 0) / (y + 0) + 0.25", [&] { return varAdd(varDiv(Variant(3), Variant(2)), Variant(0.25)); }},
+    };
+    for (const Case& c : cases) {
+        script.Clear();
+        printed.clear();
+        const QString statement = QString::fromLatin1(c.statement);
+        const QString target = statement.left(1);
+        const QString text = QStringLiteral("var\n  x, y, i: Integer;\n  d, e, f: Extended;\n  s, v: Variant;\n  b: Boolean;\n"
+                                            "begin\n  %1;\n  %2;\n  Describe(%3);\nend.")
+                                 .arg(QString::fromLatin1(c.setup), statement, target);
+        const QString error = run(QStringLiteral("PascalScript"), text);
+        const QString got = error.isEmpty() ? printed.value(0) : QLatin1Char('!') + error;
+        EXPECT_EQ(got.toStdString(), describe(c.expected).toStdString()) << text.toStdString();
+    }
+    script.Clear();
+    script.SetParent(fsGlobalUnit());
+}
+
 TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables) {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
         "var a, b: TStringList;\n"
