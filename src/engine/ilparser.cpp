@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <vector>
 
 namespace ormivex {
@@ -274,6 +275,9 @@ struct TfsILParser::Impl {
     bool errorSet = false, errorTerm = false, aborted = false;
     QString errorMsg, errorPos;
     int baseDepth;
+    // Leaf texts read so far: a text read again shares the first one's characters (a long script names
+    // the same few identifiers and operators over and over).
+    QSet<QString> texts;
     const QString dsgnName = QStringLiteral("dsgn"), exprName = QStringLiteral("expr"),
                   nodeName = QStringLiteral("node"), stringName = QStringLiteral("string"),
                   getText = QStringLiteral("Get");
@@ -299,10 +303,10 @@ struct TfsILParser::Impl {
         return n;
     }
 
-    SyntaxNode* newLeaf(SyntaxKind kind, const QString& name, const QString& text, int position) const
+    SyntaxNode* newLeaf(SyntaxKind kind, const QString& name, const QString& text, int position)
     {
         auto* n = new SyntaxNode(kind, SyntaxNode::Form::Leaf, name);
-        n->text = text;
+        n->text = *texts.insert(text);
         lex.LineColumn(position, n->line, n->column);
         return n;
     }
