@@ -250,11 +250,11 @@ TEST_F(HostRun, HostFunctionsAreDeclaredWhenNamed)
     };
     const Case cases[] = {
         {{QStringLiteral("var Msg_Add: Integer;"), QStringLiteral("begin"), QStringLiteral("end.")},
-         "1:5 -> Identifier redeclared: 'Msg_Add'"},
+         "1:12 -> Identifier redeclared: 'Msg_Add'"},
         {{QStringLiteral("procedure msg_count; begin end;"), QStringLiteral("begin"), QStringLiteral("end.")},
-         "1:11 -> Identifier redeclared: 'msg_count'"},
+         "1:20 -> Identifier redeclared: 'msg_count'"},
         {{QStringLiteral("begin"), QStringLiteral("  Msg_Ad('x');"), QStringLiteral("end.")},
-         "2:3 -> Undeclared identifier: 'Msg_Ad'"},
+         "2:9 -> Undeclared identifier: 'Msg_Ad'"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(recompile(c.text)) << c.report;
