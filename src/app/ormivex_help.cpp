@@ -142,7 +142,7 @@ int main(int argc, char** argv)
             html += esc(row->names.join(QStringLiteral(" / ")));
             html += QStringLiteral("</td><td class=\"decl\">");
             QStringList decls;
-            for (const QString& d : row->declarations)
+            for (const QString& d : row->declarations())
                 decls.append(esc(d));
             html += decls.join(QStringLiteral("<br>"));
             html += QStringLiteral("</td></tr>\n");

@@ -223,13 +223,13 @@ int listFunctions(const QString& filter)
     int shown = 0;
     for (const auto& row : table.rows()) {
         // The declaration under the first Latin name (they differ in the name only).
-        QString declaration = row->declarations.value(0);
+        QString declaration = row->declaration(0);
         for (int i = 0; i < row->names.size(); ++i) {
             bool latin = true;
             for (QChar c : row->names[i])
                 latin = latin && c.unicode() < 128;
             if (latin) {
-                declaration = row->declarations.value(i);
+                declaration = row->declaration(i);
                 break;
             }
         }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <vector>
 
 namespace ormivex {
@@ -33,6 +34,7 @@ struct GElem {
     QString text;     // lower-cased
     QString node;     // lower-cased
     QString add, addText, errMsg;
+    SyntaxName nodeName, addName;   // node and add as the tree's nodes carry them
     SyntaxKind addKind = SyntaxKind::Other, nodeKind = SyntaxKind::Other;
     QString refName;  // lower-cased element name, for references
     const GElem* ref = nullptr;
@@ -68,30 +70,67 @@ GElem::Kind kindOf(const QString& lowerName)
     return kinds.value(lowerName, GElem::Ref);
 }
 
+// The attributes a grammar element may have, read in one pass over its attribute text by Prop's rule:
+// the first `name="` at the start or after a blank, in any letter case, up to the next quote.
+enum ElemProp { PropText, PropNode, PropAdd, PropAddText, PropSkip, PropTerm, PropErr, PropCount };
+
+void readElemProps(const QString& t, QString (&values)[PropCount])
+{
+    static const char* const keys[PropCount] = {"text", "node", "add", "addtext", "skip", "term", "err"};
+    bool found[PropCount] = {};
+    const int size = int(t.size());
+    for (int p = 0; p < size; ++p) {
+        if (p > 0 && t[p - 1] != u' ')
+            continue;
+        for (int k = 0; k < PropCount; ++k) {
+            if (found[k])
+                continue;
+            const int n = int(qstrlen(keys[k]));
+            if (p > size - n - 2)
+                continue;
+            int i = 0;
+            while (i < n && t[p + i].toUpper() == QChar(QLatin1Char(keys[k][i])).toUpper())
+                ++i;
+            if (i < n || t[p + n] != u'=' || t[p + n + 1] != u'"')
+                continue;
+            found[k] = true;
+            const int from = p + n + 2;
+            int to = int(t.indexOf(u'"', from));
+            if (to < 0)
+                to = size;
+            values[k] = AttributeUnescape(t.mid(from, to - from));
+        }
+    }
+}
+
 void compileElem(const TfsXMLItem& item, GElem& e, const TfsXMLItem* errors)
 {
     const QString lower = item.Name.toLower();
     e.kind = kindOf(lower);
     e.refName = lower;
     if (item.Text.contains(u'=')) {
-        const QString text = item.Prop(QStringLiteral("text"));
+        QString props[PropCount];
+        readElemProps(item.Text, props);
+        const QString& text = props[PropText];
         e.hasText = !text.isEmpty();
         e.text = text.toLower();
-        e.node = item.Prop(QStringLiteral("node")).toLower();
+        e.node = props[PropNode].toLower();
         e.hasNode = !e.node.isEmpty();
         e.nodeUses = e.node == u"uses";
         e.nodeExpr = e.node == u"expr";
         e.nodeKind = SyntaxKindOf(e.node);
-        e.add = item.Prop(QStringLiteral("add"));
+        e.nodeName = SyntaxName(e.node);
+        e.add = props[PropAdd];
+        e.addName = SyntaxName(e.add);
         e.addKind = SyntaxKindOf(e.add);
         e.hasAdd = !e.add.isEmpty();
-        e.addText = item.Prop(QStringLiteral("addtext"));
+        e.addText = props[PropAddText];
         e.hasAddText = !e.addText.isEmpty();
-        const QString skip = item.Prop(QStringLiteral("skip"));
+        const QString& skip = props[PropSkip];
         e.skip0 = skip == u"0";
         e.skip1 = skip == u"1";
-        e.term = item.Prop(QStringLiteral("term")) == u"1";
-        const QString err = item.Prop(QStringLiteral("err"));
+        e.term = props[PropTerm] == u"1";
+        const QString& err = props[PropErr];
         if (!err.isEmpty() && errors) {
             const int i = errors->Find(err);
             if (i >= 0)
@@ -274,9 +313,12 @@ struct TfsILParser::Impl {
     bool errorSet = false, errorTerm = false, aborted = false;
     QString errorMsg, errorPos;
     int baseDepth;
-    const QString dsgnName = QStringLiteral("dsgn"), exprName = QStringLiteral("expr"),
-                  nodeName = QStringLiteral("node"), stringName = QStringLiteral("string"),
-                  getText = QStringLiteral("Get");
+    // Leaf texts read so far: a text read again shares the first one's characters (a long script names
+    // the same few identifiers and operators over and over).
+    QSet<QString> texts;
+    const SyntaxName dsgnName{QStringLiteral("dsgn")}, exprName{QStringLiteral("expr")},
+        nodeName{QStringLiteral("node")}, stringName{QStringLiteral("string")};
+    const QString getText = QStringLiteral("Get");
 
     Impl(TfsILParser& parser, const CompiledGrammar& grammar)
         : p(parser), lex(parser.lexer_), g(grammar), baseDepth(parser.baseDepth_)
@@ -292,17 +334,17 @@ struct TfsILParser::Impl {
         out.resize(mark);
     }
 
-    SyntaxNode* newNode(SyntaxKind kind, const QString& name, int position) const
+    SyntaxNode* newNode(SyntaxKind kind, SyntaxName name, int position) const
     {
         auto* n = new SyntaxNode(kind, SyntaxNode::Form::Node, name);
         lex.LineColumn(position, n->line, n->column);
         return n;
     }
 
-    SyntaxNode* newLeaf(SyntaxKind kind, const QString& name, const QString& text, int position) const
+    SyntaxNode* newLeaf(SyntaxKind kind, SyntaxName name, const QString& text, int position)
     {
         auto* n = new SyntaxNode(kind, SyntaxNode::Form::Leaf, name);
-        n->text = text;
+        n->text = *texts.insert(text);
         lex.LineColumn(position, n->line, n->column);
         return n;
     }
@@ -344,7 +386,7 @@ struct TfsILParser::Impl {
 
     void leaf(const GElem& e, const QString& text)
     {
-        out.push_back(newLeaf(e.addKind, e.add, text, lex.Position()));
+        out.push_back(newLeaf(e.addKind, e.addName, text, lex.Position()));
     }
 
     // Match as a machine over an explicit stack of frames, so that nesting in the text costs heap, not
@@ -680,7 +722,7 @@ struct TfsILParser::Impl {
         const int current = lex.Position();
         lex.SetPosition(start);
         lex.SkipSpaces();
-        SyntaxNode* node = newNode(e.nodeKind, e.node, lex.Position());
+        SyntaxNode* node = newNode(e.nodeKind, e.nodeName, lex.Position());
         if (e.nodeExpr) {
             node->hasPos1 = true;
             lex.LineColumn(current, node->line1, node->column1);

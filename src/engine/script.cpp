@@ -584,13 +584,25 @@ const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const {
     return sorted_;
 }
 
+void TfsScript::index(TfsCustomVariable* item) {
+    if (byName_.isEmpty() && few_.size() < kFewNames) {
+        few_.push_back(item);
+        return;
+    }
+    for (TfsCustomVariable* older : few_)
+        byName_.insert(older->UpperName(), older);
+    few_.clear();
+    byName_.insert(item->UpperName(), item);
+}
+
 void TfsScript::rebuildIndex() {
+    few_.clear();
     byName_.clear();
     sorted_.clear();
     pendingSorted_.clear();
     aliases_.clear();
     for (const auto& item : items_) {
-        byName_.insert(item->UpperName(), item.get());
+        index(item.get());
         pendingSorted_.push_back(item.get());
     }
 }
@@ -598,13 +610,13 @@ void TfsScript::rebuildIndex() {
 void TfsScript::Add(TfsCustomVariable* item) {
     item->AddedBy = AddingModule;
     items_.emplace_back(item);
-    byName_.insert(item->UpperName(), item);
+    index(item);
     pendingSorted_.push_back(item);
 }
 
 void TfsScript::AddAlias(TfsCustomVariable* item) {
     aliases_.push_back(item);
-    byName_.insert(item->UpperName(), item);
+    index(item);
     pendingSorted_.push_back(item);
 }
 
@@ -626,14 +638,32 @@ TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp) {
 
 } // namespace
 
+TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const {
+    for (auto it = few_.rbegin(); it != few_.rend(); ++it)
+        if ((*it)->UpperName() == upperName)
+            return *it;
+    if (TfsCustomVariable* v = byName_.value(upperName, nullptr))
+        return v;
+    if (!supplier_ || supplying_)
+        return nullptr;
+    // A supplied item is one that was always there from the caller's view: adding it is not a change.
+    auto* self = const_cast<TfsScript*>(this);
+    supplying_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{supplying_};
+    return supplier_(*self, upperName);
+}
+
 TfsCustomVariable* TfsScript::Find(const QString& name) const {
-    return withUpperKey(name, [this](const QString& key) { return byName_.value(key, nullptr); });
+    return withUpperKey(name, [this](const QString& key) { return lookUp(key); });
 }
 
 TfsCustomVariable* TfsScript::FindInChain(const QString& name) const {
     return withUpperKey(name, [this](const QString& key) -> TfsCustomVariable* {
         for (const TfsScript* p = this; p; p = p->parent_)
-            if (TfsCustomVariable* v = p->byName_.value(key, nullptr))
+            if (TfsCustomVariable* v = p->lookUp(key))
                 return v;
         return nullptr;
     });

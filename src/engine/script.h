@@ -372,6 +372,14 @@ public:
     void Add(TfsCustomVariable* item);
     // Makes an item owned elsewhere findable here (the parameters of a procedure in its local program).
     void AddAlias(TfsCustomVariable* item);
+    // Items this program makes when their name is first looked up (a host's library, the visual classes):
+    // called with the upper-case name when this program holds no item of that name, it adds the item
+    // (through the registration operations) and returns it, or returns null for a name it does not know.
+    // Every lookup (Find, FindInChain and what uses them) asks it, so a supplied name behaves as if it
+    // had been registered in advance; only Count/Items list no item that was never looked up. Lookups
+    // made while a supplier adds an item do not ask it again.
+    using NameSupplier = std::function<TfsCustomVariable*(TfsScript& program, const QString& upperName)>;
+    void SetNameSupplier(NameSupplier supplier) { supplier_ = std::move(supplier); }
 
     // --- registration ----------------------------------------------------------------------------
     void AddType(const QString& typeName, TfsVarType typ);
@@ -417,7 +425,15 @@ private:
     mutable std::vector<TfsCustomVariable*> sorted_;
     mutable std::vector<TfsCustomVariable*> pendingSorted_;
     std::vector<TfsCustomVariable*> aliases_;
-    QHash<QString, TfsCustomVariable*> byName_;   // the newest item of each upper-case name
+    // The newest item of each upper-case name: a short list searched from its end while the program holds
+    // few names (a procedure's local program), a hash table once it holds more.
+    static constexpr size_t kFewNames = 8;
+    std::vector<TfsCustomVariable*> few_;
+    QHash<QString, TfsCustomVariable*> byName_;
+    void index(TfsCustomVariable* item);
+    NameSupplier supplier_;
+    mutable bool supplying_ = false;
+    TfsCustomVariable* lookUp(const QString& upperName) const;
     std::unique_ptr<TfsStatement> statements_;
     std::vector<std::unique_ptr<TfsRTTIModule>> modules_;
     std::vector<std::unique_ptr<TfsCustomEvent>> bridges_;

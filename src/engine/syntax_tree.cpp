@@ -4,7 +4,9 @@
 #include "engine/xml.h"
 
 #include <QHash>
+#include <QMutex>
 #include <algorithm>
+#include <unordered_set>
 
 namespace ormivex {
 
@@ -66,6 +68,25 @@ QString SyntaxPosText(int line, int column)
     char16_t buf[kSyntaxPosChars];
     const int n = SyntaxPosChars(line, column, buf);
     return QString(reinterpret_cast<const QChar*>(buf), n);
+}
+
+SyntaxName::SyntaxName(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    static QMutex mutex;
+    struct Hash {
+        size_t operator()(const QString& s) const { return qHash(s); }
+    };
+    static std::unordered_set<QString, Hash> kept;   // nodes anywhere may point into it: never shrinks
+    QMutexLocker lock(&mutex);
+    p_ = &*kept.insert(name).first;
+}
+
+const QString& SyntaxName::empty()
+{
+    static const QString none;
+    return none;
 }
 
 SyntaxNode::~SyntaxNode()

@@ -36,6 +36,21 @@ constexpr int kSyntaxPosChars = 24;
 int SyntaxPosChars(int line, int column, char16_t* out);
 QString SyntaxPosText(int line, int column);
 
+// An element name as a node carries it: one process-wide copy of each name, which every node of that
+// name points to (a long script's tree holds hundreds of thousands of nodes and a few dozen names).
+class SyntaxName {
+public:
+    SyntaxName() = default;           // the empty name
+    SyntaxName(const QString& name);  // the kept copy of name (kept now when it is new)
+    const QString& text() const { return p_ ? *p_ : empty(); }
+    operator const QString&() const { return text(); }
+    int compare(QLatin1String other, Qt::CaseSensitivity cs) const { return text().compare(other, cs); }
+
+private:
+    static const QString& empty();
+    const QString* p_ = nullptr;
+};
+
 struct SyntaxNode {
     // How the node is written as XML.
     enum class Form : std::uint8_t {
@@ -47,7 +62,7 @@ struct SyntaxNode {
     };
 
     SyntaxNode() = default;
-    SyntaxNode(SyntaxKind k, Form f, const QString& n) : kind(k), form(f), name(n) {}
+    SyntaxNode(SyntaxKind k, Form f, SyntaxName n) : kind(k), form(f), name(n) {}
     ~SyntaxNode();  // frees the subtree
     SyntaxNode(const SyntaxNode&) = delete;
     SyntaxNode& operator=(const SyntaxNode&) = delete;
@@ -57,7 +72,7 @@ struct SyntaxNode {
     bool hasPos1 = false;
     int line = 0, column = 0;    // 0: no position
     int line1 = 0, column1 = 0;  // an expression's end (pos1)
-    QString name;                // the element name as the grammar writes it
+    SyntaxName name;             // the element name as the grammar writes it
     QString text;                // a leaf's text, or a unit's name
     const TfsXMLItem* xml = nullptr;  // Copy: an element that outlives the tree (a grammar's)
     std::vector<SyntaxNode*> children;  // owned

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+
 #include "platform/ui_services.h"
 
 namespace ormivex {
@@ -462,12 +464,76 @@ void fsClearEventError()
 
 TfsVisualClasses::TfsVisualClasses(TfsScript* s) : TfsRTTIModule(s)
 {
-    for (const ClassRow& row : kClasses)
-        registerRow(s, row);
+    s->SetNameSupplier([this](TfsScript& program, const QString& upperName) { return supply(program, upperName); });
+}
 
-    // Application: the object exists in both programs; its calls go through the UI services.
-    TfsClassVariable* app = s->FindClass(QStringLiteral("TApplication"));
-    if (app && !s->Find(QStringLiteral("Application"))) {
+TfsCustomVariable* TfsVisualClasses::supply(TfsScript& s, const QString& upperName)
+{
+    // The rows by upper-case class name, made once per process.
+    static const QHash<QString, int> rows = [] {
+        QHash<QString, int> index;
+        for (int i = 0; i < int(std::size(kClasses)); ++i)
+            index.insert(QString::fromLatin1(kClasses[i].name).toUpper(), i);
+        return index;
+    }();
+    TfsRTTIModule* const adding = s.AddingModule;
+    s.AddingModule = this;   // items of a module: a program's Clear keeps them
+    struct Restore {
+        TfsScript& s;
+        TfsRTTIModule* old;
+        ~Restore() { s.AddingModule = old; }
+    } restore{s, adding};
+    if (upperName == QLatin1String("APPLICATION")) {
+        declareApplication(s);
+    } else {
+        const int row = rows.value(upperName, -1);
+        if (row < 0)
+            return nullptr;
+        declareClass(s, row);
+    }
+    return s.Find(upperName);
+}
+
+void TfsVisualClasses::declareClass(TfsScript& s, int row)
+{
+    // Ancestors first (each row's ancestor comes before it in the table), so a class takes its ancestor's
+    // default property as it did when every row was declared in order.
+    std::vector<int> chain;
+    for (int i = row; i >= 0;) {
+        if (s.Find(QString::fromLatin1(kClasses[i].name)))
+            break;
+        chain.push_back(i);
+        const char* ancestor = kClasses[i].ancestor;
+        int next = -1;
+        for (int j = i; j-- > 0;)
+            if (qstrcmp(kClasses[j].name, ancestor) == 0) {
+                next = j;
+                break;
+            }
+        i = next;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        registerRow(&s, kClasses[*it]);
+        if (qstrcmp(kClasses[*it].name, "TApplication") == 0)
+            declareApplication(s);
+    }
+}
+
+void TfsVisualClasses::declareApplication(TfsScript& s)
+{
+    if (application_)
+        return;
+    TfsScript* const script = &s;
+    // The object exists in both programs; its calls go through the UI services.
+    if (!s.Find(QStringLiteral("TApplication"))) {
+        // Declaring the class declares the object.
+        for (int i = 0; i < int(std::size(kClasses)); ++i)
+            if (qstrcmp(kClasses[i].name, "TApplication") == 0)
+                declareClass(s, i);
+        return;
+    }
+    TfsClassVariable* app = script->FindClass(QStringLiteral("TApplication"));
+    if (app && !script->Find(QStringLiteral("Application"))) {
         auto* object = new TApplicationObject;
         object->setName(QStringLiteral("Application"));
         // The class row above made its members call the visual interface; the application object
@@ -507,7 +573,7 @@ TfsVisualClasses::TfsVisualClasses(TfsScript* s) : TfsRTTIModule(s)
             }
         }
         application_.reset(object);
-        s->AddObject(QStringLiteral("Application"), object);
+        script->AddObject(QStringLiteral("Application"), object);
     }
 }
 

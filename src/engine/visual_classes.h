@@ -65,6 +65,11 @@ public:
     explicit TfsVisualClasses(TfsScript* script);
 
 private:
+    // A class is declared when its name (or a descendant's) is first looked up; the application object
+    // with its class.
+    TfsCustomVariable* supply(TfsScript& s, const QString& upperName);
+    void declareClass(TfsScript& s, int row);
+    void declareApplication(TfsScript& s);
     std::unique_ptr<TComponent> application_;
 };
 

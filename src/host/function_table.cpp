@@ -15,51 +15,67 @@ bool isAliasSeparator(QChar c)
 QStringList splitAliases(const QString& aliases)
 {
     QStringList names;
-    QString word;
-    for (QChar c : aliases) {
-        if (isAliasSeparator(c)) {
-            if (!word.isEmpty())
-                names << word;
-            word.clear();
-        } else {
-            word += c;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= aliases.size(); ++i) {
+        if (i == aliases.size() || isAliasSeparator(aliases[i])) {
+            if (start >= 0)
+                names << aliases.mid(start, i - start);
+            start = -1;
+        } else if (start < 0) {
+            start = i;
         }
     }
-    if (!word.isEmpty())
-        names << word;
     return names;
 }
 
-} // namespace
-
-QStringList FunctionTable::aliasDeclarations(const QString& kindIn, const QString& resultTypeIn,
-                                             const QString& parametersIn, const QString& aliasesIn)
+// The declaration text of one alias: "kind Name(parameters):result;" from the entry's parts as given.
+QString aliasDeclaration(const QString& kindIn, const QString& resultTypeIn, const QString& parametersIn,
+                         const QString& name)
 {
     const QString kind = Trim(kindIn);
-    const QString aliases = Trim(aliasesIn);
-    if (kind.isEmpty() || aliases.isEmpty())
-        return {};
     QString parameters = Trim(parametersIn);
     QString resultType = Trim(resultTypeIn);
-    QString separator;
-    if (!resultType.isEmpty()) {
-        separator = QStringLiteral(":");
-        if (!resultType.endsWith(u';'))
-            resultType += u';';
-    }
+    if (!resultType.isEmpty() && !resultType.endsWith(u';'))
+        resultType += u';';
     if (!parameters.isEmpty() && parameters.endsWith(u';')) {
         parameters[parameters.size() - 1] = u' ';
         parameters = Trim(parameters);
     }
+    QString text = kind + u' ' + Trim(name);
+    if (!parameters.isEmpty())
+        text += u'(' + parameters + u')';
+    if (!resultType.isEmpty())
+        text += u':' + resultType;
+    return text;
+}
+
+} // namespace
+
+QString FunctionRow::declaration(qsizetype i) const
+{
+    if (i < 0 || i >= names.size())
+        return QString();
+    if (i < texts.size())
+        return texts[i];
+    return aliasDeclaration(kind, resultType, parameters, names[i]);
+}
+
+QStringList FunctionRow::declarations() const
+{
+    QStringList list;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        list << declaration(i);
+    return list;
+}
+
+QStringList FunctionTable::aliasDeclarations(const QString& kind, const QString& resultType,
+                                             const QString& parameters, const QString& aliases)
+{
+    if (Trim(kind).isEmpty() || Trim(aliases).isEmpty())
+        return {};
     QStringList declarations;
-    for (const QString& word : splitAliases(aliases)) {
-        const QString name = Trim(word);
-        QString text = kind + u' ' + name;
-        if (!parameters.isEmpty())
-            text += u'(' + parameters + u')';
-        text += separator + resultType;
-        declarations << text;
-    }
+    for (const QString& name : splitAliases(aliases))
+        declarations << aliasDeclaration(kind, resultType, parameters, name);
     return declarations;
 }
 
@@ -80,20 +96,37 @@ QString FunctionTable::declaredName(const QString& declaration)
 bool FunctionTable::addAliases(const QString& kind, const QString& resultType, const QString& parameters,
                                const QString& aliases, HostBehaviour behaviour, Pump pump)
 {
-    const QStringList declarations = aliasDeclarations(kind, resultType, parameters, aliases);
-    if (declarations.isEmpty())
+    if (Trim(kind).isEmpty())
         return false;
-    addDeclarations(declarations, std::move(behaviour), pump);
+    QStringList names = splitAliases(aliases);
+    if (names.isEmpty())
+        return false;
+    // A name is what its declaration text declares (an alias word with other characters is cut as the
+    // declaration reads it).
+    for (QString& name : names) {
+        bool plain = true;
+        for (QChar c : name)
+            plain = plain && (c.isLetterOrNumber() || c == u'_');
+        if (!plain)
+            name = declaredName(aliasDeclaration(kind, resultType, parameters, name));
+    }
+    auto row = std::make_unique<FunctionRow>();
+    row->names = std::move(names);
+    row->kind = kind;
+    row->resultType = resultType;
+    row->parameters = parameters;
+    row->behaviour = std::move(behaviour);
+    row->pump = pump;
+    addRow(std::move(row));
     return true;
 }
 
 void FunctionTable::addDeclarations(const QStringList& declarations, HostBehaviour behaviour, Pump pump)
 {
     auto row = std::make_unique<FunctionRow>();
-    for (const QString& declaration : declarations) {
+    for (const QString& declaration : declarations)
         row->names << declaredName(declaration);
-        row->declarations << declaration;
-    }
+    row->texts = declarations;
     row->behaviour = std::move(behaviour);
     row->pump = pump;
     addRow(std::move(row));
@@ -111,6 +144,17 @@ void FunctionTable::addRow(std::unique_ptr<FunctionRow> row)
 const FunctionRow* FunctionTable::find(const QString& name) const
 {
     return byName_.value(nameKey(name), nullptr);
+}
+
+FunctionTable::Declared FunctionTable::declaredAs(const QString& upperName) const
+{
+    const FunctionRow* row = byName_.value(upperName, nullptr);
+    if (!row)
+        return {};
+    for (qsizetype i = row->names.size(); i-- > 0;)
+        if (nameKey(row->names[i]) == upperName)
+            return {row, row->declaration(i)};
+    return {};
 }
 
 FunctionTable& hostFunctionTable()

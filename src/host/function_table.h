@@ -74,10 +74,18 @@ using HostBehaviour = std::function<void(CallContext&)>;
 
 struct FunctionRow {
     QStringList names;          // the names of the function, in declaration order
-    QStringList declarations;   // one declaration text per name, same order
     HostBehaviour behaviour;    // empty: the call returns the integer 0 and does nothing else
     Pump pump = Pump::No;
     QString family;             // the family that added it ("Strings", "Time and date", ...)
+
+    // The declaration text of names[i], and all of them in order.
+    QString declaration(qsizetype i) const;
+    QStringList declarations() const;
+
+    // How the texts are made: given whole (addDeclarations), or from an alias entry's parts, whose text
+    // is built only when it is asked for (most runs declare only the few functions their script names).
+    QStringList texts;
+    QString kind, resultType, parameters;
 };
 
 class FunctionTable {
@@ -97,6 +105,13 @@ public:
 
     // The row that serves a name (any letter case), or nullptr.
     const FunctionRow* find(const QString& name) const;
+    // The row and the declaration text of a name given upper-cased as nameKey makes it (both null when
+    // no row declares it).
+    struct Declared {
+        const FunctionRow* row = nullptr;
+        QString declaration;
+    };
+    Declared declaredAs(const QString& upperName) const;
 
     // Number of declared names over all rows.
     int nameCount() const { return int(byName_.size()); }

@@ -21,29 +21,32 @@ QString withSlash(const QString& folder)
 
 // --- library registration ------------------------------------------------------------------------------
 
-void ScriptHost::declareRowMethods(const FunctionRow& row)
+TfsCustomVariable* ScriptHost::declareRowMethod(TfsScript& program, const FunctionRow& row,
+                                                const QString& declaration)
 {
     const FunctionRow* bound = &row;
-    for (const QString& declaration : row.declarations) {
-        fsScript1_->AddMethod(declaration,
-                              [this, bound](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
-                                  Variant result(0);
-                                  if (bound->behaviour) {
-                                      CallContext context(*this, name, args.data(), int(args.size()), result);
-                                      bound->behaviour(context);
-                                  }
-                                  if (bound->pump == Pump::Yes)
-                                      uiServices().processEvents();
-                                  return result;
-                              },
-                              QString(), QString());
-    }
+    return program.AddMethod(declaration,
+                             [this, bound](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
+                                 Variant result(0);
+                                 if (bound->behaviour) {
+                                     CallContext context(*this, name, args.data(), int(args.size()), result);
+                                     bound->behaviour(context);
+                                 }
+                                 if (bound->pump == Pump::Yes)
+                                     uiServices().processEvents();
+                                 return result;
+                             },
+                             QString(), QString());
 }
 
 bool ScriptHost::Lib_Register()
 {
-    for (const auto& row : table_->rows())
-        declareRowMethods(*row);
+    // A host function becomes an item of the program when a script first names it: a run pays only for
+    // the functions its script uses.
+    fsScript1_->SetNameSupplier([this](TfsScript& program, const QString& upperName) -> TfsCustomVariable* {
+        const FunctionTable::Declared found = table_->declaredAs(upperName);
+        return found.row ? declareRowMethod(program, *found.row, found.declaration) : nullptr;
+    });
     Lib_DeclareResultVars();
     Lib_DeclareConstants();
     return true;

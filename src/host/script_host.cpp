@@ -200,8 +200,11 @@ int ScriptHost::Host_FindItem(const QString& nameIn)
     if (name.isEmpty())
         return -1;
     const QString key = name.toUpper();
-    // The items are sorted by upper-case name, newest first among equal names.
+    // The items are sorted by upper-case name, newest first among equal names. Looking the name up first
+    // makes a host function that no script named yet an item.
     TfsScript& script = *fsScript1_;
+    if (!script.Find(name))
+        return -1;
     int lo = 0, hi = script.Count();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
@@ -303,6 +306,7 @@ bool ScriptHost::Host_Prepare(bool doRegister)
     script.SetParent(nullptr);
     script.Lines.clear();
     script.Clear();
+    script.SetNameSupplier({});
     compiled_ = false;
     if (scriptLines_.isEmpty())
         return false;

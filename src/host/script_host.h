@@ -24,6 +24,7 @@
 namespace ormivex {
 
 class TfsScript;
+class TfsCustomVariable;
 class FunctionTable;
 class FbDatabase;
 class ScriptGrid;
@@ -169,7 +170,7 @@ private:
     void cleanUpDatabase();
     void setErrorFromEngine();
     bool saveVars(const QString& path, const QStringList& loaded);
-    void declareRowMethods(const FunctionRow& row);
+    TfsCustomVariable* declareRowMethod(TfsScript& program, const FunctionRow& row, const QString& declaration);
     void declareEntries(const QStringList& list, bool variables);
 
     HostSettings settings_;

@@ -3,6 +3,8 @@
 // is a clear script error while the non-visual classes keep working.
 #include <gtest/gtest.h>
 
+#include "engine/class_library.h"
+#include "engine/class_names.h"
 #include "engine/script.h"
 #include "engine/sys_functions.h"
 #include "engine/visual_classes.h"
@@ -88,6 +90,55 @@ TEST_F(VisualDeclarations, EveryCatalogueClassIsRegisteredWithItsAncestorAndMemb
         EXPECT_EQ(m->Kind(), c.kind) << c.cls << "." << c.member;
     }
     EXPECT_EQ(global->FindClass(QStringLiteral("TStrings"))->Name(), QStringLiteral("TStrings"));
+}
+
+// Classes are declared when first named: a class named before its ancestors, or the application object
+// before its class, comes out as declaring the whole table in order gives it.
+TEST_F(VisualDeclarations, ClassesNamedInAnyOrderAreDeclaredAlike)
+{
+    const auto withModules = [] {
+        auto p = std::make_unique<TfsScript>();
+        TfsScript* s = p.get();
+        s->AddModule(std::make_unique<TfsSysFunctions>(s));
+        s->AddModule(std::make_unique<TfsClassesFunctions>(s));
+        s->AddModule(std::make_unique<TfsGraphicsNames>(s));
+        s->AddModule(std::make_unique<TfsFormsNames>(s));
+        s->AddModule(std::make_unique<TfsExtCtrlsNames>(s));
+        s->AddModule(std::make_unique<TfsDialogsNames>(s));
+        s->AddModule(std::make_unique<TfsVisualClasses>(s));
+        return p;
+    };
+    const auto inOrder = withModules();
+    const auto reversed = withModules();
+    const auto catalogue = fsVisualClassCatalogue();
+    for (const TfsVisualClassInfo& info : catalogue)
+        ASSERT_NE(inOrder->FindClass(info.name), nullptr) << info.name.toStdString();
+    TfsCustomVariable* app = reversed->Find(QStringLiteral("application"));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->TypeName, QStringLiteral("TApplication"));
+    for (auto it = catalogue.rbegin(); it != catalogue.rend(); ++it) {
+        const std::string name = it->name.toStdString();
+        TfsClassVariable* a = inOrder->FindClass(it->name);
+        TfsClassVariable* b = reversed->FindClass(it->name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->MemberCount(), a->MemberCount()) << name;
+        EXPECT_EQ(b->Ancestor() ? b->Ancestor()->Name() : QString(), a->Ancestor() ? a->Ancestor()->Name() : QString())
+            << name;
+        EXPECT_EQ(b->DefProperty ? b->DefProperty->Name() : QString(), a->DefProperty ? a->DefProperty->Name() : QString())
+            << name;
+        for (int i = 0; i < a->MemberCount(); ++i) {
+            EXPECT_EQ(b->Members(i)->Name(), a->Members(i)->Name()) << name;
+            EXPECT_EQ(b->Members(i)->Typ, a->Members(i)->Typ) << name << "." << a->Members(i)->Name().toStdString();
+        }
+    }
+    // The application object answers its class's members itself, without the desktop program.
+    auto* title = static_cast<TfsPropertyHelper*>(reversed->FindClass(QStringLiteral("TApplication"))
+                                                      ->FindMember(QStringLiteral("Title")));
+    TObject* object = app->Value.toObject();
+    ASSERT_NE(object, nullptr);
+    title->Write(object, Variant(QStringLiteral("Named first")));
+    EXPECT_EQ(title->Read(object).toText(), QStringLiteral("Named first"));
+    EXPECT_EQ(reversed->Find(QStringLiteral("TNoSuchControl")), nullptr);
 }
 
 TEST_F(VisualDeclarations, ScriptsNamingVisualClassesCompileAndCreatingOneIsAClearError)

@@ -2,6 +2,7 @@
 // variables, message functions and re-entry.
 #include "app/function_families.h"
 #include "data/grid.h"
+#include "engine/script.h"
 #include "engine/variant.h"
 #include "host/function_table.h"
 #include "host/script_host.h"
@@ -223,6 +224,42 @@ TEST_F(HostRun, LibraryNamesInAnyLetterCaseReachTheSameFunction)
     EXPECT_GE(host.Host_FindItem(QStringLiteral("сообщ_ДОБАВИТЬ")), 0);
     EXPECT_EQ(host.Host_FindItem(QStringLiteral("IntToStr")), -1);
     EXPECT_EQ(host.Host_FindItem(QStringLiteral("  ")), -1);
+}
+
+// A host function becomes an item of the program when a script names it, and then behaves as one
+// declared in advance: a declaration of the same name is a redeclaration, a call in any letter case or
+// alias reaches it.
+TEST_F(HostRun, HostFunctionsAreDeclaredWhenNamed)
+{
+    const auto recompile = [&](const QStringList& text) {
+        QStringList lines = text;
+        host.Host_SetScriptLines(&lines);
+        return host.Host_Recompile();
+    };
+    ASSERT_TRUE(recompile({QStringLiteral("begin"), QStringLiteral("end.")}));
+    const int empty = host.program().Count();
+    ASSERT_TRUE(recompile({QStringLiteral("begin"), QStringLiteral("  Msg_Add('a'); MSG_ADD('b'); Msg_Clear;"),
+                           QStringLiteral("end.")}));
+    EXPECT_EQ(host.program().Count(), empty + 2);
+    EXPECT_EQ(host.program().Find(QStringLiteral("Сообщ_Добавить"))->Kind(), TfsItemKind::Method);
+    EXPECT_EQ(host.program().Count(), empty + 3);
+
+    struct Case {
+        QStringList text;
+        const char* report;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("var Msg_Add: Integer;"), QStringLiteral("begin"), QStringLiteral("end.")},
+         "1:12 -> Identifier redeclared: 'Msg_Add'"},
+        {{QStringLiteral("procedure msg_count; begin end;"), QStringLiteral("begin"), QStringLiteral("end.")},
+         "1:20 -> Identifier redeclared: 'msg_count'"},
+        {{QStringLiteral("begin"), QStringLiteral("  Msg_Ad('x');"), QStringLiteral("end.")},
+         "2:9 -> Undeclared identifier: 'Msg_Ad'"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(recompile(c.text)) << c.report;
+        EXPECT_EQ(host.compileReport().text.toStdString(), c.report);
+    }
 }
 
 TEST_F(HostRun, LanguageComesFromTheFirstLineNotTheExtension)

@@ -102,7 +102,7 @@ TEST(FilesAndTimeCatalogue, EveryNameDeclaredExactlyInAnyLetterCase)
             ASSERT_GE(at, 0) << name.toStdString();
             QString expected = QString::fromUtf16(e.declaration);
             expected.replace(first + u'(', name + u'(');
-            EXPECT_EQ(row->declarations.at(at), expected);
+            EXPECT_EQ(row->declarations().at(at), expected);
         }
     }
     EXPECT_EQ(names, 48);

@@ -102,10 +102,10 @@ TEST(TextCatalogue, EveryNameIsDeclaredExactlyAndFoundInAnyCase)
             expectedNames.prepend(russian);
             QString englishDecl = russianDecl;
             englishDecl.replace(russian, english);
-            EXPECT_TRUE(row->declarations.contains(russianDecl)) << e.english;
-            EXPECT_TRUE(row->declarations.contains(englishDecl)) << e.english;
+            EXPECT_TRUE(row->declarations().contains(russianDecl)) << e.english;
+            EXPECT_TRUE(row->declarations().contains(englishDecl)) << e.english;
         } else {
-            EXPECT_TRUE(row->declarations.contains(russianDecl)) << e.english;
+            EXPECT_TRUE(row->declarations().contains(russianDecl)) << e.english;
         }
         EXPECT_EQ(QSet<QString>(row->names.begin(), row->names.end()),
                   QSet<QString>(expectedNames.begin(), expectedNames.end())) << e.english;
