@@ -208,6 +208,15 @@ Variant TfsProcCallNode::Eval() {
     return r;
 }
 
+// The call's own frame serves the typed entry point (no detour through the generic one).
+qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow) {
+    v = TfsProcCallNode::Eval();
+    if (v.kind() == VarKind::Integer)
+        return v.rawInt();
+    slow = true;
+    return 0;
+}
+
 Variant TfsMethodCallNode::Eval() {
     ArgBuffer buf(args, method->IsMacro);
     Variant r = method->Call(nullptr, buf.span());

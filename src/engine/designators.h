@@ -72,9 +72,10 @@ private:
 };
 
 // A call of a script procedure with its argument expressions.
-class TfsProcCallNode : public TfsExprNode {
+class TfsProcCallNode final : public TfsExprNode {
 public:
     Variant Eval() override;
+    qint64 EvalInt(Variant& v, bool& slow) override;
     TfsProcVariable* proc = nullptr;
     std::vector<TfsExprPtr> args;
 

@@ -245,7 +245,8 @@ void TfsIfStmt::Run() {
             if (!s->elseList)
                 return;
             if (!s->chained) {
-                s->elseList->Run();
+                // The else list is a plain list: its items run here, one native frame less per branch.
+                s->elseList->RunItems();
                 return;
             }
             s = s->chained;
@@ -520,7 +521,7 @@ public:
     // Runs the body. Break and continue outside a loop stop the procedure's lists only.
     Variant run() {
         proc_->program_->Flags = 0;
-        proc_->program_->Statements()->Run();
+        proc_->program_->Statements()->RunItems();   // the body is a plain list
         if (!proc_->isFunc_ || !proc_->RefItem)
             return Variant::null();
         // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
