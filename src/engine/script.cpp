@@ -166,6 +166,12 @@ TfsParamItem::TfsParamItem(const QString& name, TfsVarType typ, const QString& t
 TfsCustomHelper::TfsCustomHelper(const QString& name, TfsVarType typ, const QString& typeName)
     : TfsCustomVariable(name, typ, typeName) {}
 
+void TfsCustomHelper::checkInstanceSlow(TObject* instance) {
+    if (!instance || !InstanceCheck(instance))
+        throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
+    accepted_ = &typeid(*instance);
+}
+
 // ---- declaration strings -------------------------------------------------------------------------------
 
 namespace {
@@ -375,6 +381,8 @@ Variant TfsMethodHelper::Call(TObject* instance, std::span<Variant> args, bool s
         namePtr = set ? &setName_ : &getName_;
     }
     const QString& name = *namePtr;
+    if (!IsConstructor)
+        CheckInstance(instance);
     if (OnCall)
         return OnCall(instance, ParentRef, name, args);
     if (OnCallEx) {
@@ -396,6 +404,7 @@ TfsPropertyHelper::TfsPropertyHelper(const QString& name, TfsVarType typ, const 
 }
 
 Variant TfsPropertyHelper::Read(TObject* instance) {
+    CheckInstance(instance);
     Variant v = PublishedGet ? PublishedGet(instance)
               : OnGetValue  ? OnGetValue(instance, ParentRef, UpperName())
                             : Variant::null();
@@ -405,6 +414,7 @@ Variant TfsPropertyHelper::Read(TObject* instance) {
 }
 
 void TfsPropertyHelper::Write(TObject* instance, const Variant& value) {
+    CheckInstance(instance);
     if (PublishedSet) {
         if (Typ == fvtBool)
             PublishedSet(instance, Variant(value.isBool() ? (value.rawBool() ? 1 : 0) : (varEquals(value, Variant(true)) ? 1 : 0)));
