@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QSaveFile>
 
+#include "engine/exec.h"
 #include "engine/string_list.h"
 #include "engine/xml.h"
 
@@ -63,8 +64,7 @@ Variant objectValue(TObject* o)
 // frees its root itself).
 std::vector<ObjectRef>& scriptDocuments()
 {
-    static std::vector<ObjectRef> documents;
-    return documents;
+    return fsInterpreter().Documents;
 }
 
 TfsXMLDocument* newDocument()
