@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -580,13 +581,19 @@ TEST(InterpreterState, ThreadsHaveTheirOwnCallDepthAndSavedValues) {
         if (i == 0)
             firstEnded = true;
     };
-    std::thread first(runOn, 0);
+    // Threads with room for the recursion also in a sanitized build (its frames are larger).
+    auto thread = [&](int i) {
+        std::unique_ptr<QThread> t(QThread::create(runOn, i));
+        t->setStackSize(256u << 20);
+        t->start();
+        return t;
+    };
+    const auto first = thread(0);
     while (!waiting && !firstEnded)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::thread second(runOn, 1);
-    second.join();
+    thread(1)->wait();
     release = true;
-    first.join();
+    first->wait();
     const int expected = 3 * 1200 * 1201 / 2;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(errors[i].toStdString(), "") << i;
