@@ -1458,6 +1458,19 @@ private:
             c->var = items[0].step.item;
             c->indexes = std::move(items[1].step.args);
             node = std::move(c);
+        } else if (items.size() == 2 && plainVar &&
+                   (items[0].step.item->Kind() == TfsItemKind::Variable ||
+                    items[0].step.item->Kind() == TfsItemKind::Param) &&
+                   !items[0].step.item->OnGetVarValue &&
+                   (items[1].step.kind == TfsDsgnStep::Method || items[1].step.kind == TfsDsgnStep::Property)) {
+            auto c = std::make_unique<TfsObjectMemberNode>();
+            c->var = items[0].step.item;
+            c->member = static_cast<TfsCustomHelper*>(items[1].step.item);
+            c->isProperty = items[1].step.kind == TfsDsgnStep::Property;
+            c->args = std::move(items[1].step.args);
+            for (int k = 0; k < c->member->Count(); ++k)
+                c->varParams = c->varParams || c->member->Params(k)->IsVarParam;
+            node = std::move(c);
         } else {
             auto d = std::make_unique<TfsDesignatorNode>(cur_);
             for (Item& it : items)

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QSaveFile>
 
+#include "engine/exec.h"
 #include "engine/string_list.h"
 #include "engine/xml.h"
 
@@ -13,15 +14,32 @@ namespace ormivex {
 
 namespace {
 
-// The instance a member handler works on, checked: a member reached through a wrongly typed variable
-// raises a script error instead of touching an object of another class.
+template <typename T>
+bool isInstance(const TObject* o)
+{
+    return dynamic_cast<const T*>(o) != nullptr;
+}
+
+// The instance a member handler works on. The engine has checked its class already (see instancesOf): a
+// member reached through a wrongly typed variable raises a script error before the handler runs.
 template <typename T>
 T& self(TObject* instance)
 {
-    T* t = dynamic_cast<T*>(instance);
-    if (!t)
-        throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
-    return *t;
+    return static_cast<T&>(*instance);
+}
+
+// The members a class block added from `first` on (its constructors aside) take their instance as a T.
+template <typename T>
+void instancesOf(TfsClassVariable* c, int first)
+{
+    if (!c)
+        return;
+    for (int i = first; i < c->MemberCount(); ++i) {
+        TfsCustomHelper* m = c->Members(i);
+        if (m->Kind() == TfsItemKind::Method && static_cast<TfsMethodHelper*>(m)->IsConstructor)
+            continue;
+        m->InstanceCheck = &isInstance<T>;
+    }
 }
 
 // An object argument that must be given and be of the class.
@@ -31,7 +49,10 @@ T& argObject(const Variant& v)
     TObject* o = v.toObject();
     if (!o)
         throw ScriptError(QStringLiteral("Access violation: the object is nil"), QStringLiteral("EAccessViolation"));
-    return self<T>(o);
+    T* t = dynamic_cast<T*>(o);
+    if (!t)
+        throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
+    return *t;
 }
 
 Variant objectValue(TObject* o)
@@ -43,8 +64,7 @@ Variant objectValue(TObject* o)
 // frees its root itself).
 std::vector<ObjectRef>& scriptDocuments()
 {
-    static std::vector<ObjectRef> documents;
-    return documents;
+    return fsInterpreter().Documents;
 }
 
 TfsXMLDocument* newDocument()
@@ -357,6 +377,12 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
             c = s->FindClass(QString::fromLatin1(name));
         return c;
     };
+    // Where a class block's members start (see instancesOf).
+    int first = 0;
+    auto begin = [&first](TfsClassVariable* c) {
+        first = c ? c->MemberCount() : 0;
+        return c;
+    };
     auto constructor = [](TfsClassVariable* c, auto make) {
         if (c)
             c->AddConstructor(QStringLiteral("constructor Create"),
@@ -399,7 +425,7 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
 
     // TCollectionItem, TCollection
     constructor(classOf("TCollectionItem", "TPersistent"), [] { return new TCollectionItem; });
-    c = classOf("TCollection", "TPersistent");
+    c = begin(classOf("TCollection", "TPersistent"));
     constructor(c, [] { return new TCollection; });
     if (c) {
         c->AddMethod(QStringLiteral("procedure Clear"), method([](TObject* o, Args) {
@@ -415,8 +441,10 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                               true);
     }
 
+    instancesOf<TCollection>(c, first);
+
     // TList
-    c = classOf("TList", "TObject");
+    c = begin(classOf("TList", "TObject"));
     constructor(c, [] { return new TList; });
     if (c) {
         c->AddMethod(QStringLiteral("function Add(Item: TObject): Integer"),
@@ -450,8 +478,10 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                               }));
     }
 
+    instancesOf<TList>(c, first);
+
     // TStrings, TStringList
-    c = classOf("TStrings", "TPersistent");
+    c = begin(classOf("TStrings", "TPersistent"));
     constructor(c, [] { return new TStringList; });
     if (c) {
         c->AddMethod(QStringLiteral("function Add(const S: string): Integer"),
@@ -550,7 +580,8 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                        getter([](TObject* o) { return Variant(self<TStrings>(o).text()); }),
                        setter([](TObject* o, const Variant& v) { self<TStrings>(o).setText(v.toText()); }));
     }
-    c = classOf("TStringList", "TStrings");
+    instancesOf<TStrings>(c, first);
+    c = begin(classOf("TStringList", "TStrings"));
     constructor(c, [] { return new TStringList; });
     if (c) {
         c->AddMethod(QStringLiteral("function Find(s: String; var Index: Integer): Boolean"),
@@ -577,8 +608,10 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                        setter([](TObject* o, const Variant& v) { self<TStringList>(o).setSorted(v.toBool()); }));
     }
 
+    instancesOf<TStringList>(c, first);
+
     // TStream, TFileStream, TMemoryStream
-    c = classOf("TStream", "TObject");
+    c = begin(classOf("TStream", "TObject"));
     constructor(c, [] { return new TMemoryStream; });
     if (c) {
         c->AddMethod(QStringLiteral("function Read(var Buffer: string; Count: Longint): Longint"),
@@ -611,13 +644,14 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
         c->AddProperty(QStringLiteral("Size"), QStringLiteral("Longint"),
                        getter([](TObject* o) { return Variant(int(self<TStream>(o).Size())); }));
     }
+    instancesOf<TStream>(c, first);
     c = classOf("TFileStream", "TStream");
     if (c)
         c->AddConstructor(QStringLiteral("constructor Create(Filename: String; Mode: Word)"),
                           [](TObject*, TfsClassVariable*, const QString&, Args a) {
                               return Variant(static_cast<TObject*>(new TFileStream(a[0].toText(), a[1].toInt())));
                           });
-    c = classOf("TMemoryStream", "TStream");
+    c = begin(classOf("TMemoryStream", "TStream"));
     constructor(c, [] { return new TMemoryStream; });
     if (c) {
         c->AddMethod(QStringLiteral("procedure Clear"), method([](TObject* o, Args) {
@@ -642,8 +676,10 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
         }));
     }
 
+    instancesOf<TMemoryStream>(c, first);
+
     // Exception and the run-time errors' classes, for `raise` and `on E: EClass do`.
-    c = classOf("Exception", "TObject");
+    c = begin(classOf("Exception", "TObject"));
     if (c) {
         c->AddConstructor(QStringLiteral("constructor Create(const Msg: String)"),
                           [](TObject*, TfsClassVariable* cls, const QString&, Args a) {
@@ -654,6 +690,8 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                        getter([](TObject* o) { return Variant(self<TScriptException>(o).message); }),
                        setter([](TObject* o, const Variant& v) { self<TScriptException>(o).message = v.toText(); }));
     }
+    instancesOf<TScriptException>(c, first);
+
     for (const char* name : {"EAbort", "EAccessViolation", "EConvertError", "EInvalidCast", "EInvalidOperation",
                              "EListError", "EStringListError", "ERangeError", "EZeroDivide", "EOverflow",
                              "EOutOfMemory", "EStreamError", "EFOpenError", "EFCreateError", "EReadError",
@@ -668,12 +706,13 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     }
 
     // TComponent, with its published Name
+    first = 0;
     c = s->AddClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"),
                     {{QStringLiteral("Name"), fvtString, QString(),
                       [](TObject* o) { return Variant(self<TComponent>(o).name()); },
                       [](TObject* o, const Variant& v) { self<TComponent>(o).setName(v.toText()); }}});
     if (!c)
-        c = s->FindClass(QStringLiteral("TComponent"));
+        c = begin(s->FindClass(QStringLiteral("TComponent")));
     if (c) {
         c->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"),
                           [](TObject*, TfsClassVariable*, const QString&, Args a) {
@@ -684,8 +723,10 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                        getter([](TObject* o) { return objectValue(self<TComponent>(o).owner()); }));
     }
 
+    instancesOf<TComponent>(c, first);
+
     // TfsXMLItem, TfsXMLDocument
-    c = classOf("TfsXMLItem", "TObject");
+    c = begin(classOf("TfsXMLItem", "TObject"));
     constructor(c, [] { return new TfsXMLItem; });
     if (c) {
         c->AddMethod(QStringLiteral("procedure AddItem(Item: TfsXMLItem)"), method([](TObject* o, Args a) {
@@ -746,7 +787,8 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                        getter([](TObject* o) { return Variant(self<TfsXMLItem>(o).Text); }),
                        setter([](TObject* o, const Variant& v) { self<TfsXMLItem>(o).Text = v.toText(); }));
     }
-    c = classOf("TfsXMLDocument", "TObject");
+    instancesOf<TfsXMLItem>(c, first);
+    c = begin(classOf("TfsXMLDocument", "TObject"));
     constructor(c, [] { return newDocument(); });
     if (c) {
         c->AddMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"), method([](TObject* o, Args a) {
@@ -780,6 +822,7 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
         c->AddProperty(QStringLiteral("Root"), QStringLiteral("TfsXMLItem"),
                        getter([](TObject* o) { return objectValue(self<TfsXMLDocument>(o).Root()); }));
     }
+    instancesOf<TfsXMLDocument>(c, first);
 }
 
 } // namespace ormivex

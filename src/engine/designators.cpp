@@ -208,11 +208,55 @@ Variant TfsProcCallNode::Eval() {
     return r;
 }
 
+// The call's own frame serves the typed entry point (no detour through the generic one).
+qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow) {
+    v = TfsProcCallNode::Eval();
+    if (v.kind() == VarKind::Integer)
+        return v.rawInt();
+    slow = true;
+    return 0;
+}
+
 Variant TfsMethodCallNode::Eval() {
     ArgBuffer buf(args, method->IsMacro);
     Variant r = method->Call(nullptr, buf.span());
     writeBackIfAny(method, args, buf, varParams_);
     return r;
+}
+
+Variant TfsObjectMemberNode::Eval() {
+    if (isProperty) {
+        TObject* instance = var->Value.toObject();
+        if (!instance)
+            throw fsNilObjectError();
+        return static_cast<TfsPropertyHelper*>(member)->Read(instance);
+    }
+    auto* m = static_cast<TfsMethodHelper*>(member);
+    const Variant* held = &var->Value;
+    Variant keep;   // the object the call was made on, while the arguments run (they may assign the variable)
+    if (!args.empty()) {
+        keep = var->Value;
+        held = &keep;
+    }
+    if (!held->toObject()) {
+        // The platform's Free does nothing on nil.
+        if (m->UpperName() == QLatin1String("FREE") && m->Count() == 0)
+            return Variant::null();
+        throw fsNilObjectError();
+    }
+    ArgBuffer buf(args, m->IsMacro);
+    TObject* instance = held->toObject();   // an argument that freed the object makes this an error
+    Variant r = m->Call(instance, buf.span());
+    if (varParams)
+        writeBack(m, args, buf);
+    return r;
+}
+
+void TfsObjectMemberNode::Write(const Variant& value) {
+    TObject* instance = var->Value.toObject();
+    if (!instance)
+        throw fsNilObjectError();
+    static_cast<TfsPropertyHelper*>(member)->Write(instance, value);
 }
 
 Variant TfsStringCharNode::Eval() {
@@ -322,6 +366,8 @@ Variant TfsDesignatorNode::evalStep(size_t& k, const Variant& cur) {
         else if (k > 0 && steps[k - 1].kind == TfsDsgnStep::ClassRef && !m->IsConstructor && !cur.isNull())
             instance = requireObject(cur);
         ArgBuffer buf(s.args, m->IsMacro);
+        if (instance && !s.args.empty())
+            instance = requireObject(cur);   // an argument may have freed it
         Variant r = m->Call(instance, buf.span());
         writeBack(m, s.args, buf);
         return r;
@@ -330,9 +376,9 @@ Variant TfsDesignatorNode::evalStep(size_t& k, const Variant& cur) {
         return static_cast<TfsPropertyHelper*>(s.item)->Read(requireObject(cur));
     case TfsDsgnStep::IndexProp: {
         auto* m = static_cast<TfsMethodHelper*>(s.item);
-        TObject* instance = requireObject(cur);
+        requireObject(cur);
         ArgBuffer buf(s.args, false);
-        return m->Call(instance, buf.span(), false);
+        return m->Call(requireObject(cur), buf.span(), false);   // after the indexes, which may free it
     }
     case TfsDsgnStep::Component:
         requireObject(cur);
@@ -386,7 +432,7 @@ Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur) {
             throw ScriptError(QStringLiteral("Class %1 does not have a default property").arg(cls->Name()));
         auto* m = static_cast<TfsMethodHelper*>(cls->DefProperty);
         std::vector<Variant> values = dynamicArgs(m, s.args);
-        return m->Call(o, values, false);
+        return m->Call(requireObject(cur), values, false);
     }
     if (TfsAutomationObject* d = cur.dispatch()) {
         ArgBuffer buf(s.args, false);
@@ -420,10 +466,10 @@ Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur) {
                 throw ScriptError(QStringLiteral("Index required"));
             ++k;
             std::vector<Variant> values = dynamicArgs(mh, steps[k].args);
-            return mh->Call(o, values, false);
+            return mh->Call(requireObject(cur), values, false);
         }
         std::vector<Variant> values = dynamicArgs(mh, s.args);
-        Variant r = mh->Call(o, values);
+        Variant r = mh->Call(requireObject(cur), values);
         dynamicWriteBack(mh, s.args, values);
         return r;
     }
@@ -477,10 +523,10 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
         return;
     case TfsDsgnStep::IndexProp: {
         auto* m = static_cast<TfsMethodHelper*>(s.item);
-        TObject* instance = requireObject(prev);
+        requireObject(prev);
         ArgBuffer buf(s.args, false, 1);
         buf[s.args.size()] = value;
-        m->Call(instance, buf.span(), true);
+        m->Call(requireObject(prev), buf.span(), true);   // after the indexes, which may free it
         return;
     }
     case TfsDsgnStep::Event:
@@ -566,7 +612,7 @@ void TfsDesignatorNode::writeDynamic(size_t k, const Variant& value, std::vector
             throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
         std::vector<Variant> args = dynamicArgs(m, s.args);
         args.push_back(value);
-        m->Call(o, args, true);
+        m->Call(requireObject(prev), args, true);
         return;
     }
     if (TfsAutomationObject* d = prev.dispatch()) {
@@ -613,7 +659,7 @@ void TfsDesignatorNode::Write(const Variant& value) {
                 throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
             std::vector<Variant> args = dynamicArgs(mh, steps[n - 1].args);
             args.push_back(value);
-            mh->Call(o, args, true);
+            mh->Call(requireObject(cur), args, true);
             return;
         }
         size_t k = n - 2;

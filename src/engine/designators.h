@@ -72,14 +72,29 @@ private:
 };
 
 // A call of a script procedure with its argument expressions.
-class TfsProcCallNode : public TfsExprNode {
+class TfsProcCallNode final : public TfsExprNode {
 public:
     Variant Eval() override;
+    qint64 EvalInt(Variant& v, bool& slow) override;
     TfsProcVariable* proc = nullptr;
     std::vector<TfsExprPtr> args;
 
 private:
     int varParams_ = -1;   // 1: the general call (by-reference parameters, other argument counts); known at the first call
+};
+
+// A method or property of the object held in a plain variable: `sl.Add(s)`, `sl.Count`. The variable is
+// read in place; whether the method has by-reference parameters is known when the node is built.
+class TfsObjectMemberNode final : public TfsExprNode {
+public:
+    Variant Eval() override;
+    bool IsWritable() const override { return isProperty && !member->IsReadOnly; }
+    void Write(const Variant& v) override;
+    TfsCustomVariable* var = nullptr;
+    TfsCustomHelper* member = nullptr;
+    bool isProperty = false;
+    bool varParams = false;
+    std::vector<TfsExprPtr> args;
 };
 
 // A call of a host function (no instance).

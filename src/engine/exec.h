@@ -5,9 +5,11 @@
 // the program that owns the statement, tested after each statement.
 #pragma once
 
+#include <QRandomGenerator>
 #include <QString>
 #include <atomic>
 #include <exception>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,24 +17,6 @@
 
 namespace ormivex {
 
-// Set while an Execute runs under a program chain that has an OnRunLine handler. Only Execute sets it, as
-// fsHooks must mirror it.
-extern bool fsLineNotify;
-
-// What a statement tests before it runs, in one load: kHookLine mirrors fsLineNotify, kHookStop is a
-// pending stop request (fsRequestStop, set from any thread). fsStopNow drops the request and throws
-// ScriptStopped.
-enum : unsigned char { kHookLine = 1, kHookStop = 2 };
-extern std::atomic<unsigned char> fsHooks;
-[[noreturn]] void fsStopNow();
-inline void fsCheckStop() {
-    if (fsHooks.load(std::memory_order_relaxed) & kHookStop) [[unlikely]]
-        fsStopNow();
-}
-
-// Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
-// normally). It may throw ScriptError to end the run.
-extern void (*fsLoopPassHook)();
 // Where the run-time error now leaving the statements arose: each statement list notes the statement an
 // exception leaves, unless a statement was noted for that exception already, so the innermost one stays.
 // Nothing is done while nothing fails.
@@ -40,7 +24,65 @@ struct TfsErrorPlace {
     std::exception_ptr error;
     QString Pos, Unit;
 };
-extern TfsErrorPlace fsErrorPlace;
+
+// The values of running activations that a recursive activation of the same procedure moved aside: one
+// contiguous stack, each activation's locals at its own offset. Slots above the top are left empty, so
+// moving a value in needs no release.
+struct TfsSavedValues {
+    std::vector<Variant> cells;
+    size_t top = 0;
+    // The offset of n new cells (a deeper activation may move them: keep the offset, not a pointer).
+    size_t reserve(size_t n) {
+        if (top + n > cells.size())
+            cells.resize(std::max(cells.size() * 2, top + n + 64));
+        const size_t at = top;
+        top += n;
+        return at;
+    }
+};
+
+// The run-time state of the interpreter: everything running scripts change besides their programs' own
+// items. Each thread has its own (fsInterpreter), so scripts run on different threads do not share call
+// depths, saved values or error places. The one thing shared by the process is a pending stop request
+// (fsRequestStop), which other threads and signal handlers set.
+class TfsInterpreter {
+public:
+    int CallDepth = 0;            // nested script procedure calls
+    TfsSavedValues Saved;
+    // Set while an Execute runs under a program chain that has an OnRunLine handler (only Execute sets it).
+    bool LineNotify = false;
+    // Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
+    // normally). It may throw ScriptError to end the run.
+    void (*LoopPassHook)() = nullptr;
+    TfsErrorPlace ErrorPlace;
+    // Documents created by scripts, so that freeing a document's root item can be refused.
+    std::vector<ObjectRef> Documents;
+    QRandomGenerator Random{1u};   // Random and Randomize
+};
+
+extern constinit thread_local TfsInterpreter* fsThisInterpreter;
+TfsInterpreter& fsNewInterpreter();
+// This thread's interpreter state (made at its first use).
+inline TfsInterpreter& fsInterpreter() {
+    if (TfsInterpreter* in = fsThisInterpreter) [[likely]]
+        return *in;
+    return fsNewInterpreter();
+}
+// The same while statements run: Execute and every procedure activation make it before any statement
+// runs, so the statements read it without a test.
+inline TfsInterpreter& fsRunningInterpreter() {
+    return *fsThisInterpreter;
+}
+
+// A pending stop request (fsRequestStop, set from any thread). fsStopNow drops the request and throws
+// ScriptStopped.
+extern std::atomic<bool> fsStopRequested;
+[[noreturn]] void fsStopNow();
+inline void fsCheckStop() {
+    if (fsStopRequested.load(std::memory_order_relaxed)) [[unlikely]]
+        fsStopNow();
+}
+
 void fsNoteErrorPlace(const QString& pos, const QString& unit);
 
 // A stored value through the typed entry points' protocol (see TfsExprNode::EvalInt).
@@ -162,8 +204,9 @@ public:
         }
     }
     void Notify() {
-        if (fsHooks.load(std::memory_order_relaxed)) [[unlikely]] {
-            if (fsLineNotify)
+        const bool line = fsRunningInterpreter().LineNotify;
+        if (line | fsStopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
+            if (line)
                 Prog->RunLine(Unit, Pos);
             fsCheckStop();
         }

@@ -16,16 +16,24 @@
 
 namespace ormivex {
 
-bool fsLineNotify = false;
-std::atomic<unsigned char> fsHooks{0};
-static_assert(std::atomic<unsigned char>::is_always_lock_free, "the stop request is set from signal handlers");
+std::atomic<bool> fsStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop request is set from signal handlers");
+
+constinit thread_local TfsInterpreter* fsThisInterpreter = nullptr;
+
+TfsInterpreter& fsNewInterpreter() {
+    // Lives until the thread ends.
+    static thread_local TfsInterpreter interpreter;
+    fsThisInterpreter = &interpreter;
+    return interpreter;
+}
 
 void fsRequestStop() {
-    fsHooks.fetch_or(kHookStop, std::memory_order_relaxed);
+    fsStopRequested.store(true, std::memory_order_relaxed);
 }
 
 void fsClearStopRequest() {
-    fsHooks.fetch_and(static_cast<unsigned char>(~kHookStop), std::memory_order_relaxed);
+    fsStopRequested.store(false, std::memory_order_relaxed);
 }
 
 void fsStopNow() {
@@ -33,23 +41,14 @@ void fsStopNow() {
     throw ScriptStopped();
 }
 
-static void setLineNotify(bool on) {
-    fsLineNotify = on;
-    if (on)
-        fsHooks.fetch_or(kHookLine, std::memory_order_relaxed);
-    else
-        fsHooks.fetch_and(static_cast<unsigned char>(~kHookLine), std::memory_order_relaxed);
-}
-
-TfsErrorPlace fsErrorPlace;
-
 void fsNoteErrorPlace(const QString& pos, const QString& unit) {
     std::exception_ptr current = std::current_exception();
-    if (pos.isEmpty() || fsErrorPlace.error == current)
+    TfsErrorPlace& place = fsInterpreter().ErrorPlace;
+    if (pos.isEmpty() || place.error == current)
         return;
-    fsErrorPlace.error = std::move(current);
-    fsErrorPlace.Pos = pos;
-    fsErrorPlace.Unit = unit;
+    place.error = std::move(current);
+    place.Pos = pos;
+    place.Unit = unit;
 }
 
 namespace {
@@ -165,6 +164,12 @@ TfsParamItem::TfsParamItem(const QString& name, TfsVarType typ, const QString& t
 
 TfsCustomHelper::TfsCustomHelper(const QString& name, TfsVarType typ, const QString& typeName)
     : TfsCustomVariable(name, typ, typeName) {}
+
+void TfsCustomHelper::checkInstanceSlow(TObject* instance) {
+    if (!instance || !InstanceCheck(instance))
+        throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
+    accepted_ = &typeid(*instance);
+}
 
 // ---- declaration strings -------------------------------------------------------------------------------
 
@@ -375,6 +380,8 @@ Variant TfsMethodHelper::Call(TObject* instance, std::span<Variant> args, bool s
         namePtr = set ? &setName_ : &getName_;
     }
     const QString& name = *namePtr;
+    if (!IsConstructor)
+        CheckInstance(instance);
     if (OnCall)
         return OnCall(instance, ParentRef, name, args);
     if (OnCallEx) {
@@ -396,6 +403,7 @@ TfsPropertyHelper::TfsPropertyHelper(const QString& name, TfsVarType typ, const 
 }
 
 Variant TfsPropertyHelper::Read(TObject* instance) {
+    CheckInstance(instance);
     Variant v = PublishedGet ? PublishedGet(instance)
               : OnGetValue  ? OnGetValue(instance, ParentRef, UpperName())
                             : Variant::null();
@@ -405,6 +413,7 @@ Variant TfsPropertyHelper::Read(TObject* instance) {
 }
 
 void TfsPropertyHelper::Write(TObject* instance, const Variant& value) {
+    CheckInstance(instance);
     if (PublishedSet) {
         if (Typ == fvtBool)
             PublishedSet(instance, Variant(value.isBool() ? (value.rawBool() ? 1 : 0) : (varEquals(value, Variant(true)) ? 1 : 0)));
@@ -854,30 +863,32 @@ void TfsScript::Execute() {
     for (TfsScript* p = this; p; p = p->parent_)
         if (p->OnRunLine)
             notify = true;
-    const bool oldNotify = fsLineNotify;
-    setLineNotify(notify);
+    TfsInterpreter& in = fsInterpreter();
+    const bool oldNotify = in.LineNotify;
+    in.LineNotify = notify;
     Flags = 0;
     IsRunning = true;
     IsMainProgram = true;
     struct Restore {
         TfsScript* s;
+        TfsInterpreter& in;
         bool old;
         ~Restore() {
             s->IsRunning = false;
             s->Flags = 0;
-            setLineNotify(old);
+            in.LineNotify = old;
             fsClearStopRequest();
         }
-    } restore{this, oldNotify};
+    } restore{this, in, oldNotify};
     RunErrorPos.clear();
     RunErrorUnit.clear();
     // The place of the error that ends the run, taken while that error is the current exception.
-    auto takePlace = [this] {
-        if (fsErrorPlace.error == std::current_exception()) {
-            RunErrorPos = fsErrorPlace.Pos;
-            RunErrorUnit = fsErrorPlace.Unit;
+    auto takePlace = [this, &in] {
+        if (in.ErrorPlace.error == std::current_exception()) {
+            RunErrorPos = in.ErrorPlace.Pos;
+            RunErrorUnit = in.ErrorPlace.Unit;
         }
-        fsErrorPlace = TfsErrorPlace();
+        in.ErrorPlace = TfsErrorPlace();
     };
     try {
         statements_->Run();

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/object.h"
@@ -197,6 +198,20 @@ public:
     TfsCustomHelper(const QString& name, TfsVarType typ, const QString& typeName);
     TfsClassVariable* ParentRef = nullptr;   // the class it belongs to (null for plain functions)
     TfsScript* Program = nullptr;
+
+    // Set by a module whose handlers take the instance as one C++ class (and cast it statically): tells
+    // whether an object is of that class. Call, Read and Write refuse nil and other objects with "Invalid
+    // class typecast" before the handler runs; the class of the last object accepted is remembered, so a
+    // loop over objects of one class tests only that.
+    bool (*InstanceCheck)(const TObject*) = nullptr;
+    void CheckInstance(TObject* instance) {
+        if (InstanceCheck && !(instance && &typeid(*instance) == accepted_)) [[unlikely]]
+            checkInstanceSlow(instance);
+    }
+
+private:
+    void checkInstanceSlow(TObject* instance);
+    const std::type_info* accepted_ = nullptr;
 };
 
 class TfsMethodHelper : public TfsCustomHelper {

@@ -8,8 +8,6 @@
 
 namespace ormivex {
 
-void (*fsLoopPassHook)() = nullptr;
-
 namespace {
 
 constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequested;
@@ -17,8 +15,8 @@ constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequeste
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
 // this pass and is cleared.
 inline bool runLoopBody(TfsStatement& loop) {
-    if (fsLoopPassHook) [[unlikely]]
-        fsLoopPassHook();
+    if (auto hook = fsRunningInterpreter().LoopPassHook) [[unlikely]]
+        hook();
     fsCheckStop();   // a loop with an empty body runs no statement
     loop.RunItems();
     int& flags = loop.Prog->Flags;
@@ -29,8 +27,6 @@ inline bool runLoopBody(TfsStatement& loop) {
     }
     return true;
 }
-
-int g_callDepth = 0;
 
 // Stores a value into a plain variable as its SetValue would, without the virtual call for the common
 // kinds.
@@ -245,7 +241,8 @@ void TfsIfStmt::Run() {
             if (!s->elseList)
                 return;
             if (!s->chained) {
-                s->elseList->Run();
+                // The else list is a plain list: its items run here, one native frame less per branch.
+                s->elseList->RunItems();
                 return;
             }
             s = s->chained;
@@ -381,7 +378,7 @@ void TfsCppForStmt::runCounting() {
             break;
         if (!runLoopBody(*this))
             break;
-        if (!fsLineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
+        if (!fsRunningInterpreter().LineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
             qint64 next;
             if (rules::intAdd(i.rawInt(), stepBy->rawInt(), next)) {
                 i.setInt(int(next));
@@ -420,9 +417,9 @@ void TfsTryStmt::Run() {
         RunItems();
     } catch (...) {
         // The error goes on after the finally part: its place stays, unless the finally part raises.
-        TfsErrorPlace place = fsErrorPlace;
+        TfsErrorPlace place = fsInterpreter().ErrorPlace;
         runFinally();
-        fsErrorPlace = std::move(place);
+        fsInterpreter().ErrorPlace = std::move(place);
         throw;
     }
     runFinally();
@@ -458,45 +455,25 @@ static Variant resultOf(TfsCustomVariable* result) {
     }
 }
 
-namespace {
-
-// The saved values of procedures that run recursively: one contiguous stack, each activation's locals at
-// its own offset. Slots above the top are left empty, so moving a value in needs no release.
-struct SavedValues {
-    std::vector<Variant> cells;
-    size_t top = 0;
-    // The offset of n new cells (a deeper activation may move them: keep the offset, not a pointer).
-    size_t reserve(size_t n) {
-        if (top + n > cells.size())
-            cells.resize(std::max(cells.size() * 2, top + n + 64));
-        const size_t at = top;
-        top += n;
-        return at;
-    }
-};
-SavedValues g_savedValues;
-
-} // namespace
-
 // One activation of a script procedure: on entry the locals of a running (outer) activation move to the
 // saved stack, and those a recursive activation starts from are copied back; on leaving (also by an
 // exception) the caller's values move back.
 class TfsProcVariable::Activation {
 public:
-    explicit Activation(TfsProcVariable* proc) : proc_(proc), outer_(proc->Executing) {
-        if (g_callDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
+    explicit Activation(TfsProcVariable* proc) : proc_(proc), in_(fsInterpreter()), outer_(proc->Executing) {
+        if (in_.CallDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
             throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
         if (outer_) {
             const size_t n = proc->Locals.size();
-            saved_ = g_savedValues.reserve(n);
-            Variant* saved = g_savedValues.cells.data() + saved_;
+            saved_ = in_.Saved.reserve(n);
+            Variant* saved = in_.Saved.cells.data() + saved_;
             TfsCustomVariable* const* locals = proc->Locals.data();
             for (size_t i = 0; i < n; ++i)
                 saved[i].relocateFrom(locals[i]->Value);
             for (const auto& [local, at] : proc->Inherited)
                 local->Value = saved[at];
         }
-        ++g_callDepth;
+        ++in_.CallDepth;
         proc->Executing = true;
         if (proc->isFunc_ && proc->RefItem)
             proc->RefItem->Value = Variant();
@@ -504,14 +481,14 @@ public:
     ~Activation() {
         proc_->program_->Flags = 0;
         proc_->Executing = outer_;
-        --g_callDepth;
+        --in_.CallDepth;
         if (outer_) {
             const size_t n = proc_->Locals.size();
-            Variant* saved = g_savedValues.cells.data() + saved_;
+            Variant* saved = in_.Saved.cells.data() + saved_;
             TfsCustomVariable* const* locals = proc_->Locals.data();
             for (size_t i = 0; i < n; ++i)
                 locals[i]->Value = std::move(saved[i]);
-            g_savedValues.top -= n;
+            in_.Saved.top -= n;
         }
     }
     Activation(const Activation&) = delete;
@@ -520,7 +497,7 @@ public:
     // Runs the body. Break and continue outside a loop stop the procedure's lists only.
     Variant run() {
         proc_->program_->Flags = 0;
-        proc_->program_->Statements()->Run();
+        proc_->program_->Statements()->RunItems();   // the body is a plain list
         if (!proc_->isFunc_ || !proc_->RefItem)
             return Variant::null();
         // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
@@ -530,6 +507,7 @@ public:
 
 private:
     TfsProcVariable* proc_;
+    TfsInterpreter& in_;
     size_t saved_ = 0;
     bool outer_;
 };

@@ -220,8 +220,7 @@ ScriptError outOfMemory()
 // The scripts' own generator: Randomize seeds it (the process-wide generators cannot be reseeded).
 QRandomGenerator& randomGenerator()
 {
-    static QRandomGenerator generator(1u);
-    return generator;
+    return fsInterpreter().Random;
 }
 
 using Args = TfsCallArgs;

@@ -158,18 +158,54 @@ TEST(ClassLibrary, MembersRefuseObjectsOfAnotherClass)
     TfsClassVariable* strings = g->FindClass(QStringLiteral("TStringList"));
     ASSERT_NE(strings, nullptr);
     auto* add = static_cast<TfsMethodHelper*>(strings->FindMember(QStringLiteral("Add")));
+    auto* count = static_cast<TfsPropertyHelper*>(strings->FindMember(QStringLiteral("Count")));
     ASSERT_NE(add, nullptr);
+    ASSERT_NE(count, nullptr);
+    auto refused = [](auto call) {
+        try {
+            call();
+        } catch (const ScriptError& e) {
+            return e.className() == QStringLiteral("EInvalidCast");
+        }
+        return false;
+    };
     TList notAList;
-    Variant args[1] = {Variant(QStringLiteral("x"))};
-    try {
-        add->Call(&notAList, args);
-        ADD_FAILURE();
-    } catch (const ScriptError& e) {
-        EXPECT_EQ(e.className(), QStringLiteral("EInvalidCast"));
-    }
     TStringList list;
-    EXPECT_EQ(add->Call(&list, args).toInt(), 0);
+    Variant args[1] = {Variant(QStringLiteral("x"))};
+    // Before and after a string list was accepted (the accepted class is remembered): other objects and
+    // nil are still refused, by methods and properties alike.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(refused([&] { add->Call(&notAList, args); })) << round;
+        EXPECT_TRUE(refused([&] { add->Call(nullptr, args); })) << round;
+        EXPECT_TRUE(refused([&] { count->Read(&notAList); })) << round;
+        EXPECT_EQ(add->Call(&list, args).toInt(), round);
+        EXPECT_EQ(count->Read(&list).toInt(), round + 1);
+    }
     EXPECT_EQ(list.strings(0), QStringLiteral("x"));
+}
+
+// A variable whose class is known when the script is built but that holds an object of another class when
+// it runs: the member refuses the object instead of treating it as the class it expects.
+TEST(ClassLibrary, StaticallyBoundMembersRefuseAnotherClassAtRunTime)
+{
+    fsRegisterBuiltinModules();
+    for (const char* member : {"x.Add('a')", "n := x.Count", "x.Text := 'a'"}) {
+        TfsScript script;
+        script.SetParent(fsGlobalUnit());
+        script.Lines = QStringList{QStringLiteral("var x: TStringList; o: TObject; n: Integer;"),
+                                   QStringLiteral("begin"), QStringLiteral("  o := TList.Create;"),
+                                   QStringLiteral("  x := TStringList(o);"), QStringLiteral("  n := 0;"),
+                                   QString::fromLatin1(member) + u';', QStringLiteral("end.")};
+        ASSERT_TRUE(script.Compile()) << member << ": " << script.ErrorMsg.toStdString();
+        try {
+            script.Execute();
+            ADD_FAILURE() << member;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.className(), QStringLiteral("EInvalidCast")) << member;
+            EXPECT_EQ(script.RunErrorPos, QStringLiteral("6:1")) << member;
+        }
+        delete script.variable(QStringLiteral("x")).toObject();
+    }
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "engine/script.h"
 #include "engine/sys_functions.h"
@@ -527,4 +532,71 @@ TEST_F(ScriptTest, InheritedConstructorsGiveTheClassTheyAreCalledOn) {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
         "var d2: TTestDerived;\nbegin\n  d2 := TTestBase.Create;\nend.")),
         QStringLiteral("3:9 Incompatible types: 'TTestDerived', 'TTestBase'"));
+}
+
+// Each thread runs scripts with its own interpreter state: a script deep in recursion on one thread (its
+// host call waits there) leaves another thread's script the whole call depth, and each gets back its own
+// recursive locals.
+TEST(InterpreterState, ThreadsHaveTheirOwnCallDepthAndSavedValues) {
+    fsRegisterBuiltinModules();
+    const QString text = QStringLiteral(
+        "var total: Integer;\n"
+        "procedure Down(n: Integer);\n"
+        "var here: Integer;\n"
+        "begin\n"
+        "  here := n * 3;\n"
+        "  if n > 0 then Down(n - 1) else Wait;\n"
+        "  total := total + here;\n"
+        "end;\n"
+        "begin\n"
+        "  total := 0;\n"
+        "  Down(1200);\n"
+        "end.");
+    std::atomic<int> waiting{0};
+    std::atomic<bool> release{false};
+    TfsScript scripts[2];
+    for (int i = 0; i < 2; ++i) {
+        TfsScript& s = scripts[i];
+        s.SetParent(fsGlobalUnit());
+        // The first script waits at the bottom of its recursion until the second has finished.
+        s.AddMethod(QStringLiteral("procedure Wait"), [&, i](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) {
+            if (i == 0) {
+                waiting = 1;
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return Variant();
+        });
+        s.Lines = text.split(QLatin1Char('\n'));
+        ASSERT_TRUE(s.Compile()) << s.ErrorMsg.toStdString();
+    }
+    QString errors[2];
+    std::atomic<bool> firstEnded{false};
+    auto runOn = [&](int i) {
+        try {
+            scripts[i].Execute();
+        } catch (const ScriptError& e) {
+            errors[i] = e.message();
+        }
+        if (i == 0)
+            firstEnded = true;
+    };
+    // Threads with room for the recursion also in a sanitized build (its frames are larger).
+    auto thread = [&](int i) {
+        std::unique_ptr<QThread> t(QThread::create(runOn, i));
+        t->setStackSize(256u << 20);
+        t->start();
+        return t;
+    };
+    const auto first = thread(0);
+    while (!waiting && !firstEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread(1)->wait();
+    release = true;
+    first->wait();
+    const int expected = 3 * 1200 * 1201 / 2;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(errors[i].toStdString(), "") << i;
+        EXPECT_EQ(scripts[i].variable(QStringLiteral("total")).toInt(), expected) << i;
+    }
 }

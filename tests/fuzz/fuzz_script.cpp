@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || text.contains(QLatin1String("stream"), Qt::CaseInsensitive))
             return 0;
         stepsLeft = 20000;
-        fsLoopPassHook = spendStep;
+        fsInterpreter().LoopPassHook = spendStep;
         script.Execute();
     } catch (const std::exception&) {
         // Run-time errors, an unknown "#language", the spent budget.
     }
-    fsLoopPassHook = nullptr;
+    fsInterpreter().LoopPassHook = nullptr;
     return 0;
 }
