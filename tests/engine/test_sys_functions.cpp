@@ -79,8 +79,9 @@ TEST(SysFunctions, FunctionsAreRegisteredWithTheirDeclarations)
             if (m->Params(i)->IsVarParam)
                 vars += QString::number(i);
         EXPECT_EQ(vars, QString::fromLatin1(row.varParams)) << row.name;
-        if (*row.result)
+        if (*row.result) {
             EXPECT_EQ(m->TypeText(), QString::fromLatin1(row.result)) << row.name;
+        }
     }
     // Inc's step is optional with the default 1.
     auto* inc = static_cast<TfsMethodHelper*>(g->Find(QStringLiteral("Inc")));

@@ -133,8 +133,9 @@ TEST_F(EditorTest, RunTimeErrorsPutTheCaretOnTheStatementThatRaised)
         answers.ok();
         QTest::keyClick(editor->fsSyntMemo, Qt::Key_F9);
         ASSERT_EQ(answers.texts.size(), 1) << c.text;
-        if (c.box)
+        if (c.box) {
             EXPECT_EQ(answers.texts[0], QString::fromUtf8(c.box));
+        }
         EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("Error in %1:%2 -> ").arg(c.line).arg(c.column)))
             << answers.texts[0].toStdString();
         EXPECT_EQ(editor->fsSyntMemo->caretLine(), c.line) << c.text;

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 #include <QToolButton>
 
 #include <cstdio>
@@ -120,7 +122,8 @@ int main(int argc, char** argv)
     host.setProgramFolder(folder);
     TForm1 window(host, folder, QStringLiteral("ormivex"));
     window.show();
-    QTest::qWaitFor([&] { return window.started(); }, 5000);
+    if (!QTest::qWaitFor([&] { return window.started(); }, 5000))
+        std::fprintf(stderr, "screenshots: the main window did not finish starting\n");
     window.selectFile(QStringLiteral("demo.pas"));
     shoot("main-window");
 
