@@ -28,8 +28,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <cstdio>
 #include <QToolButton>
 
 #include <cstdio>
