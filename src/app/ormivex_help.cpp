@@ -125,14 +125,13 @@ int main(int argc, char** argv)
                            "Version 0.18 [15.07.2015].</p>\n<p><a href=\"#use\">How to use</a> &middot; "
                            "<a href=\"#classes\">Window classes</a> &middot; "
                            "<a href=\"#functions\">Host functions</a> (");
-    html += QString::number(table.rows().size()) + QStringLiteral(" functions, ")
-            + QString::number(table.nameCount()) + QStringLiteral(" names)</p>\n");
+    html += QString::number(table.rows().size()) + QStringLiteral(" functions, ") + QString::number(table.nameCount())
+            + QStringLiteral(" names)</p>\n");
     html += QString::fromUtf8(kUsage);
     html += QStringLiteral("<h2 id=\"functions\">Функции / Host functions</h2>\n<ul>\n");
     for (int i = 0; i < families.size(); ++i)
-        html += QStringLiteral("<li><a href=\"#f") + QString::number(i) + QStringLiteral("\">")
-                + esc(families[i].first) + QStringLiteral("</a> (") + QString::number(families[i].second.size())
-                + QStringLiteral(")</li>\n");
+        html += QStringLiteral("<li><a href=\"#f") + QString::number(i) + QStringLiteral("\">") + esc(families[i].first)
+                + QStringLiteral("</a> (") + QString::number(families[i].second.size()) + QStringLiteral(")</li>\n");
     html += QStringLiteral("</ul>\n");
     for (int i = 0; i < families.size(); ++i) {
         html += QStringLiteral("<h3 id=\"f") + QString::number(i) + QStringLiteral("\">") + esc(families[i].first)

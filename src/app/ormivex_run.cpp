@@ -169,7 +169,8 @@ bool scriptReadable(const QString& script)
     }
     QFile file(script);
     if (!file.open(QIODevice::ReadOnly)) {
-        printLine(stderr, QStringLiteral("ormivex-run: cannot read ") + script + QStringLiteral(": ") + file.errorString());
+        printLine(stderr,
+                  QStringLiteral("ormivex-run: cannot read ") + script + QStringLiteral(": ") + file.errorString());
         return false;
     }
     return true;
@@ -191,7 +192,8 @@ int syntaxTree(const QString& path, const QString& shownName)
     const qsizetype arrow = output.indexOf(QStringLiteral(" -> "));
     if (output.startsWith(prefix) && arrow > 0) {
         const QString pos = output.mid(prefix.size(), arrow - prefix.size());
-        printLine(stderr, shownName + (pos.isEmpty() ? QString() : u':' + pos) + QStringLiteral(": ") + output.mid(arrow + 4));
+        printLine(stderr,
+                  shownName + (pos.isEmpty() ? QString() : u':' + pos) + QStringLiteral(": ") + output.mid(arrow + 4));
     } else {
         printLine(stderr, shownName + QStringLiteral(": ") + output);
     }
@@ -234,8 +236,8 @@ int listFunctions(const QString& filter)
             }
         }
         const QString names = row->names.join(QStringLiteral(", "));
-        if (!filter.isEmpty() && !names.contains(filter, Qt::CaseInsensitive) &&
-            !declaration.contains(filter, Qt::CaseInsensitive) && !row->family.contains(filter, Qt::CaseInsensitive))
+        if (!filter.isEmpty() && !names.contains(filter, Qt::CaseInsensitive)
+            && !declaration.contains(filter, Qt::CaseInsensitive) && !row->family.contains(filter, Qt::CaseInsensitive))
             continue;
         printLine(stdout, names + QStringLiteral("  [") + row->family + u']');
         printLine(stdout, QStringLiteral("    ") + declaration);
@@ -312,7 +314,8 @@ private:
 void printResults(const ScriptHost& host)
 {
     const TfsScript& p = host.program();
-    printLine(stdout, QStringLiteral("Script_Result=") + (host.results().result ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    printLine(stdout, QStringLiteral("Script_Result=")
+                          + (host.results().result ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     printLine(stdout, QStringLiteral("Script_Error_Code=") + QString::number(host.results().errorCode));
     printLine(stdout, QStringLiteral("Script_Error_Msg=") + host.results().errorMessage);
     printLine(stdout, QStringLiteral("Script_Action_Result=") + host.results().actionResult);
@@ -369,7 +372,8 @@ int runMain(int argc, char** argv)
     // The database component as the desktop program's start-up configures it: the program folder's
     // "ORMIVEX.FDB" and the connection settings of the settings file, disconnected until a script connects.
     FbDatabase database;
-    fbDB_Configure(database, host.settings().programFolder, host.settings().programFolder + QStringLiteral("Ormivex.ini"));
+    fbDB_Configure(database, host.settings().programFolder,
+                   host.settings().programFolder + QStringLiteral("Ormivex.ini"));
     try {
         host.Host_SetDatabase(&database, false);
     } catch (const std::exception& e) {
@@ -426,8 +430,7 @@ int runMain(int argc, char** argv)
         }
         break;
     }
-    case Options::Mode::SyntaxTree:
-        break;
+    case Options::Mode::SyntaxTree: break;
     }
     if (options.results)
         printResults(host);

@@ -31,12 +31,14 @@ constexpr unsigned kFailed = 0x80004005;
 
 // The spreadsheet library is loaded when the first workbook is written: most runs never write one, and
 // loading it with the libraries it needs is a large part of a process's start.
+// clang-format off
 #define ORMIVEX_XLSX_FUNCTIONS(X)                                                                              \
     X(workbook_new) X(workbook_new_opt) X(workbook_add_worksheet) X(workbook_add_format) X(workbook_close)     \
     X(worksheet_write_blank) X(worksheet_write_string) X(worksheet_write_number) X(worksheet_write_boolean)     \
     X(format_set_bold) X(format_set_font_color) X(format_set_font_size) X(format_set_text_wrap)                 \
     X(format_set_align) X(format_set_left) X(format_set_right) X(format_set_top) X(format_set_bottom)           \
     X(lxw_strerror)
+// clang-format on
 
 struct XlsxLibrary {
 #define ORMIVEX_XLSX_MEMBER(f) decltype(&::f) f = nullptr;
@@ -145,7 +147,8 @@ protected:
 class CellRef {
 public:
     CellRef(std::shared_ptr<XlsxWorkbook> wb, int sheet, int row, int col)
-        : wb_(std::move(wb)), sheet_(sheet), row_(row), col_(col) {}
+        : wb_(std::move(wb)), sheet_(sheet), row_(row), col_(col)
+    {}
     XlsxCell& cell() const
     {
         wb_->markChanged();
@@ -188,9 +191,11 @@ public:
     {
         const int i = index_;
         if (is(name, "LineStyle"))
-            return formatProperty(ref_, args, kind, name, [i](auto& f) -> auto& { return f.lineStyle[i]; });
+            return formatProperty(
+                ref_, args, kind, name, [i](auto& f) -> auto& { return f.lineStyle[i]; });
         if (is(name, "Weight"))
-            return formatProperty(ref_, args, kind, name, [i](auto& f) -> auto& { return f.weight[i]; });
+            return formatProperty(
+                ref_, args, kind, name, [i](auto& f) -> auto& { return f.weight[i]; });
         unknown(name);
     }
 
@@ -205,12 +210,15 @@ public:
     Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
     {
         if (is(name, "Bold"))
-            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.bold; });
+            return formatProperty(
+                ref_, args, kind, name, [](auto& f) -> auto& { return f.bold; });
         if (is(name, "Color"))
-            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.color; });
+            return formatProperty(
+                ref_, args, kind, name, [](auto& f) -> auto& { return f.color; });
         if (is(name, "Size")) {
             // A size of 0 stands for the default of 11 points.
-            const Variant size = formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.size; });
+            const Variant size = formatProperty(
+                ref_, args, kind, name, [](auto& f) -> auto& { return f.size; });
             return kind != TfsInvokeKind::PropertyPut && size.toInt() <= 0 ? Variant(11) : size;
         }
         unknown(name);
@@ -244,11 +252,14 @@ public:
         if (is(name, "Text") && !put)
             return c ? (c->kind == XlsxCell::Kind::Number ? QString::number(c->number) : c->text) : QString();
         if (is(name, "WrapText"))
-            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.wrap; });
+            return formatProperty(
+                ref_, args, kind, name, [](auto& f) -> auto& { return f.wrap; });
         if (is(name, "HorizontalAlignment"))
-            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.horizontal; });
+            return formatProperty(
+                ref_, args, kind, name, [](auto& f) -> auto& { return f.horizontal; });
         if (is(name, "VerticalAlignment"))
-            return formatProperty(ref_, args, kind, name, [](auto& f) -> auto& { return f.vertical; });
+            return formatProperty(
+                ref_, args, kind, name, [](auto& f) -> auto& { return f.vertical; });
         if (is(name, "Font") && !put)
             return wrap(new ExcelFont(ref_));
         if (is(name, "Borders") && !put) {
@@ -368,9 +379,12 @@ private:
 uint8_t horizontalAlign(int v)
 {
     switch (v) {
-    case 2: case -4131: return LXW_ALIGN_LEFT;
-    case 3: case -4108: return LXW_ALIGN_CENTER;
-    case 4: case -4152: return LXW_ALIGN_RIGHT;
+    case 2:
+    case -4131: return LXW_ALIGN_LEFT;
+    case 3:
+    case -4108: return LXW_ALIGN_CENTER;
+    case 4:
+    case -4152: return LXW_ALIGN_RIGHT;
     default: return LXW_ALIGN_NONE;
     }
 }
@@ -378,8 +392,10 @@ uint8_t horizontalAlign(int v)
 uint8_t verticalAlign(int v)
 {
     switch (v) {
-    case 1: case -4160: return LXW_ALIGN_VERTICAL_TOP;
-    case 2: case -4108: return LXW_ALIGN_VERTICAL_CENTER;
+    case 1:
+    case -4160: return LXW_ALIGN_VERTICAL_TOP;
+    case 2:
+    case -4108: return LXW_ALIGN_VERTICAL_CENTER;
     default: return LXW_ALIGN_VERTICAL_BOTTOM;
     }
 }
@@ -390,7 +406,8 @@ uint8_t borderStyle(int lineStyle, int weight)
     case 1:
         switch (weight) {
         case 1: return LXW_BORDER_HAIR;
-        case 3: case -4138: return LXW_BORDER_MEDIUM;
+        case 3:
+        case -4138: return LXW_BORDER_MEDIUM;
         case 4: return LXW_BORDER_THICK;
         default: return LXW_BORDER_THIN;
         }
@@ -435,12 +452,9 @@ lxw_error writeCell(lxw_worksheet* ws, int row, int col, const XlsxCell& c, lxw_
         if (c.text.isEmpty())
             return xlsx().worksheet_write_blank(ws, r, cc, fmt);
         return xlsx().worksheet_write_string(ws, r, cc, Xlsx_CellText(c.text, row, col).constData(), fmt);
-    case XlsxCell::Kind::Number:
-        return xlsx().worksheet_write_number(ws, r, cc, c.number, fmt);
-    case XlsxCell::Kind::Boolean:
-        return xlsx().worksheet_write_boolean(ws, r, cc, c.number != 0, fmt);
-    case XlsxCell::Kind::Blank:
-        break;
+    case XlsxCell::Kind::Number: return xlsx().worksheet_write_number(ws, r, cc, c.number, fmt);
+    case XlsxCell::Kind::Boolean: return xlsx().worksheet_write_boolean(ws, r, cc, c.number != 0, fmt);
+    case XlsxCell::Kind::Blank: break;
     }
     return xlsx().worksheet_write_blank(ws, r, cc, fmt);
 }
@@ -449,7 +463,9 @@ ScriptError cellError(int row, int col, const QString& target, lxw_error err)
 {
     return TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
                                          QStringLiteral("Cannot write cell (%1, %2) of \"%3\". %4")
-                                             .arg(row).arg(col).arg(target, QString::fromUtf8(xlsx().lxw_strerror(err))));
+                                             .arg(row)
+                                             .arg(col)
+                                             .arg(target, QString::fromUtf8(xlsx().lxw_strerror(err))));
 }
 
 QString newExportName()
@@ -468,9 +484,8 @@ QString newExportName()
 bool XlsxFormat::operator<(const XlsxFormat& o) const
 {
     auto key = [](const XlsxFormat& f) {
-        return std::tuple(f.bold, f.color, f.size, f.wrap, f.horizontal, f.vertical, f.lineStyle[0],
-                          f.lineStyle[1], f.lineStyle[2], f.lineStyle[3], f.weight[0], f.weight[1], f.weight[2],
-                          f.weight[3]);
+        return std::tuple(f.bold, f.color, f.size, f.wrap, f.horizontal, f.vertical, f.lineStyle[0], f.lineStyle[1],
+                          f.lineStyle[2], f.lineStyle[3], f.weight[0], f.weight[1], f.weight[2], f.weight[3]);
     };
     return key(*this) < key(o);
 }
@@ -527,9 +542,9 @@ QString XlsxWorkbook::save(const QString& path)
     const lxw_error err = xlsx().workbook_close(wb);
     if (err != LXW_NO_ERROR || std::rename(tempName.constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
-        throw TfsAutomationObject::oleError(kFailed, QStringLiteral("SaveAs"),
-                                            QStringLiteral("Cannot create file \"%1\". %2")
-                                                .arg(target, QString::fromUtf8(xlsx().lxw_strerror(err))));
+        throw TfsAutomationObject::oleError(
+            kFailed, QStringLiteral("SaveAs"),
+            QStringLiteral("Cannot create file \"%1\". %2").arg(target, QString::fromUtf8(xlsx().lxw_strerror(err))));
     }
     savedPath_ = target;
     changed_ = false;
@@ -573,7 +588,10 @@ QByteArray Xlsx_CellText(const QString& text, int row, int col)
     if (units >= text.size())
         return text.toUtf8();
     Excel_Notice(QStringLiteral("Cell (%1, %2): %3 characters cut to the spreadsheet's limit of %4")
-                     .arg(row).arg(col).arg(text.toUcs4().size()).arg(kXlsxMaxCellChars));
+                     .arg(row)
+                     .arg(col)
+                     .arg(text.toUcs4().size())
+                     .arg(kXlsxMaxCellChars));
     return text.left(units).toUtf8();
 }
 
@@ -694,9 +712,10 @@ QString Excel_ExportsFolder()
     QString folder = exportsFolder();
     if (folder.isEmpty()) {
         // The program's own folder until the host names the program folder.
-        const QString program = QCoreApplication::instance()
-            ? QCoreApplication::applicationDirPath()
-            : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+        const QString program =
+            QCoreApplication::instance()
+                ? QCoreApplication::applicationDirPath()
+                : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
         folder = program + QStringLiteral("/Exports/");
     }
     if (!folder.endsWith(u'/'))

@@ -23,12 +23,12 @@ class Variant;
 // Formats of one cell, in the object model's values (alignments: 1 general/top...; border styles).
 struct XlsxFormat {
     bool bold = false;
-    int color = 0;  // RGB value as the platform writes it: red in the low byte
-    int size = 0;   // points, 0 = default
+    int color = 0; // RGB value as the platform writes it: red in the low byte
+    int size = 0;  // points, 0 = default
     bool wrap = false;
-    int horizontal = 1;  // 1 general, 2 left, 3 centre, 4 right
-    int vertical = 3;    // 1 top, 2 centre, 3 bottom
-    int lineStyle[4] = {0, 0, 0, 0};  // Borders(1..4): left, right, top, bottom; 0 none, 1 continuous
+    int horizontal = 1;              // 1 general, 2 left, 3 centre, 4 right
+    int vertical = 3;                // 1 top, 2 centre, 3 bottom
+    int lineStyle[4] = {0, 0, 0, 0}; // Borders(1..4): left, right, top, bottom; 0 none, 1 continuous
     int weight[4] = {2, 2, 2, 2};
     bool operator<(const XlsxFormat& o) const;
 };
@@ -43,7 +43,7 @@ struct XlsxCell {
 // The in-memory workbook behind the automation objects.
 class XlsxWorkbook {
 public:
-    using Sheet = std::map<std::pair<int, int>, XlsxCell>;  // (row, column), both from 1
+    using Sheet = std::map<std::pair<int, int>, XlsxCell>; // (row, column), both from 1
 
     XlsxWorkbook();
     // A workbook changed since it was last saved is saved when it goes.

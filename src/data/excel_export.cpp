@@ -152,8 +152,8 @@ int Excel_StrGrid_Export(const ScriptGrid* grid, const QString& heading, bool bo
     return count;
 }
 
-int Excel_DataSet_Export(FbResultSet* result, const Variant& sheet, const QString& title, int startRow,
-                         bool skipHidden, bool withDate, const std::function<void()>& pump)
+int Excel_DataSet_Export(FbResultSet* result, const Variant& sheet, const QString& title, int startRow, bool skipHidden,
+                         bool withDate, const std::function<void()>& pump)
 {
     if (!result || !result->isOpen() || sheet.isEmpty())
         return 0;
@@ -212,8 +212,8 @@ int Excel_ResultSet_ExportNew(FbResultSet* result, const std::function<void()>& 
     const Variant app = Excel_Start(true, true);
     const Variant sheet = call(call(app, "ActiveWorkBook"), "WorkSheets", {1});
     SaveAtEnd saver(sheet);
-    const int row = Excel_DataSet_Export(result, sheet, QStringLiteral("Vandrel: Результат запроса"), 1, false, true,
-                                         pump);
+    const int row =
+        Excel_DataSet_Export(result, sheet, QStringLiteral("Vandrel: Результат запроса"), 1, false, true, pump);
     saver.done();
     return row;
 }

@@ -28,8 +28,8 @@ int Excel_StrGrid_Export(const ScriptGrid* grid, const QString& heading, bool bo
 // The query layout on the given worksheet: date text, title, headings from column 2 in bold with frames,
 // then one row per record. Returns the last sheet row used; 0 when the result set is not open. pump runs
 // after each record.
-int Excel_DataSet_Export(FbResultSet* result, const Variant& sheet, const QString& title, int startRow,
-                         bool skipHidden, bool withDate, const std::function<void()>& pump = {});
+int Excel_DataSet_Export(FbResultSet* result, const Variant& sheet, const QString& title, int startRow, bool skipHidden,
+                         bool withDate, const std::function<void()>& pump = {});
 // The SQL window's export: a new visible application and workbook, the query layout on its first sheet
 // with the title "Vandrel: Результат запроса", saved at the end. Returns the last sheet row used.
 int Excel_ResultSet_ExportNew(FbResultSet* result, const std::function<void()>& pump = {});

@@ -158,8 +158,8 @@ struct FbCodec {
         const char32_t code = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
         throw FbError(QStringLiteral("The character \"%1\" (U+%2) cannot be stored in the connection's character "
                                      "set %3")
-                          .arg(text.mid(i, pair ? 2 : 1), QStringLiteral("%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper(),
-                               charset));
+                          .arg(text.mid(i, pair ? 2 : 1),
+                               QStringLiteral("%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper(), charset));
     }
 
     QByteArray name = "UTF-8";
@@ -175,7 +175,8 @@ namespace {
 class Status {
 public:
     explicit Status(Client& client, const FbCodec& codec)
-        : client_(client), codec_(codec), status_(client.master->getStatus()), wrapper_(status_) {}
+        : client_(client), codec_(codec), status_(client.master->getStatus()), wrapper_(status_)
+    {}
     ~Status() { status_->dispose(); }
     CheckStatusWrapper* operator&() { return &wrapper_; }
     void check()
@@ -234,12 +235,10 @@ T readAt(const unsigned char* p)
 // One prepared statement with its output buffer; releases everything it holds when it goes.
 class Statement {
 public:
-    Statement(Client& client, IAttachment* attachment, ITransaction* transaction, const FbCodec& codec,
-              int dialect)
-        : client_(client), attachment_(attachment), transaction_(transaction), codec_(codec),
-          dialect_(dialect), status_(client, codec)
-    {
-    }
+    Statement(Client& client, IAttachment* attachment, ITransaction* transaction, const FbCodec& codec, int dialect)
+        : client_(client), attachment_(attachment), transaction_(transaction), codec_(codec), dialect_(dialect),
+          status_(client, codec)
+    {}
     ~Statement()
     {
         CheckStatusWrapper* s = &status_;
@@ -311,10 +310,7 @@ public:
         std::memset(inBuffer_.data() + nullOffset, 0, 2);
     }
 
-    bool returnsRows() const
-    {
-        return !columns_.empty();
-    }
+    bool returnsRows() const { return !columns_.empty(); }
 
     unsigned type()
     {
@@ -382,9 +378,7 @@ public:
             int w = 10;
             switch (c.type) {
             case SQL_TEXT:
-            case SQL_VARYING:
-                w = int(c.length / bytesPerChar(c.charset));
-                break;
+            case SQL_VARYING: w = int(c.length / bytesPerChar(c.charset)); break;
             case SQL_SHORT: w = 6; break;
             case SQL_LONG: w = 11; break;
             case SQL_INT64: w = 20; break;
@@ -398,7 +392,7 @@ public:
             default: break;
             }
             if ((c.type == SQL_SHORT || c.type == SQL_LONG || c.type == SQL_INT64) && c.scale < 0)
-                ++w;  // the decimal separator
+                ++w; // the decimal separator
             widths.push_back(std::max(w, 1));
         }
         return widths;
@@ -418,9 +412,16 @@ private:
     static unsigned bytesPerChar(unsigned charset)
     {
         switch (charset) {
-        case 3: return 3;                  // UNICODE_FSS
-        case 4: case 69: return 4;         // UTF8, GB18030
-        case 5: case 6: case 44: case 56: case 57: case 67: case 68: return 2;  // multi-byte Asian sets
+        case 3: return 3; // UNICODE_FSS
+        case 4:
+        case 69: return 4; // UTF8, GB18030
+        case 5:
+        case 6:
+        case 44:
+        case 56:
+        case 57:
+        case 67:
+        case 68: return 2; // multi-byte Asian sets
         default: return 1;
         }
     }
@@ -431,23 +432,15 @@ private:
         if (*reinterpret_cast<const short*>(buffer_.data() + c.nullOffset))
             return QString();
         switch (c.type) {
-        case SQL_TEXT:
-            return codec_.decode(reinterpret_cast<const char*>(p), c.length);
-        case SQL_VARYING:
-            return codec_.decode(reinterpret_cast<const char*>(p + 2), readAt<quint16>(p));
-        case SQL_SHORT:
-            return fbScaledText(readAt<qint16>(p), c.scale);
-        case SQL_LONG:
-            return fbScaledText(readAt<qint32>(p), c.scale);
-        case SQL_INT64:
-            return fbScaledText(readAt<qint64>(p), c.scale);
-        case SQL_FLOAT:
-            return fbFloatText(readAt<float>(p), true);
+        case SQL_TEXT: return codec_.decode(reinterpret_cast<const char*>(p), c.length);
+        case SQL_VARYING: return codec_.decode(reinterpret_cast<const char*>(p + 2), readAt<quint16>(p));
+        case SQL_SHORT: return fbScaledText(readAt<qint16>(p), c.scale);
+        case SQL_LONG: return fbScaledText(readAt<qint32>(p), c.scale);
+        case SQL_INT64: return fbScaledText(readAt<qint64>(p), c.scale);
+        case SQL_FLOAT: return fbFloatText(readAt<float>(p), true);
         case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            return fbFloatText(readAt<double>(p), false);
-        case SQL_BOOLEAN:
-            return *p ? QStringLiteral("True") : QStringLiteral("False");
+        case SQL_D_FLOAT: return fbFloatText(readAt<double>(p), false);
+        case SQL_BOOLEAN: return *p ? QStringLiteral("True") : QStringLiteral("False");
         case SQL_TYPE_DATE: {
             const ISC_DATE d = readAt<ISC_DATE>(p);
             // Dates repeat in a result; each distinct one is written once per statement.
@@ -478,8 +471,7 @@ private:
             const QByteArray bytes = readBlob(readAt<ISC_QUAD>(p));
             return codec_.decode(bytes.constData(), bytes.size());
         }
-        default:
-            return QString();
+        default: return QString();
         }
     }
 
@@ -527,8 +519,7 @@ private:
 };
 
 // The connection parameters, as a database parameter block.
-std::vector<unsigned char> buildDpb(Client& client, const FbSettings& settings, const FbCodec& codec,
-                                    bool create)
+std::vector<unsigned char> buildDpb(Client& client, const FbSettings& settings, const FbCodec& codec, bool create)
 {
     Status status(client, codec);
     IXpbBuilder* dpb = client.util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
@@ -574,8 +565,9 @@ namespace {
 // The embedded engine's own installation: the folder with its plugins, messages and configuration.
 QString systemFirebirdRoot()
 {
-    static const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/firebird/3.0", "/usr/lib/aarch64-linux-gnu/firebird/3.0",
-                                             "/usr/lib/firebird/3.0", "/usr/lib64/firebird/3.0", "/opt/firebird"};
+    static const char* const candidates[] = {"/usr/lib/x86_64-linux-gnu/firebird/3.0",
+                                             "/usr/lib/aarch64-linux-gnu/firebird/3.0", "/usr/lib/firebird/3.0",
+                                             "/usr/lib64/firebird/3.0", "/opt/firebird"};
     for (const char* c : candidates) {
         const QString root = QString::fromLatin1(c);
         if (QFileInfo(root + QStringLiteral("/plugins/libEngine12.so")).isFile())
@@ -635,7 +627,8 @@ QString makeEngineRoot(const QString& systemRoot, QString* error)
         if (ok && n >= 0) {
             const QByteArray temp = link + ".new" + QByteArray::number(::getpid());
             ::unlink(temp.constData());
-            ok = ::symlink(target.constData(), temp.constData()) == 0 && ::rename(temp.constData(), link.constData()) == 0;
+            ok = ::symlink(target.constData(), temp.constData()) == 0
+                 && ::rename(temp.constData(), link.constData()) == 0;
         }
         if (!ok)
             return failed(QString::fromLocal8Bit(std::strerror(errno)));
@@ -645,16 +638,20 @@ QString makeEngineRoot(const QString& systemRoot, QString* error)
     const QFileInfo systemIntl(sys.filePath(QStringLiteral("intl/libfbintl.so")));
     const QFileInfo ourIntl(intl + QStringLiteral("/libfbintl.so"));
     if (systemIntl.isFile()
-        && (!ourIntl.isFile() || ourIntl.size() != systemIntl.size() || ourIntl.lastModified() < systemIntl.lastModified())) {
+        && (!ourIntl.isFile() || ourIntl.size() != systemIntl.size()
+            || ourIntl.lastModified() < systemIntl.lastModified())) {
         QFile in(systemIntl.filePath());
         QString why;
         if (!in.open(QIODevice::ReadOnly) || !writeFileAtomically(ourIntl.filePath(), in.readAll(), &why))
             return failed(why.isEmpty() ? in.errorString() : why);
     }
-    const QByteArray conf = "# Written by Ormivex: the installation's settings, and the embedded engine in classic mode\n"
-                            "# so that several processes share a database file.\n"
-                            "include " + QFile::encodeName(sys.filePath(QStringLiteral("firebird.conf"))) + "\n"
-                            "ServerMode = Classic\n";
+    const QByteArray conf =
+        "# Written by Ormivex: the installation's settings, and the embedded engine in classic mode\n"
+        "# so that several processes share a database file.\n"
+        "include "
+        + QFile::encodeName(sys.filePath(QStringLiteral("firebird.conf")))
+        + "\n"
+          "ServerMode = Classic\n";
     QFile current(folder + QStringLiteral("firebird.conf"));
     if (!current.open(QIODevice::ReadOnly) || current.readAll() != conf) {
         QString why;
@@ -739,8 +736,7 @@ void FbDatabase::connect()
     const std::vector<unsigned char> dpb = buildDpb(client, settings_, d_->codec, false);
     Status status(client, d_->codec);
     const QByteArray file = QFile::encodeName(connectionName());
-    IAttachment* att = client.provider->attachDatabase(&status, file.constData(), unsigned(dpb.size()),
-                                                       dpb.data());
+    IAttachment* att = client.provider->attachDatabase(&status, file.constData(), unsigned(dpb.size()), dpb.data());
     status.check();
     d_->attachment = att;
 }
@@ -954,8 +950,7 @@ void FbDatabase::createDatabase(const FbSettings& settings)
     const std::vector<unsigned char> dpb = buildDpb(client, settings, codec, true);
     Status status(client, codec);
     const QByteArray file = QFile::encodeName(settings.databaseName);
-    IAttachment* att = client.provider->createDatabase(&status, file.constData(), unsigned(dpb.size()),
-                                                       dpb.data());
+    IAttachment* att = client.provider->createDatabase(&status, file.constData(), unsigned(dpb.size()), dpb.data());
     status.check();
     att->detach(&status);
     if ((&status)->getState() & IStatus::STATE_ERRORS)
@@ -986,8 +981,8 @@ void FbResultSet::open(FbDatabase& database, const QStringList& lines, int first
     FbDatabase::Impl& d = *database.d_;
     auto cursor = std::make_unique<Cursor>();
     try {
-        cursor->statement = std::make_unique<Statement>(*d.client, d.attachment, d.transaction, d.codec,
-                                                        database.settings_.sqlDialect);
+        cursor->statement =
+            std::make_unique<Statement>(*d.client, d.attachment, d.transaction, d.codec, database.settings_.sqlDialect);
         if (database.trace_)
             database.trace_(lines);
         Statement& st = *cursor->statement;

@@ -30,12 +30,12 @@ private:
 
 // The connection settings of a database. The password is never written anywhere by this layer.
 struct FbSettings {
-    QString databaseName;                                        // full path of the database file
+    QString databaseName; // full path of the database file
     // Where the program's database lives when the settings name it: a server ("host:path",
     // "host/port:path") or another file. Connecting to programFile then opens this instead.
     QString databaseSetting;
-    QString programFile;                                         // the program folder's database file
-    QString libraryName = QStringLiteral("libfbclient.so.2");   // the client library
+    QString programFile;                                      // the program folder's database file
+    QString libraryName = QStringLiteral("libfbclient.so.2"); // the client library
     QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("vintrelap");
     QString role;
@@ -54,9 +54,9 @@ struct FbResult {
 
 // A column of a read-only result set.
 struct FbField {
-    QString name;          // the field name (alias when the query gives one)
-    QString displayLabel;  // the heading shown for it
-    int displayWidth = 0;  // characters
+    QString name;         // the field name (alias when the query gives one)
+    QString displayLabel; // the heading shown for it
+    int displayWidth = 0; // characters
     bool visible = true;
 };
 
@@ -160,7 +160,11 @@ public:
     void first() { position_ = 0; }
     // Fetches the next rows when the cursor reaches the last one fetched.
     void next();
-    void prior() { if (position_ > 0) --position_; }
+    void prior()
+    {
+        if (position_ > 0)
+            --position_;
+    }
     // Fetches every row.
     void last();
     bool eof() const { return position_ >= int(rows_.size()); }

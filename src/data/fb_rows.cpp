@@ -37,8 +37,7 @@ void addOrder(QStringList& lines, const QString& orderBy)
 }
 
 qint64 updateOneField(FbDatabase* db, const QString& table, const QString& field, const QString& value,
-                      const QString& filter, const QString& quoteLeft, const QString& quoteRight,
-                      bool prepareBefore)
+                      const QString& filter, const QString& quoteLeft, const QString& quoteRight, bool prepareBefore)
 {
     const QString tn = Trim(table), fn = Trim(field), flt = Trim(filter);
     if (!ready(db) || tn.isEmpty() || fn.isEmpty() || flt.isEmpty())
@@ -46,8 +45,9 @@ qint64 updateOneField(FbDatabase* db, const QString& table, const QString& field
     QString v = Trim(value);
     if (prepareBefore)
         v.replace(u'\'', QStringLiteral("''"));
-    return db->run({QStringLiteral("UPDATE ") + tn, QStringLiteral("SET"),
-                    fn + u'=' + Trim(quoteLeft) + v + Trim(quoteRight), QStringLiteral("WHERE"), flt})
+    return db
+        ->run({QStringLiteral("UPDATE ") + tn, QStringLiteral("SET"),
+               fn + u'=' + Trim(quoteLeft) + v + Trim(quoteRight), QStringLiteral("WHERE"), flt})
         .rowsAffected;
 }
 
@@ -134,8 +134,8 @@ int fbTable_Fields_Values_Get(FbDatabase* db, const QString& table, QStringList*
     const QString tn = Trim(table), flt = Trim(filter);
     if (!ready(db) || tn.isEmpty() || flt.isEmpty())
         return 0;
-    QStringList lines{QStringLiteral("select"), QStringLiteral("*"), QStringLiteral("from"), tn,
-                      QStringLiteral("where"), flt};
+    QStringList lines{
+        QStringLiteral("select"), QStringLiteral("*"), QStringLiteral("from"), tn, QStringLiteral("where"), flt};
     addOrder(lines, Trim(orderBy));
     lines << QStringLiteral("ROWS 1");
     const FbResult r = runRead(*db, lines);
@@ -173,7 +173,8 @@ bool fbTable_Row_Insert(FbDatabase* db, const QString& table, const QStringList*
         return false;
     return db->run({QStringLiteral("insert into ") + tn, QStringLiteral("("), names, QStringLiteral(")"),
                     QStringLiteral("VALUES"), QStringLiteral("("), literals, QStringLiteral(")")})
-               .rowsAffected == 1;
+               .rowsAffected
+           == 1;
 }
 
 QString fbTable_Field_Value_AsString_Get(FbDatabase* db, const QString& table, const QString& field,
@@ -187,13 +188,13 @@ bool fbTable_Field_Value_AsBoolean_Get(FbDatabase* db, const QString& table, con
                                        const QString& filter, bool def, const QString& orderBy)
 {
     bool ran;
-    const QString text = readOneField(db, table, field, filter, def ? QStringLiteral("1") : QStringLiteral("0"),
-                                      orderBy, &ran);
+    const QString text =
+        readOneField(db, table, field, filter, def ? QStringLiteral("1") : QStringLiteral("0"), orderBy, &ran);
     return ran ? Text_ToBool(text, def) : def;
 }
 
-int fbTable_Field_Value_AsInteger_Get(FbDatabase* db, const QString& table, const QString& field,
-                                      const QString& filter, int def, const QString& orderBy)
+int fbTable_Field_Value_AsInteger_Get(FbDatabase* db, const QString& table, const QString& field, const QString& filter,
+                                      int def, const QString& orderBy)
 {
     bool ran;
     const QString text = readOneField(db, table, field, filter, QString::number(def), orderBy, &ran);
@@ -215,11 +216,10 @@ double fbTable_Field_Value_AsFloat_Get(FbDatabase* db, const QString& table, con
     return ok ? v : def;
 }
 
-bool fbTable_Field_Value_AsString_Set(FbDatabase* db, const QString& table, const QString& field,
-                                      const QString& value, const QString& filter, bool prepareBefore)
+bool fbTable_Field_Value_AsString_Set(FbDatabase* db, const QString& table, const QString& field, const QString& value,
+                                      const QString& filter, bool prepareBefore)
 {
-    return updateOneField(db, table, field, value, filter, QStringLiteral("'"), QStringLiteral("'"),
-                          prepareBefore) > 0;
+    return updateOneField(db, table, field, value, filter, QStringLiteral("'"), QStringLiteral("'"), prepareBefore) > 0;
 }
 
 bool fbTable_Field_Value_Set(FbDatabase* db, const QString& table, const QString& field, const QString& value,

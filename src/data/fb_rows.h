@@ -13,7 +13,7 @@ namespace ormivex {
 class FbDatabase;
 
 // What a read stores for a field whose text is empty (also NULL).
-extern const QString kFbEmptyValue;  // "!<~EMPTY~>!"
+extern const QString kFbEmptyValue; // "!<~EMPTY~>!"
 
 qint64 fbTable_Rows_Delete(FbDatabase* db, const QString& table, const QString& filter);
 // Each list line is a whole assignment (NAME='Smith'); returns rows updated.
@@ -29,13 +29,13 @@ QString fbTable_Field_Value_AsString_Get(FbDatabase* db, const QString& table, c
                                          const QString& filter, const QString& def, const QString& orderBy);
 bool fbTable_Field_Value_AsBoolean_Get(FbDatabase* db, const QString& table, const QString& field,
                                        const QString& filter, bool def, const QString& orderBy);
-int fbTable_Field_Value_AsInteger_Get(FbDatabase* db, const QString& table, const QString& field,
-                                      const QString& filter, int def, const QString& orderBy);
+int fbTable_Field_Value_AsInteger_Get(FbDatabase* db, const QString& table, const QString& field, const QString& filter,
+                                      int def, const QString& orderBy);
 double fbTable_Field_Value_AsFloat_Get(FbDatabase* db, const QString& table, const QString& field,
                                        const QString& filter, double def, const QString& orderBy);
 
-bool fbTable_Field_Value_AsString_Set(FbDatabase* db, const QString& table, const QString& field,
-                                      const QString& value, const QString& filter, bool prepareBefore);
+bool fbTable_Field_Value_AsString_Set(FbDatabase* db, const QString& table, const QString& field, const QString& value,
+                                      const QString& filter, bool prepareBefore);
 bool fbTable_Field_Value_Set(FbDatabase* db, const QString& table, const QString& field, const QString& value,
                              const QString& filter, const QString& quoteLeft, const QString& quoteRight,
                              bool prepareBefore);

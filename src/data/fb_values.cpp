@@ -55,12 +55,9 @@ QString fbDateTimeText(const QDate& date, const QTime& time, FbTemporal kind)
 {
     const FormatSettings& fs = formatSettings();
     switch (kind) {
-    case FbTemporal::Date:
-        return formatDateTimePattern(fs.shortDateFormat, QDateTime(date, QTime(0, 0)), fs);
-    case FbTemporal::Time:
-        return formatDateTimePattern(fs.longTimeFormat, QDateTime(QDate(2000, 1, 1), time), fs);
-    case FbTemporal::DateTime:
-        break;
+    case FbTemporal::Date: return formatDateTimePattern(fs.shortDateFormat, QDateTime(date, QTime(0, 0)), fs);
+    case FbTemporal::Time: return formatDateTimePattern(fs.longTimeFormat, QDateTime(QDate(2000, 1, 1), time), fs);
+    case FbTemporal::DateTime: break;
     }
     return dateTimeText(QDateTime(date, time), fs);
 }

@@ -75,7 +75,7 @@ void ScriptGrid::setCell(int col, int row, const QString& text)
     if (col < 0 || row < 0)
         return;
     if (text.isEmpty() && cell(col, row).isEmpty())
-        return;  // nothing to store
+        return; // nothing to store
     *cellSlot(col, row) = text;
 }
 
@@ -182,10 +182,10 @@ void ScriptGrid::copyCol(int from, int to)
     setColCells(to, cells);
 }
 
-const ScriptGrid::Axis ScriptGrid::kRows{&ScriptGrid::rowCount_, &ScriptGrid::fixedRows_, &ScriptGrid::setRowCount,
-                                        &ScriptGrid::copyRow, &ScriptGrid::clearRowVisible, &ScriptGrid::storedRows};
+const ScriptGrid::Axis ScriptGrid::kRows{&ScriptGrid::rowCount_, &ScriptGrid::fixedRows_,      &ScriptGrid::setRowCount,
+                                         &ScriptGrid::copyRow,   &ScriptGrid::clearRowVisible, &ScriptGrid::storedRows};
 const ScriptGrid::Axis ScriptGrid::kCols{&ScriptGrid::colCount_, &ScriptGrid::fixedCols_, &ScriptGrid::setColCount,
-                                        &ScriptGrid::copyCol, &ScriptGrid::clearCol, &ScriptGrid::storedCols};
+                                         &ScriptGrid::copyCol,   &ScriptGrid::clearCol,   &ScriptGrid::storedCols};
 
 // The rows (columns) past the count that still hold text, hidden by a shrink, take part in inserts and
 // deletes like the visible ones: they shift with the rest, so an edit never writes over them, and a delete
@@ -258,14 +258,38 @@ bool ScriptGrid::moveOn(const Axis& axis, int from, int to)
     return true;
 }
 
-bool ScriptGrid::insertRow(int before) { return insertOn(kRows, before); }
-bool ScriptGrid::insertCol(int before) { return insertOn(kCols, before); }
-void ScriptGrid::deleteRow(int row) { deleteOn(kRows, row); }
-void ScriptGrid::deleteCol(int col) { deleteOn(kCols, col); }
-bool ScriptGrid::copyRowChecked(int from, int to) { return copyCheckedOn(kRows, from, to); }
-bool ScriptGrid::copyColChecked(int from, int to) { return copyCheckedOn(kCols, from, to); }
-bool ScriptGrid::moveRow(int from, int to) { return moveOn(kRows, from, to); }
-bool ScriptGrid::moveCol(int from, int to) { return moveOn(kCols, from, to); }
+bool ScriptGrid::insertRow(int before)
+{
+    return insertOn(kRows, before);
+}
+bool ScriptGrid::insertCol(int before)
+{
+    return insertOn(kCols, before);
+}
+void ScriptGrid::deleteRow(int row)
+{
+    deleteOn(kRows, row);
+}
+void ScriptGrid::deleteCol(int col)
+{
+    deleteOn(kCols, col);
+}
+bool ScriptGrid::copyRowChecked(int from, int to)
+{
+    return copyCheckedOn(kRows, from, to);
+}
+bool ScriptGrid::copyColChecked(int from, int to)
+{
+    return copyCheckedOn(kCols, from, to);
+}
+bool ScriptGrid::moveRow(int from, int to)
+{
+    return moveOn(kRows, from, to);
+}
+bool ScriptGrid::moveCol(int from, int to)
+{
+    return moveOn(kCols, from, to);
+}
 bool ScriptGrid::exchangeRows(int a, int b)
 {
     if (a == b || a < fixedRows_ || b < fixedRows_ || a >= rowCount_ || b >= rowCount_)

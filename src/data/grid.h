@@ -95,7 +95,7 @@ private:
         void (ScriptGrid::*setCount)(int);
         void (ScriptGrid::*copy)(int, int);
         void (ScriptGrid::*clear)(int);
-        int (ScriptGrid::*stored)() const;  // rows (columns) that hold cells, hidden ones included
+        int (ScriptGrid::*stored)() const; // rows (columns) that hold cells, hidden ones included
     };
     static const Axis kRows;
     static const Axis kCols;
@@ -114,7 +114,7 @@ private:
     int rowCount_ = 2;
     int fixedCols_ = 1;
     int fixedRows_ = 1;
-    std::vector<std::vector<QString>> rows_;  // stored cells, rows_[row][col]; may reach past the counts
+    std::vector<std::vector<QString>> rows_; // stored cells, rows_[row][col]; may reach past the counts
     std::vector<int> widths_;
     int defaultRowHeight_ = kDefaultRowHeight;
     QString fontName_ = QStringLiteral("MS Sans Serif");

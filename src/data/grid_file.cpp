@@ -42,10 +42,7 @@ public:
                 values_.insert(key, Trim(line.mid(eq + 1)));
         }
     }
-    QString value(const QString& key, const QString& def) const
-    {
-        return values_.value(UpperCaseAscii(key), def);
-    }
+    QString value(const QString& key, const QString& def) const { return values_.value(UpperCaseAscii(key), def); }
     int integer(const QString& key, int def) const
     {
         const QString v = value(key, QString());
@@ -76,7 +73,9 @@ bool readGrid(ScriptGrid& grid, const QStringList& lines, bool fromFile, const G
     // hostile file and would only make an enormous empty grid.
     if (cols > lines.size() || rows > lines.size())
         throw GridError(QStringLiteral("The grid data is damaged: ColCount=%1, RowCount=%2 for %3 lines")
-                            .arg(cols).arg(rows).arg(lines.size()));
+                            .arg(cols)
+                            .arg(rows)
+                            .arg(lines.size()));
     grid.setColCount(cols);
     grid.setRowCount(rows);
     grid.setFixedCols(fixedCols);
@@ -122,10 +121,8 @@ int StrGrid_ToStrings(const ScriptGrid& grid, QStringList& lines, const GridPump
 {
     lines.clear();
     lines << u'[' + kCommon + u']' << QStringLiteral("ItsMe=") + kSignature
-          << QStringLiteral("FontName=") + grid.fontName()
-          << QStringLiteral("FontSize=%1").arg(grid.fontSize())
-          << QStringLiteral("ColCount=%1").arg(grid.colCount())
-          << QStringLiteral("RowCount=%1").arg(grid.rowCount())
+          << QStringLiteral("FontName=") + grid.fontName() << QStringLiteral("FontSize=%1").arg(grid.fontSize())
+          << QStringLiteral("ColCount=%1").arg(grid.colCount()) << QStringLiteral("RowCount=%1").arg(grid.rowCount())
           << QStringLiteral("FixedCols=%1").arg(grid.fixedCols())
           << QStringLiteral("FixedRows=%1").arg(grid.fixedRows())
           << QStringLiteral("DefaultRowHeight=%1").arg(grid.defaultRowHeight());

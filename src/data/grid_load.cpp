@@ -8,8 +8,8 @@
 
 namespace ormivex {
 
-QStringList gridLoadSql(const QString& table, const QString& fields, const QString& filter,
-                        const QString& orderBy, int countRows)
+QStringList gridLoadSql(const QString& table, const QString& fields, const QString& filter, const QString& orderBy,
+                        int countRows)
 {
     QString list = Trim(Text_TrimChars(QStringLiteral(","), Trim(fields)));
     if (list.isEmpty())
@@ -54,8 +54,7 @@ int gridLoadFromTable(ScriptGrid& grid, FbDatabase* db, const QString& table, co
     try {
         QStringList names;
         loaded = db->forEachRow(
-            gridLoadSql(tn, fields, filter, orderBy, countRows),
-            [&](const QStringList& columns) { names = columns; },
+            gridLoadSql(tn, fields, filter, orderBy, countRows), [&](const QStringList& columns) { names = columns; },
             [&](const QStringList& values) {
                 if (n++ == 0) {
                     grid.setColCount(int(names.size()) + shift);

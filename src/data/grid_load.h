@@ -10,8 +10,8 @@ class FbDatabase;
 class ScriptGrid;
 
 // The query's lines: select, fields, from, table, then the optional where / order by / ROWS parts.
-QStringList gridLoadSql(const QString& table, const QString& fields, const QString& filter,
-                        const QString& orderBy, int countRows);
+QStringList gridLoadSql(const QString& table, const QString& fields, const QString& filter, const QString& orderBy,
+                        int countRows);
 
 // Reshapes the grid (fixed rows at least 1, fixed columns at least 0, one row and column more, all
 // visible cells emptied), then, with a connected database and a table name, runs the query in the

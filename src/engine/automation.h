@@ -13,9 +13,9 @@ namespace ormivex {
 class Variant;
 
 enum class TfsInvokeKind {
-    Method,         // a call whose result is not needed (the last item of a call statement)
-    MethodOrGet,    // a call or a property read whose result is needed
-    PropertyPut     // a property write: the last argument is the value
+    Method,      // a call whose result is not needed (the last item of a call statement)
+    MethodOrGet, // a call or a property read whose result is needed
+    PropertyPut  // a property write: the last argument is the value
 };
 
 class TfsAutomationObject {
@@ -30,9 +30,10 @@ public:
     // the system text, then the optional source / description / help file lines.
     static ScriptError oleError(unsigned code, const QString& name, const QString& systemText,
                                 const QString& source = {}, const QString& description = {},
-                                const QString& helpFile = {}) {
-        QString m = QStringLiteral("OLE error ") + QString::number(code, 16).rightJustified(8, u'0').toUpper() +
-            QStringLiteral(": ") + name + QStringLiteral(": ") + systemText;
+                                const QString& helpFile = {})
+    {
+        QString m = QStringLiteral("OLE error ") + QString::number(code, 16).rightJustified(8, u'0').toUpper()
+                    + QStringLiteral(": ") + name + QStringLiteral(": ") + systemText;
         if (!source.isEmpty())
             m += QStringLiteral("\r\nSource        ::  ") + source;
         if (!description.isEmpty())

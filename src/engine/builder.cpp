@@ -23,15 +23,18 @@ struct BuildError {
     QString message;
 };
 
-[[noreturn]] void fail(const QString& message) {
+[[noreturn]] void fail(const QString& message)
+{
     throw BuildError{message};
 }
 
-QString quoted(const QString& name) {
+QString quoted(const QString& name)
+{
     return QStringLiteral("'") + name + QStringLiteral("'");
 }
 
-QString lower(const QString& s) {
+QString lower(const QString& s)
+{
     // Operator texts are lower case already: share them instead of converting.
     for (QChar c : s) {
         const char16_t u = c.unicode();
@@ -48,9 +51,11 @@ using K = SyntaxKind;
 class TfsBuilder {
 public:
     TfsBuilder(TfsScript* main, const TfsXMLItem* treeTypes, const TfsXMLItem* grammarTypes, bool declareVars)
-        : main_(main), cur_(main), treeTypes_(treeTypes), grammarTypes_(grammarTypes), declareVars_(declareVars) {}
+        : main_(main), cur_(main), treeTypes_(treeTypes), grammarTypes_(grammarTypes), declareVars_(declareVars)
+    {}
 
-    void Build(const SyntaxNode* root) {
+    void Build(const SyntaxNode* root)
+    {
         try {
             withList_.clear();
             cur_ = main_;
@@ -67,7 +72,8 @@ public:
     }
 
     // Late binding: a designator built at run time, in its program.
-    TfsExprPtr BuildLate(const SyntaxNode& element) {
+    TfsExprPtr BuildLate(const SyntaxNode& element)
+    {
         late_ = true;
         try {
             return buildDesignator(&element, Mode::Plain);
@@ -80,7 +86,7 @@ public:
     QString source;
 
 private:
-    QStringList sourceLines;   // `source` cut into lines when a macro argument first needs them
+    QStringList sourceLines; // `source` cut into lines when a macro argument first needs them
 
     enum class Mode { Plain, Constructor, Release };
 
@@ -89,7 +95,8 @@ private:
         TfsScript* prog;
     };
 
-    void report(const QString& message) {
+    void report(const QString& message)
+    {
         main_->ErrorMsg = message.isEmpty() ? QStringLiteral("Error") : message;
         main_->ErrorPos = errorItem_ ? posOf(errorItem_) : errorPos_;
         main_->ErrorUnit = unit_;
@@ -97,18 +104,21 @@ private:
 
     // The error position is the pos of the last element passed here that has one; its text is only
     // read when an error is reported.
-    void setPos(const SyntaxNode* x) {
+    void setPos(const SyntaxNode* x)
+    {
         if (x->hasPos())
             errorItem_ = x;
     }
 
     // Takes the error position's text out of the tree, which may go before the builder.
-    void keepErrorPos() {
+    void keepErrorPos()
+    {
         if (errorItem_)
             setErrorPos(posOf(errorItem_));
     }
 
-    void setErrorPos(const QString& pos) {
+    void setErrorPos(const QString& pos)
+    {
         errorPos_ = pos;
         errorItem_ = nullptr;
     }
@@ -119,32 +129,36 @@ private:
 
     // Statements and expressions nest the builder as deep as they nest in the text: past what the
     // thread's stack allows, the nesting is refused at the element being built.
-    static void guardStack() {
+    static void guardStack()
+    {
         if (fsStackExhausted())
             fail(QStringLiteral("Nesting too deep"));
     }
 
     // Notes the line of a statement built from `at` (none when it has no position).
-    void recordLine(const SyntaxNode* at) {
+    void recordLine(const SyntaxNode* at)
+    {
         if (!at || !at->hasPos())
             return;
         const int n = at->line;
         QStringList& lines = main_->ExecutableLines[unit_];
         const int last = lines.isEmpty() ? 0 : QStringView(lines.last()).toInt();
-        if (lines.isEmpty() || last < n) {   // the usual case: a later line
+        if (lines.isEmpty() || last < n) { // the usual case: a later line
             lines.append(QString::number(n));
             return;
         }
-        if (last == n)                       // the next statement of the same line
+        if (last == n) // the next statement of the same line
             return;
-        auto it = std::lower_bound(lines.begin(), lines.end(), n, [](const QString& a, int b) { return a.toInt() < b; });
+        auto it =
+            std::lower_bound(lines.begin(), lines.end(), n, [](const QString& a, int b) { return a.toInt() < b; });
         if (it == lines.end() || it->toInt() != n)
             lines.insert(it, QString::number(n));
     }
 
     // ---- types -----------------------------------------------------------------------------------------
 
-    QString mapType(const QString& name) const {
+    QString mapType(const QString& name) const
+    {
         for (const TfsXMLItem* types : {treeTypes_, grammarTypes_}) {
             if (!types)
                 continue;
@@ -156,12 +170,14 @@ private:
     }
 
     // The engine type of a declared type name; "Unknown type" for an unregistered class.
-    void resolveType(const QString& declared, TfsVarType& typ, QString& typeName) {
+    void resolveType(const QString& declared, TfsVarType& typ, QString& typeName)
+    {
         const QString name = mapType(declared);
         TfsCustomVariable* item = cur_->FindInChain(name);
         if (item) {
             typ = item->Typ;
-            typeName = item->Kind() == TfsItemKind::Class ? item->Name() : (item->Typ == fvtEnum ? item->TypeName : name);
+            typeName =
+                item->Kind() == TfsItemKind::Class ? item->Name() : (item->Typ == fvtEnum ? item->TypeName : name);
             return;
         }
         typ = cur_->TypeOf(name);
@@ -170,7 +186,8 @@ private:
             fail(QStringLiteral("Unknown type: ") + quoted(declared));
     }
 
-    static Variant initialValue(TfsVarType typ) {
+    static Variant initialValue(TfsVarType typ)
+    {
         switch (typ) {
         case fvtBool: return Variant(false);
         case fvtChar:
@@ -182,16 +199,19 @@ private:
         }
     }
 
-    void checkCompatible(TfsVarType t, const QString& tn, const TfsExprNode& value) {
+    void checkCompatible(TfsVarType t, const QString& tn, const TfsExprNode& value)
+    {
         if (!fsAssignCompatible(cur_, t, tn, value.Typ, value.TypeName))
-            fail(QStringLiteral("Incompatible types: '%1', '%2'").arg(fsTypeToString(t, tn), fsTypeToString(value.Typ, value.TypeName)));
+            fail(QStringLiteral("Incompatible types: '%1', '%2'")
+                     .arg(fsTypeToString(t, tn), fsTypeToString(value.Typ, value.TypeName)));
     }
 
     // ---- blocks and statements -------------------------------------------------------------------------
 
     // Declares the procedures of a block, also those inside its nested compound statements (in text
     // order, walked with a stack of its own).
-    void declareProcedures(const SyntaxNode* block) {
+    void declareProcedures(const SyntaxNode* block)
+    {
         std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{block, 0}};
         while (!open.empty()) {
             const SyntaxNode* x = open.back().first;
@@ -208,25 +228,29 @@ private:
         }
     }
 
-    void buildBlock(const SyntaxNode* x, TfsStatement* list) {
+    void buildBlock(const SyntaxNode* x, TfsStatement* list)
+    {
         declareProcedures(x);
         for (const SyntaxNode* c : x->children)
             buildStatement(c, list);
     }
 
     template <typename T>
-    T* newStmt(const SyntaxNode* x) {
+    T* newStmt(const SyntaxNode* x)
+    {
         return new T(cur_, posOf(x), unit_);
     }
 
     // Adds a statement built from `at` to the list.
-    void append(TfsStatement* list, TfsStatement* s, const SyntaxNode* at) {
+    void append(TfsStatement* list, TfsStatement* s, const SyntaxNode* at)
+    {
         list->Items.emplace_back(s);
         recordLine(at);
     }
 
     // Builds x as statements into `list`.
-    void buildStatement(const SyntaxNode* x, TfsStatement* list) {
+    void buildStatement(const SyntaxNode* x, TfsStatement* list)
+    {
         setPos(x);
         guardStack();
         switch (x->kind) {
@@ -262,7 +286,8 @@ private:
 
     // A block's statements go into the list it stands in, those of nested blocks too: walked with a
     // stack of its own, so blocks nested thousands deep need no deep recursion.
-    void buildCompound(const SyntaxNode* block, TfsStatement* list) {
+    void buildCompound(const SyntaxNode* block, TfsStatement* list)
+    {
         std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{block, 0}};
         while (!open.empty()) {
             const SyntaxNode* x = open.back().first;
@@ -282,7 +307,8 @@ private:
     }
 
     // Builds the statements inside x (a wrapper node such as thenstmt) into a new list.
-    std::unique_ptr<TfsStatement> buildList(const SyntaxNode* x) {
+    std::unique_ptr<TfsStatement> buildList(const SyntaxNode* x)
+    {
         auto list = std::make_unique<TfsStatement>(cur_, x ? posOf(x) : QString(), unit_);
         if (x)
             for (const SyntaxNode* c : x->children)
@@ -290,7 +316,8 @@ private:
         return list;
     }
 
-    void buildAssign(const SyntaxNode* x, TfsStatement* list) {
+    void buildAssign(const SyntaxNode* x, TfsStatement* list)
+    {
         TfsExprPtr target = buildDesignator(child(x, 0), Mode::Plain);
         if (!target->IsWritable())
             fail(QStringLiteral("Left side cannot be assigned to"));
@@ -307,8 +334,10 @@ private:
         TfsExprPtr value = buildExpr(ex);
         checkCompatible(target->Typ, target->TypeName, *value);
         TfsCustomVariable* var = target->PlainVariable();
-        const bool direct = var && (var->Kind() == TfsItemKind::Variable || var->Kind() == TfsItemKind::StringVariable ||
-                                    var->Kind() == TfsItemKind::Param) && !var->OnGetVarValue;
+        const bool direct = var
+                            && (var->Kind() == TfsItemKind::Variable || var->Kind() == TfsItemKind::StringVariable
+                                || var->Kind() == TfsItemKind::Param)
+                            && !var->OnGetVarValue;
         if (!op && direct && (var->Typ == fvtString || var->Typ == fvtVariant)) {
             std::vector<TfsAppendPiece> pieces;
             if (fsAppendPieces(value.get(), var, pieces) && (var->Typ == fvtString || pieces.size() > 1)) {
@@ -339,7 +368,8 @@ private:
         append(list, s, x);
     }
 
-    void buildCall(const SyntaxNode* x, TfsStatement* list) {
+    void buildCall(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsCallStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         const SyntaxNode* m = child(x, 1);
@@ -353,8 +383,8 @@ private:
             if (!s->designator->IsWritable())
                 fail(QStringLiteral("Left side cannot be assigned to"));
             TfsCustomVariable* v = s->designator->PlainVariable();
-            if (v && !v->OnGetVarValue && (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::Param) &&
-                (v->Typ == fvtInt || v->Typ == fvtVariant || v->Kind() == TfsItemKind::Param))
+            if (v && !v->OnGetVarValue && (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::Param)
+                && (v->Typ == fvtInt || v->Typ == fvtVariant || v->Kind() == TfsItemKind::Param))
                 s->var = v;
         } else {
             s->designator->SetResultNotNeeded();
@@ -364,7 +394,8 @@ private:
 
     // An else-if chain is built in a loop: an `else` that holds just an `if` goes on with that `if`
     // inside its list, so a chain of thousands of branches needs no deep recursion.
-    void buildIf(const SyntaxNode* x, TfsStatement* list) {
+    void buildIf(const SyntaxNode* x, TfsStatement* list)
+    {
         TfsIfStmt* previous = nullptr;
         for (;;) {
             auto* s = newStmt<TfsIfStmt>(x);
@@ -396,7 +427,8 @@ private:
         }
     }
 
-    std::vector<TfsSetItem> buildSet(const SyntaxNode* x) {
+    std::vector<TfsSetItem> buildSet(const SyntaxNode* x)
+    {
         std::vector<TfsSetItem> items;
         bool range = false;
         for (const SyntaxNode* c : x->children) {
@@ -416,7 +448,8 @@ private:
         return items;
     }
 
-    void buildCase(const SyntaxNode* x, TfsStatement* list) {
+    void buildCase(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsCaseStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->selector = buildExpr(child(x, 0));
@@ -439,7 +472,8 @@ private:
     }
 
     // The loop variable: a variable (not a parameter) of type Integer, Extended or Variant.
-    TfsCustomVariable* loopVariable(const SyntaxNode* ident) {
+    TfsCustomVariable* loopVariable(const SyntaxNode* ident)
+    {
         setPos(ident);
         const QString name = text(ident);
         TfsCustomVariable* v = cur_->FindInChain(name);
@@ -449,13 +483,14 @@ private:
             v = implicitVariable(name);
         }
         warnImplicit(v, ident, false);
-        if ((v->Kind() != TfsItemKind::Variable && v->Kind() != TfsItemKind::StringVariable) || v->IsReadOnly ||
-            (v->Typ != fvtInt && v->Typ != fvtFloat && v->Typ != fvtVariant))
+        if ((v->Kind() != TfsItemKind::Variable && v->Kind() != TfsItemKind::StringVariable) || v->IsReadOnly
+            || (v->Typ != fvtInt && v->Typ != fvtFloat && v->Typ != fvtVariant))
             fail(QStringLiteral("For loop variable must be numeric variable"));
         return v;
     }
 
-    void buildFor(const SyntaxNode* x, TfsStatement* list) {
+    void buildFor(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->var = loopVariable(child(x, 0));
@@ -473,7 +508,8 @@ private:
         append(list, owner.release(), x);
     }
 
-    void buildVbFor(const SyntaxNode* x, TfsStatement* list) {
+    void buildVbFor(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsVbForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->var = loopVariable(child(x, 0));
@@ -492,7 +528,8 @@ private:
         append(list, owner.release(), x);
     }
 
-    void buildCppFor(const SyntaxNode* x, TfsStatement* list) {
+    void buildCppFor(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsCppForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->init = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
@@ -505,8 +542,8 @@ private:
         for (int i = 3; i < x->count(); ++i)
             buildStatement(child(x, i), s);
         TfsCustomVariable* var = nullptr;
-        if (fsCountingCondition(s->condition.get(), var, s->bound, s->inclusive) && s->stepList->Items.size() == 1 &&
-            (var->Typ == fvtInt || var->Typ == fvtVariant || var->Kind() == TfsItemKind::Param)) {
+        if (fsCountingCondition(s->condition.get(), var, s->bound, s->inclusive) && s->stepList->Items.size() == 1
+            && (var->Typ == fvtInt || var->Typ == fvtVariant || var->Kind() == TfsItemKind::Param)) {
             static const Variant one(1);
             TfsStatement* step = s->stepList->Items[0].get();
             if (auto* inc = dynamic_cast<TfsCallStmt*>(step); inc && inc->var == var && inc->modificator == '+')
@@ -520,7 +557,8 @@ private:
         append(list, owner.release(), x);
     }
 
-    void buildWhile(const SyntaxNode* x, TfsStatement* list) {
+    void buildWhile(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsWhileStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->condition = buildExpr(child(x, 0));
@@ -529,7 +567,8 @@ private:
         append(list, owner.release(), x);
     }
 
-    void buildRepeat(const SyntaxNode* x, TfsStatement* list) {
+    void buildRepeat(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsRepeatStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         int last = x->count() - 1;
@@ -543,7 +582,8 @@ private:
         append(list, owner.release(), x);
     }
 
-    void buildTry(const SyntaxNode* x, TfsStatement* list) {
+    void buildTry(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsTryStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->handler = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
@@ -564,7 +604,8 @@ private:
     }
 
     // `raise X` / `raise`.
-    void buildRaise(const SyntaxNode* x, TfsStatement* list) {
+    void buildRaise(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsRaiseStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         if (const SyntaxNode* e = child(x, 0))
@@ -572,11 +613,13 @@ private:
         append(list, owner.release(), x);
     }
 
-    static bool isNamed(const SyntaxNode* x, const char* name) {
+    static bool isNamed(const SyntaxNode* x, const char* name)
+    {
         return x->name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     }
 
-    static bool isExceptOn(const SyntaxNode* x) {
+    static bool isExceptOn(const SyntaxNode* x)
+    {
         for (const SyntaxNode* c : x->children)
             if (isNamed(c, "excepton"))
                 return true;
@@ -584,7 +627,8 @@ private:
     }
 
     // An except part of `on E: EClass do ...` handlers and an optional `else` list.
-    void buildExceptOn(const SyntaxNode* x, TfsStatement* list) {
+    void buildExceptOn(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsExceptOnStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         for (const SyntaxNode* c : x->children) {
@@ -629,7 +673,8 @@ private:
         append(list, owner.release(), x);
     }
 
-    void buildReturn(const SyntaxNode* x, TfsStatement* list) {
+    void buildReturn(const SyntaxNode* x, TfsStatement* list)
+    {
         if (const SyntaxNode* e = child(x, 0)) {
             TfsCustomVariable* result = cur_->FindInChain(QStringLiteral("Result"));
             if (!result)
@@ -645,7 +690,8 @@ private:
         append(list, newStmt<TfsExitStmt>(x), x);
     }
 
-    void buildWith(const SyntaxNode* x, TfsStatement* list) {
+    void buildWith(const SyntaxNode* x, TfsStatement* list)
+    {
         const size_t before = withList_.size();
         for (int i = 0; i + 1 < x->count(); ++i) {
             const SyntaxNode* d = child(x, i);
@@ -677,7 +723,8 @@ private:
         withList_.resize(before);
     }
 
-    void buildDelete(const SyntaxNode* x, TfsStatement* list) {
+    void buildDelete(const SyntaxNode* x, TfsStatement* list)
+    {
         auto* s = newStmt<TfsCallStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
         s->designator = buildDesignator(child(x, 0), Mode::Release);
@@ -685,7 +732,8 @@ private:
         append(list, owner.release(), x);
     }
 
-    void buildUses(const SyntaxNode* x, TfsStatement* list) {
+    void buildUses(const SyntaxNode* x, TfsStatement* list)
+    {
         const QString saved = unit_;
         unit_ = x->text;
         QString il;
@@ -706,7 +754,8 @@ private:
 
     // ---- declarations ----------------------------------------------------------------------------------
 
-    TfsCustomVariable* implicitVariable(const QString& name) {
+    TfsCustomVariable* implicitVariable(const QString& name)
+    {
         auto* v = new TfsVariable(name, fvtVariant, QStringLiteral("Variant"));
         v->OnGetVarValue = main_->OnGetVarValue;
         main_->Add(v);
@@ -717,7 +766,8 @@ private:
     // Warns that a name the script never declared was taken as a new variable: once where it first
     // appears, and once more where it is first used as a call, which does nothing. `at` is the name's leaf,
     // whose position is just after the name.
-    void warnImplicit(TfsCustomVariable* v, const SyntaxNode* at, bool call) {
+    void warnImplicit(TfsCustomVariable* v, const SyntaxNode* at, bool call)
+    {
         const auto it = implicit_.find(v);
         if (it == implicit_.end() || it.value() >= (call ? 2 : 1))
             return;
@@ -730,12 +780,14 @@ private:
         main_->Warnings.push_back({pos, unit_, msg});
     }
 
-    Variant constValue(const SyntaxNode* exprElement) {
+    Variant constValue(const SyntaxNode* exprElement)
+    {
         TfsExprPtr e = buildExpr(exprElement);
         return e->Eval();
     }
 
-    void declareVar(const SyntaxNode* x, TfsStatement* list) {
+    void declareVar(const SyntaxNode* x, TfsStatement* list)
+    {
         const SyntaxNode* typeLeaf = x->find(K::Type);
         const bool pascalStyle = !typeLeaf || child(x, 0) != typeLeaf;
         QString declared = typeLeaf ? text(typeLeaf) : QStringLiteral("Variant");
@@ -762,9 +814,12 @@ private:
                 for (int k = i + 1; k < x->count(); ++k) {
                     const SyntaxNode* c = child(x, k);
                     const SyntaxKind n = c->kind;
-                    if (n == K::Ident) break;
-                    if (n == K::Array) array = c;
-                    if (n == K::Init) init = c;
+                    if (n == K::Ident)
+                        break;
+                    if (n == K::Array)
+                        array = c;
+                    if (n == K::Init)
+                        init = c;
                 }
             }
             // Owned here until added: making the array or reading a bound may fail.
@@ -812,7 +867,8 @@ private:
         }
     }
 
-    void declareConst(const SyntaxNode* x) {
+    void declareConst(const SyntaxNode* x)
+    {
         const SyntaxNode* ident = child(x, 0);
         setPos(ident);
         const QString name = text(ident);
@@ -825,7 +881,8 @@ private:
         cur_->Add(v.release());
     }
 
-    void declareProcedure(const SyntaxNode* x) {
+    void declareProcedure(const SyntaxNode* x)
+    {
         setPos(x);
         const SyntaxNode* nameLeaf = x->find(K::Name);
         if (!nameLeaf)
@@ -853,8 +910,9 @@ private:
         cur_->Add(proc);
         TfsScript* local = proc->Program();
         if (isFunc) {
-            TfsVariable* result = (typ == fvtChar || typ == fvtString) ? new TfsStringVariable(QStringLiteral("Result"), typ, typeName)
-                                                                       : new TfsVariable(QStringLiteral("Result"), typ, typeName);
+            TfsVariable* result = (typ == fvtChar || typ == fvtString)
+                                      ? new TfsStringVariable(QStringLiteral("Result"), typ, typeName)
+                                      : new TfsVariable(QStringLiteral("Result"), typ, typeName);
             result->Value = initialValue(typ);
             local->Add(result);
             proc->RefItem = result;
@@ -921,7 +979,8 @@ private:
         }
     }
 
-    void buildProcedureBody(const SyntaxNode* x) {
+    void buildProcedureBody(const SyntaxNode* x)
+    {
         const SyntaxNode* nameLeaf = x->find(K::Name);
         if (!nameLeaf)
             return;
@@ -938,8 +997,8 @@ private:
         TfsScript* local = proc->Program();
         for (int i = 0; i < local->Count(); ++i) {
             TfsCustomVariable* v = local->Items(i);
-            if (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable ||
-                v->Kind() == TfsItemKind::Param) {
+            if (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable
+                || v->Kind() == TfsItemKind::Param) {
                 if (v->Kind() != TfsItemKind::Param && v != proc->RefItem)
                     proc->Inherited.push_back({v, proc->Locals.size()});
                 proc->Locals.push_back(v);
@@ -950,7 +1009,8 @@ private:
     // ---- expressions -----------------------------------------------------------------------------------
 
     // The text of an expression of the main text (a macro's argument): from its start to its pos1.
-    QString sourceText(const SyntaxNode* x) {
+    QString sourceText(const SyntaxNode* x)
+    {
         if (!unit_.isEmpty() || !x->hasPos1)
             return QString();
         if (sourceLines.isEmpty() && !source.isEmpty())
@@ -972,7 +1032,8 @@ private:
     static constexpr int kOperandLevels = 3;
     int nestedHeight_ = 0;
 
-    static TfsExprPtr constant(const Variant& v) {
+    static TfsExprPtr constant(const Variant& v)
+    {
         auto c = std::make_unique<TfsConstNode>(v);
         switch (v.kind()) {
         case VarKind::Boolean: c->Typ = fvtBool; break;
@@ -986,7 +1047,8 @@ private:
 
     // The operands and operators of an expression in text order; nested `expr` elements (parentheses)
     // are walked with a stack of their own.
-    void addExprItems(const SyntaxNode* root, TfsExpressionBuilder& eb) {
+    void addExprItems(const SyntaxNode* root, TfsExpressionBuilder& eb)
+    {
         std::vector<std::pair<const SyntaxNode*, int>> open{{root, 0}};
         while (!open.empty()) {
             const SyntaxNode* x = open.back().first;
@@ -1011,7 +1073,7 @@ private:
                 nestedHeight_ = 0;
                 TfsExprPtr operand = cn == K::Dsgn  ? buildDesignator(c, Mode::Plain)
                                      : cn == K::Set ? fsMakeSetNode(buildSet(c))
-                                                                  : buildDesignator(child(c, 0), Mode::Constructor);
+                                                    : buildDesignator(child(c, 0), Mode::Constructor);
                 const int height = nestedHeight_ ? nestedHeight_ + kOperandLevels : 0;
                 nestedHeight_ = outer;
                 eb.AddOperand(std::move(operand), c->line, c->column, height);
@@ -1021,7 +1083,8 @@ private:
         }
     }
 
-    TfsExprPtr buildExpr(const SyntaxNode* x) {
+    TfsExprPtr buildExpr(const SyntaxNode* x)
+    {
         if (!x)
             fail(QStringLiteral("Expression expected"));
         setPos(x);
@@ -1049,28 +1112,31 @@ private:
 
     struct Item {
         TfsDsgnStep step;
-        TfsCustomVariable* target = nullptr;   // whose parameters the arguments fill
-        bool needIndex = false;                // an indexed property not yet given its index
+        TfsCustomVariable* target = nullptr; // whose parameters the arguments fill
+        bool needIndex = false;              // an indexed property not yet given its index
         TfsVarType typ = fvtVariant;
         QString typeName;
         bool readOnly = false;
-        std::vector<const SyntaxNode*> argNodes;   // the elements of step.args
+        std::vector<const SyntaxNode*> argNodes; // the elements of step.args
     };
 
-    static void setType(Item& it, TfsCustomVariable* item) {
+    static void setType(Item& it, TfsCustomVariable* item)
+    {
         it.typ = item->Typ;
         it.typeName = item->TypeName;
         it.readOnly = item->IsReadOnly;
     }
 
     // The current value of an item while building (Variant items decide the chain by their value).
-    static Variant buildTimeValue(const Item& it) {
+    static Variant buildTimeValue(const Item& it)
+    {
         if (it.step.kind == TfsDsgnStep::Var || it.step.kind == TfsDsgnStep::ConstValue)
             return it.step.item->Value;
         return Variant::null();
     }
 
-    TfsExprPtr lateBound(const SyntaxNode* x, const QString& hiddenName) {
+    TfsExprPtr lateBound(const SyntaxNode* x, const QString& hiddenName)
+    {
         SyntaxNodePtr copy = x->clone();
         if (!hiddenName.isEmpty()) {
             auto* leaf = new SyntaxNode(K::Node, SyntaxNode::Form::Leaf, QStringLiteral("node"));
@@ -1084,7 +1150,8 @@ private:
         return node;
     }
 
-    Item memberItem(TfsCustomHelper* m) {
+    Item memberItem(TfsCustomHelper* m)
+    {
         Item it;
         it.step.item = m;
         setType(it, m);
@@ -1101,19 +1168,26 @@ private:
             break;
         }
         case TfsItemKind::Property: it.step.kind = TfsDsgnStep::Property; break;
-        case TfsItemKind::Event: it.step.kind = TfsDsgnStep::Event; it.readOnly = false; break;
+        case TfsItemKind::Event:
+            it.step.kind = TfsDsgnStep::Event;
+            it.readOnly = false;
+            break;
         case TfsItemKind::Component: it.step.kind = TfsDsgnStep::Component; break;
         default: it.step.kind = TfsDsgnStep::Var; break;
         }
         return it;
     }
 
-    Item firstItem(TfsCustomVariable* v) {
+    Item firstItem(TfsCustomVariable* v)
+    {
         Item it;
         it.step.item = v;
         setType(it, v);
         switch (v->Kind()) {
-        case TfsItemKind::Proc: it.step.kind = TfsDsgnStep::Proc; it.target = v; break;
+        case TfsItemKind::Proc:
+            it.step.kind = TfsDsgnStep::Proc;
+            it.target = v;
+            break;
         case TfsItemKind::Method: {
             auto* mh = static_cast<TfsMethodHelper*>(v);
             it.step.kind = mh->IndexProperty ? TfsDsgnStep::IndexProp : TfsDsgnStep::Method;
@@ -1131,7 +1205,8 @@ private:
         return it;
     }
 
-    TfsExprPtr buildDesignator(const SyntaxNode* x, Mode mode) {
+    TfsExprPtr buildDesignator(const SyntaxNode* x, Mode mode)
+    {
         if (!x)
             fail(QStringLiteral("Expression expected"));
         setPos(x);
@@ -1194,8 +1269,7 @@ private:
                 if (!implicit_.isEmpty()) {
                     // Arguments after the name, or the name alone as a call statement.
                     const SyntaxNode* next = i + 1 < n ? child(x, i + 1) : nullptr;
-                    warnImplicit(v, c, (next && next->kind == K::Expr) ||
-                                           (n == 1 && x == callDesignator_));
+                    warnImplicit(v, c, (next && next->kind == K::Expr) || (n == 1 && x == callDesignator_));
                 }
                 Item it = firstItem(v);
                 it.step.pos = posOf(c);
@@ -1273,10 +1347,10 @@ private:
                     items.push_back(std::move(it));
                     continue;
                 } else {
-                    TObject* o = v.isObject() ? v.toObject() : v.objectOrNull();   // a freed object raises
-                    if (!o && v.isInteger() && v.toInt64() == 0 &&
-                        name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
-                        Item it;   // Free on nil does nothing
+                    TObject* o = v.isObject() ? v.toObject() : v.objectOrNull(); // a freed object raises
+                    if (!o && v.isInteger() && v.toInt64() == 0
+                        && name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0) {
+                        Item it; // Free on nil does nothing
                         it.step.kind = TfsDsgnStep::Release;
                         it.step.pos = posOf(c);
                         it.readOnly = true;
@@ -1350,8 +1424,8 @@ private:
                 mi.step.pos = it.step.pos;
                 // A constructor reached through a class gives an object of that class, also when an
                 // ancestor declares it.
-                if (m->Kind() == TfsItemKind::Method && static_cast<TfsMethodHelper*>(m)->IsConstructor &&
-                    prev.step.kind == TfsDsgnStep::ClassRef) {
+                if (m->Kind() == TfsItemKind::Method && static_cast<TfsMethodHelper*>(m)->IsConstructor
+                    && prev.step.kind == TfsDsgnStep::ClassRef) {
                     mi.typ = fvtClass;
                     mi.typeName = prev.typeName;
                 }
@@ -1414,14 +1488,16 @@ private:
         return finish(std::move(items));
     }
 
-    TfsExprPtr finish(std::vector<Item> items) {
+    TfsExprPtr finish(std::vector<Item> items)
+    {
         const Item& last = items.back();
         TfsExprPtr node;
         const bool plainVar = [&] {
             const TfsCustomVariable* v = items[0].step.item;
-            return items[0].step.kind == TfsDsgnStep::Var && v &&
-                   (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable ||
-                    v->Kind() == TfsItemKind::Param || v->Kind() == TfsItemKind::Type || v->Kind() == TfsItemKind::Other);
+            return items[0].step.kind == TfsDsgnStep::Var && v
+                   && (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable
+                       || v->Kind() == TfsItemKind::Param || v->Kind() == TfsItemKind::Type
+                       || v->Kind() == TfsItemKind::Other);
         }();
         if (items.size() == 1 && plainVar) {
             TfsCustomVariable* v = items[0].step.item;
@@ -1439,16 +1515,16 @@ private:
             c->method = static_cast<TfsMethodHelper*>(last.step.item);
             c->args = std::move(items[0].step.args);
             node = std::move(c);
-        } else if (items.size() == 2 && plainVar && items[0].step.item->Kind() == TfsItemKind::StringVariable &&
-                   !items[0].step.item->OnGetVarValue && items[1].step.kind == TfsDsgnStep::StringIdx &&
-                   items[1].step.args.size() == 1) {
+        } else if (items.size() == 2 && plainVar && items[0].step.item->Kind() == TfsItemKind::StringVariable
+                   && !items[0].step.item->OnGetVarValue && items[1].step.kind == TfsDsgnStep::StringIdx
+                   && items[1].step.args.size() == 1) {
             auto c = std::make_unique<TfsStringCharNode>();
             c->var = items[0].step.item;
             c->index = std::move(items[1].step.args[0]);
             node = std::move(c);
-        } else if (items.size() == 2 && plainVar && items[0].step.item->Typ == fvtArray &&
-                   items[0].step.item->Kind() == TfsItemKind::Variable && !items[0].step.item->OnGetVarValue &&
-                   items[1].step.kind == TfsDsgnStep::ArrayIdx) {
+        } else if (items.size() == 2 && plainVar && items[0].step.item->Typ == fvtArray
+                   && items[0].step.item->Kind() == TfsItemKind::Variable && !items[0].step.item->OnGetVarValue
+                   && items[1].step.kind == TfsDsgnStep::ArrayIdx) {
             std::unique_ptr<TfsArrayElemNode> c;
             if (items[1].step.args.size() == 1)
                 c = std::make_unique<TfsArrayElem1Node>();
@@ -1458,11 +1534,11 @@ private:
             c->var = items[0].step.item;
             c->indexes = std::move(items[1].step.args);
             node = std::move(c);
-        } else if (items.size() == 2 && plainVar &&
-                   (items[0].step.item->Kind() == TfsItemKind::Variable ||
-                    items[0].step.item->Kind() == TfsItemKind::Param) &&
-                   !items[0].step.item->OnGetVarValue &&
-                   (items[1].step.kind == TfsDsgnStep::Method || items[1].step.kind == TfsDsgnStep::Property)) {
+        } else if (items.size() == 2 && plainVar
+                   && (items[0].step.item->Kind() == TfsItemKind::Variable
+                       || items[0].step.item->Kind() == TfsItemKind::Param)
+                   && !items[0].step.item->OnGetVarValue
+                   && (items[1].step.kind == TfsDsgnStep::Method || items[1].step.kind == TfsDsgnStep::Property)) {
             auto c = std::make_unique<TfsObjectMemberNode>();
             c->var = items[0].step.item;
             c->member = static_cast<TfsCustomHelper*>(items[1].step.item);
@@ -1490,19 +1566,21 @@ private:
     bool late_ = false;
     QString unit_;
     QString errorPos_;
-    const SyntaxNode* errorItem_ = nullptr;  // when set, its pos is the error position
+    const SyntaxNode* errorItem_ = nullptr; // when set, its pos is the error position
     // Names taken as new variables, with what was warned: 1 the name, 2 also a call through it.
     QHash<TfsCustomVariable*, int> implicit_;
-    const SyntaxNode* callDesignator_ = nullptr;   // the designator of the call statement being built
+    const SyntaxNode* callDesignator_ = nullptr; // the designator of the call statement being built
     std::vector<WithEntry> withList_;
 };
 
-TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const SyntaxNode& element) {
+TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const SyntaxNode& element)
+{
     TfsBuilder b(prog, nullptr, nullptr, true);
     return b.BuildLate(element);
 }
 
-bool TfsScript::Compile() {
+bool TfsScript::Compile()
+{
     ErrorMsg.clear();
     ErrorPos.clear();
     ErrorUnit.clear();

@@ -89,7 +89,8 @@ void checkNewChild(TfsXMLItem& parent, TfsXMLItem& child)
 {
     for (TfsXMLItem* p = &parent; p; p = p->Parent())
         if (p == &child)
-            throw ScriptError(QStringLiteral("An item cannot become its own child"), QStringLiteral("EInvalidOperation"));
+            throw ScriptError(QStringLiteral("An item cannot become its own child"),
+                              QStringLiteral("EInvalidOperation"));
     if (isDocumentRoot(&child))
         throw ScriptError(QStringLiteral("The root item of a document cannot be moved"),
                           QStringLiteral("EInvalidOperation"));
@@ -278,7 +279,8 @@ qint64 TMemoryStream::Write(const char* buffer, qint64 count)
         return 0;
     // A memory stream stays well below what the process can hold.
     if (pos_ + count > (qint64(1) << 30))
-        throw ScriptError(QStringLiteral("Out of memory while expanding memory stream"), QStringLiteral("EStreamError"));
+        throw ScriptError(QStringLiteral("Out of memory while expanding memory stream"),
+                          QStringLiteral("EStreamError"));
     if (pos_ + count > data_.size())
         data_.resize(pos_ + count, '\0');
     std::memcpy(data_.data() + pos_, buffer, size_t(count));
@@ -394,12 +396,12 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     if (c) {
         constructor(c, [] { return new TObject; });
         c->AddMethod(QStringLiteral("procedure Free"), method([](TObject* o, Args) {
-            if (isDocumentRoot(o))
-                throw ScriptError(QStringLiteral("The root item of a document cannot be freed"),
-                                  QStringLiteral("EInvalidOperation"));
-            delete o;
-            return Variant();
-        }));
+                         if (isDocumentRoot(o))
+                             throw ScriptError(QStringLiteral("The root item of a document cannot be freed"),
+                                               QStringLiteral("EInvalidOperation"));
+                         delete o;
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("function ClassName: String"),
                      method([](TObject* o, Args) { return Variant(o ? o->className() : QStringLiteral("TObject")); }));
     }
@@ -409,19 +411,20 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     constructor(c, [] { return new TPersistent; });
     if (c)
         c->AddMethod(QStringLiteral("procedure Assign(Source: TPersistent)"), method([](TObject* o, Args a) {
-            TObject* source = a[0].toObject();
-            if (auto* list = dynamic_cast<TStrings*>(o)) {
-                list->assign(argObject<TStrings>(a[0]));
-                return Variant();
-            }
-            if (auto* item = dynamic_cast<TfsXMLItem*>(o)) {
-                item->Assign(argObject<TfsXMLItem>(a[0]));
-                return Variant();
-            }
-            throw ScriptError(QStringLiteral("Cannot assign a %1 to a %2")
-                                  .arg(source ? source->className() : QStringLiteral("nil"), o->className()),
-                              QStringLiteral("EConvertError"));
-        }));
+                         TObject* source = a[0].toObject();
+                         if (auto* list = dynamic_cast<TStrings*>(o)) {
+                             list->assign(argObject<TStrings>(a[0]));
+                             return Variant();
+                         }
+                         if (auto* item = dynamic_cast<TfsXMLItem*>(o)) {
+                             item->Assign(argObject<TfsXMLItem>(a[0]));
+                             return Variant();
+                         }
+                         throw ScriptError(
+                             QStringLiteral("Cannot assign a %1 to a %2")
+                                 .arg(source ? source->className() : QStringLiteral("nil"), o->className()),
+                             QStringLiteral("EConvertError"));
+                     }));
 
     // TCollectionItem, TCollection
     constructor(classOf("TCollectionItem", "TPersistent"), [] { return new TCollectionItem; });
@@ -429,16 +432,15 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     constructor(c, [] { return new TCollection; });
     if (c) {
         c->AddMethod(QStringLiteral("procedure Clear"), method([](TObject* o, Args) {
-            self<TCollection>(o).Clear();
-            return Variant();
-        }));
+                         self<TCollection>(o).Clear();
+                         return Variant();
+                     }));
         c->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
                        getter([](TObject* o) { return Variant(self<TCollection>(o).Count()); }));
-        c->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TCollectionItem"),
-                              indexed([](TObject* o, Args a, bool) {
-                                  return objectValue(self<TCollection>(o).Items(a[0].toInt()));
-                              }),
-                              true);
+        c->AddDefaultProperty(
+            QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TCollectionItem"),
+            indexed([](TObject* o, Args a, bool) { return objectValue(self<TCollection>(o).Items(a[0].toInt())); }),
+            true);
     }
 
     instancesOf<TCollection>(c, first);
@@ -450,19 +452,19 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
         c->AddMethod(QStringLiteral("function Add(Item: TObject): Integer"),
                      method([](TObject* o, Args a) { return Variant(self<TList>(o).Add(a[0])); }));
         c->AddMethod(QStringLiteral("procedure Clear"), method([](TObject* o, Args) {
-            self<TList>(o).Clear();
-            return Variant();
-        }));
+                         self<TList>(o).Clear();
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure Delete(Index: Integer)"), method([](TObject* o, Args a) {
-            self<TList>(o).Delete(a[0].toInt());
-            return Variant();
-        }));
+                         self<TList>(o).Delete(a[0].toInt());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("function IndexOf(Item: TObject): Integer"),
                      method([](TObject* o, Args a) { return Variant(self<TList>(o).IndexOf(a[0])); }));
         c->AddMethod(QStringLiteral("procedure Insert(Index: Integer; Item: TObject)"), method([](TObject* o, Args a) {
-            self<TList>(o).Insert(a[0].toInt(), a[1]);
-            return Variant();
-        }));
+                         self<TList>(o).Insert(a[0].toInt(), a[1]);
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("function Remove(Item: TObject): Integer"),
                      method([](TObject* o, Args a) { return Variant(self<TList>(o).Remove(a[0])); }));
         c->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
@@ -491,64 +493,62 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                          return Variant(self<TStrings>(o).addObject(a[0].toText(), a[1].toObject()));
                      }));
         c->AddMethod(QStringLiteral("procedure Clear"), method([](TObject* o, Args) {
-            self<TStrings>(o).clear();
-            return Variant();
-        }));
+                         self<TStrings>(o).clear();
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure Delete(Index: Integer)"), method([](TObject* o, Args a) {
-            TStrings& list = self<TStrings>(o);
-            const int i = a[0].toInt();
-            list.strings(i);   // checks the index
-            list.deleteAt(i);
-            return Variant();
-        }));
+                         TStrings& list = self<TStrings>(o);
+                         const int i = a[0].toInt();
+                         list.strings(i); // checks the index
+                         list.deleteAt(i);
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("function IndexOf(const S: string): Integer"),
                      method([](TObject* o, Args a) { return Variant(self<TStrings>(o).indexOf(a[0].toText())); }));
         c->AddMethod(QStringLiteral("function IndexOfName(const Name: string): Integer"),
                      method([](TObject* o, Args a) { return Variant(self<TStrings>(o).indexOfName(a[0].toText())); }));
-        c->AddMethod(QStringLiteral("function IndexOfObject(AObject: TObject): Integer"),
+        c->AddMethod(
+            QStringLiteral("function IndexOfObject(AObject: TObject): Integer"),
+            method([](TObject* o, Args a) { return Variant(self<TStrings>(o).indexOfObject(a[0].objectOrNull())); }));
+        c->AddMethod(QStringLiteral("procedure Insert(Index: Integer; const S: string)"),
                      method([](TObject* o, Args a) {
-                         return Variant(self<TStrings>(o).indexOfObject(a[0].objectOrNull()));
+                         self<TStrings>(o).insert(a[0].toInt(), a[1].toText());
+                         return Variant();
                      }));
-        c->AddMethod(QStringLiteral("procedure Insert(Index: Integer; const S: string)"), method([](TObject* o, Args a) {
-            self<TStrings>(o).insert(a[0].toInt(), a[1].toText());
-            return Variant();
-        }));
         c->AddMethod(QStringLiteral("procedure InsertObject(Index: Integer; const S: string; AObject: TObject)"),
                      method([](TObject* o, Args a) {
                          self<TStrings>(o).insertObject(a[0].toInt(), a[1].toText(), a[2].toObject());
                          return Variant();
                      }));
         c->AddMethod(QStringLiteral("procedure LoadFromFile(const FileName: string)"), method([](TObject* o, Args a) {
-            self<TStrings>(o).loadFromFile(a[0].toText());
-            return Variant();
-        }));
+                         self<TStrings>(o).loadFromFile(a[0].toText());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"), method([](TObject* o, Args a) {
-            self<TStrings>(o).loadFromBytes(argObject<TStream>(a[0]).ReadRest());
-            return Variant();
-        }));
+                         self<TStrings>(o).loadFromBytes(argObject<TStream>(a[0]).ReadRest());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure SaveToFile(const FileName: string)"), method([](TObject* o, Args a) {
-            self<TStrings>(o).saveToFile(a[0].toText());
-            return Variant();
-        }));
+                         self<TStrings>(o).saveToFile(a[0].toText());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure Move(CurIndex, NewIndex: Integer)"), method([](TObject* o, Args a) {
-            self<TStrings>(o).move(a[0].toInt(), a[1].toInt());
-            return Variant();
-        }));
+                         self<TStrings>(o).move(a[0].toInt(), a[1].toInt());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"), method([](TObject* o, Args a) {
-            TStrings& list = self<TStrings>(o);
-            argObject<TStream>(a[0]).WriteBytes(list.toBytes(list.encoding()));
-            return Variant();
-        }));
+                         TStrings& list = self<TStrings>(o);
+                         argObject<TStream>(a[0]).WriteBytes(list.toBytes(list.encoding()));
+                         return Variant();
+                     }));
         c->AddProperty(QStringLiteral("CommaText"), QStringLiteral("string"),
                        getter([](TObject* o) { return Variant(self<TStrings>(o).commaText()); }),
                        setter([](TObject* o, const Variant& v) { self<TStrings>(o).setCommaText(v.toText()); }));
         c->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
                        getter([](TObject* o) { return Variant(self<TStrings>(o).count()); }));
-        c->AddIndexProperty(QStringLiteral("Names"), QStringLiteral("Integer"), QStringLiteral("string"),
-                            indexed([](TObject* o, Args a, bool) {
-                                return Variant(self<TStrings>(o).names(a[0].toInt()));
-                            }),
-                            true);
+        c->AddIndexProperty(
+            QStringLiteral("Names"), QStringLiteral("Integer"), QStringLiteral("string"),
+            indexed([](TObject* o, Args a, bool) { return Variant(self<TStrings>(o).names(a[0].toInt())); }), true);
         c->AddIndexProperty(QStringLiteral("Objects"), QStringLiteral("Integer"), QStringLiteral("TObject"),
                             indexed([](TObject* o, Args a, bool set) -> Variant {
                                 TStrings& list = self<TStrings>(o);
@@ -592,9 +592,9 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                          return Variant(found);
                      }));
         c->AddMethod(QStringLiteral("procedure Sort"), method([](TObject* o, Args) {
-            self<TStringList>(o).sort();
-            return Variant();
-        }));
+                         self<TStringList>(o).sort();
+                         return Variant();
+                     }));
         c->AddProperty(QStringLiteral("Duplicates"), QStringLiteral("TDuplicates"),
                        getter([](TObject* o) { return Variant(int(self<TStringList>(o).duplicates())); }),
                        setter([](TObject* o, const Variant& v) {
@@ -618,17 +618,18 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                      method([](TObject* o, Args a) {
                          const qint64 count = std::max<qint64>(a[1].toInt64(), 0);
                          TStream& st = self<TStream>(o);
-                         QByteArray bytes(std::min<qint64>(count, std::max<qint64>(st.Size() - st.Position(), 0)), '\0');
+                         QByteArray bytes(std::min<qint64>(count, std::max<qint64>(st.Size() - st.Position(), 0)),
+                                          '\0');
                          bytes.resize(st.Read(bytes.data(), bytes.size()));
                          a[0] = Variant(streamString(bytes));
                          return Variant(int(bytes.size()));
                      }));
-        c->AddMethod(QStringLiteral("function Write(Buffer: string; Count: Longint): Longint"),
-                     method([](TObject* o, Args a) {
-                         const QString text = a[0].toText();
-                         const qint64 count = std::clamp<qint64>(a[1].toInt64(), 0, qint64(text.size()) * 2);
-                         return Variant(int(self<TStream>(o).Write(reinterpret_cast<const char*>(text.constData()), count)));
-                     }));
+        c->AddMethod(
+            QStringLiteral("function Write(Buffer: string; Count: Longint): Longint"), method([](TObject* o, Args a) {
+                const QString text = a[0].toText();
+                const qint64 count = std::clamp<qint64>(a[1].toInt64(), 0, qint64(text.size()) * 2);
+                return Variant(int(self<TStream>(o).Write(reinterpret_cast<const char*>(text.constData()), count)));
+            }));
         c->AddMethod(QStringLiteral("function Seek(Offset: Longint; Origin: Word): Longint"),
                      method([](TObject* o, Args a) {
                          return Variant(int(self<TStream>(o).Seek(a[0].toInt64(), a[1].toInt())));
@@ -655,25 +656,25 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     constructor(c, [] { return new TMemoryStream; });
     if (c) {
         c->AddMethod(QStringLiteral("procedure Clear"), method([](TObject* o, Args) {
-            self<TMemoryStream>(o).Clear();
-            return Variant();
-        }));
+                         self<TMemoryStream>(o).Clear();
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"), method([](TObject* o, Args a) {
-            self<TMemoryStream>(o).LoadFromStream(argObject<TStream>(a[0]));
-            return Variant();
-        }));
+                         self<TMemoryStream>(o).LoadFromStream(argObject<TStream>(a[0]));
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure LoadFromFile(Filename: String)"), method([](TObject* o, Args a) {
-            self<TMemoryStream>(o).LoadFromFile(a[0].toText());
-            return Variant();
-        }));
+                         self<TMemoryStream>(o).LoadFromFile(a[0].toText());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"), method([](TObject* o, Args a) {
-            self<TMemoryStream>(o).SaveToStream(argObject<TStream>(a[0]));
-            return Variant();
-        }));
+                         self<TMemoryStream>(o).SaveToStream(argObject<TStream>(a[0]));
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure SaveToFile(Filename: String)"), method([](TObject* o, Args a) {
-            self<TMemoryStream>(o).SaveToFile(a[0].toText());
-            return Variant();
-        }));
+                         self<TMemoryStream>(o).SaveToFile(a[0].toText());
+                         return Variant();
+                     }));
     }
 
     instancesOf<TMemoryStream>(c, first);
@@ -681,21 +682,21 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     // Exception and the run-time errors' classes, for `raise` and `on E: EClass do`.
     c = begin(classOf("Exception", "TObject"));
     if (c) {
-        c->AddConstructor(QStringLiteral("constructor Create(const Msg: String)"),
-                          [](TObject*, TfsClassVariable* cls, const QString&, Args a) {
-                              return Variant(static_cast<TObject*>(new TScriptException(
-                                  cls ? cls->Name() : QStringLiteral("Exception"), a.empty() ? QString() : a[0].toText())));
-                          });
+        c->AddConstructor(QStringLiteral("constructor Create(const Msg: String)"), [](TObject*, TfsClassVariable* cls,
+                                                                                      const QString&, Args a) {
+            return Variant(static_cast<TObject*>(new TScriptException(cls ? cls->Name() : QStringLiteral("Exception"),
+                                                                      a.empty() ? QString() : a[0].toText())));
+        });
         c->AddProperty(QStringLiteral("Message"), QStringLiteral("String"),
                        getter([](TObject* o) { return Variant(self<TScriptException>(o).message); }),
                        setter([](TObject* o, const Variant& v) { self<TScriptException>(o).message = v.toText(); }));
     }
     instancesOf<TScriptException>(c, first);
 
-    for (const char* name : {"EAbort", "EAccessViolation", "EConvertError", "EInvalidCast", "EInvalidOperation",
-                             "EListError", "EStringListError", "ERangeError", "EZeroDivide", "EOverflow",
-                             "EOutOfMemory", "EStreamError", "EFOpenError", "EFCreateError", "EReadError",
-                             "EWriteError", "EVariantError", "ENotSupportedException", "EOleException"}) {
+    for (const char* name :
+         {"EAbort", "EAccessViolation", "EConvertError", "EInvalidCast", "EInvalidOperation", "EListError",
+          "EStringListError", "ERangeError", "EZeroDivide", "EOverflow", "EOutOfMemory", "EStreamError", "EFOpenError",
+          "EFCreateError", "EReadError", "EWriteError", "EVariantError", "ENotSupportedException", "EOleException"}) {
         TfsClassVariable* e = classOf(name, "Exception");
         if (e)
             e->AddConstructor(QStringLiteral("constructor Create(const Msg: String)"),
@@ -707,10 +708,10 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
 
     // TComponent, with its published Name
     first = 0;
-    c = s->AddClass(QStringLiteral("TComponent"), QStringLiteral("TPersistent"),
-                    {{QStringLiteral("Name"), fvtString, QString(),
-                      [](TObject* o) { return Variant(self<TComponent>(o).name()); },
-                      [](TObject* o, const Variant& v) { self<TComponent>(o).setName(v.toText()); }}});
+    c = s->AddClass(
+        QStringLiteral("TComponent"), QStringLiteral("TPersistent"),
+        {{QStringLiteral("Name"), fvtString, QString(), [](TObject* o) { return Variant(self<TComponent>(o).name()); },
+          [](TObject* o, const Variant& v) { self<TComponent>(o).setName(v.toText()); }}});
     if (!c)
         c = begin(s->FindClass(QStringLiteral("TComponent")));
     if (c) {
@@ -730,16 +731,16 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     constructor(c, [] { return new TfsXMLItem; });
     if (c) {
         c->AddMethod(QStringLiteral("procedure AddItem(Item: TfsXMLItem)"), method([](TObject* o, Args a) {
-            TfsXMLItem& item = self<TfsXMLItem>(o);
-            TfsXMLItem& child = argObject<TfsXMLItem>(a[0]);
-            checkNewChild(item, child);
-            item.AddItem(&child);
-            return Variant();
-        }));
+                         TfsXMLItem& item = self<TfsXMLItem>(o);
+                         TfsXMLItem& child = argObject<TfsXMLItem>(a[0]);
+                         checkNewChild(item, child);
+                         item.AddItem(&child);
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure Clear"), method([](TObject* o, Args) {
-            self<TfsXMLItem>(o).Clear();
-            return Variant();
-        }));
+                         self<TfsXMLItem>(o).Clear();
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure InsertItem(Index: Integer; Item: TfsXMLItem)"),
                      method([](TObject* o, Args a) {
                          TfsXMLItem& item = self<TfsXMLItem>(o);
@@ -755,20 +756,21 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
                      method([](TObject* o, Args) { return objectValue(self<TfsXMLItem>(o).Add()); }));
         c->AddMethod(QStringLiteral("function Find(const Name: String): Integer"),
                      method([](TObject* o, Args a) { return Variant(self<TfsXMLItem>(o).Find(a[0].toText())); }));
-        c->AddMethod(QStringLiteral("function FindItem(const Name: String): TfsXMLItem"),
-                     method([](TObject* o, Args a) { return objectValue(self<TfsXMLItem>(o).FindItem(a[0].toText())); }));
+        c->AddMethod(
+            QStringLiteral("function FindItem(const Name: String): TfsXMLItem"),
+            method([](TObject* o, Args a) { return objectValue(self<TfsXMLItem>(o).FindItem(a[0].toText())); }));
         c->AddMethod(QStringLiteral("function Root: TfsXMLItem"),
                      method([](TObject* o, Args) { return objectValue(self<TfsXMLItem>(o).Root()); }));
-        c->AddProperty(QStringLiteral("Data"), QStringLiteral("Integer"),
-                       getter([](TObject* o) { return Variant(qint64(self<TfsXMLItem>(o).Data)); }),
-                       setter([](TObject* o, const Variant& v) { self<TfsXMLItem>(o).Data = std::intptr_t(v.toInt64()); }));
+        c->AddProperty(
+            QStringLiteral("Data"), QStringLiteral("Integer"),
+            getter([](TObject* o) { return Variant(qint64(self<TfsXMLItem>(o).Data)); }),
+            setter([](TObject* o, const Variant& v) { self<TfsXMLItem>(o).Data = std::intptr_t(v.toInt64()); }));
         c->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
                        getter([](TObject* o) { return Variant(self<TfsXMLItem>(o).Count()); }));
-        c->AddDefaultProperty(QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TfsXMLItem"),
-                              indexed([](TObject* o, Args a, bool) {
-                                  return objectValue(self<TfsXMLItem>(o).Items(a[0].toInt()));
-                              }),
-                              true);
+        c->AddDefaultProperty(
+            QStringLiteral("Items"), QStringLiteral("Integer"), QStringLiteral("TfsXMLItem"),
+            indexed([](TObject* o, Args a, bool) { return objectValue(self<TfsXMLItem>(o).Items(a[0].toInt())); }),
+            true);
         c->AddIndexProperty(QStringLiteral("Prop"), QStringLiteral("String"), QStringLiteral("String"),
                             indexed([](TObject* o, Args a, bool set) -> Variant {
                                 TfsXMLItem& item = self<TfsXMLItem>(o);
@@ -792,33 +794,33 @@ TfsClassesFunctions::TfsClassesFunctions(TfsScript* s) : TfsRTTIModule(s)
     constructor(c, [] { return newDocument(); });
     if (c) {
         c->AddMethod(QStringLiteral("procedure SaveToStream(Stream: TStream)"), method([](TObject* o, Args a) {
-            argObject<TStream>(a[0]).WriteBytes(self<TfsXMLDocument>(o).SaveToBytes());
-            return Variant();
-        }));
+                         argObject<TStream>(a[0]).WriteBytes(self<TfsXMLDocument>(o).SaveToBytes());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure LoadFromStream(Stream: TStream)"), method([](TObject* o, Args a) {
-            // The stream is left just behind the document (more data may follow it).
-            TStream& stream = argObject<TStream>(a[0]);
-            const qint64 start = stream.Position();
-            QByteArray rest = stream.ReadRest();
-            QBuffer buffer(&rest);
-            buffer.open(QIODevice::ReadOnly);
-            struct Reposition {
-                TStream& stream;
-                QBuffer& buffer;
-                qint64 start;
-                ~Reposition() { stream.SetPosition(start + buffer.pos()); }
-            } reposition{stream, buffer, start};
-            self<TfsXMLDocument>(o).LoadFromStream(buffer);
-            return Variant();
-        }));
+                         // The stream is left just behind the document (more data may follow it).
+                         TStream& stream = argObject<TStream>(a[0]);
+                         const qint64 start = stream.Position();
+                         QByteArray rest = stream.ReadRest();
+                         QBuffer buffer(&rest);
+                         buffer.open(QIODevice::ReadOnly);
+                         struct Reposition {
+                             TStream& stream;
+                             QBuffer& buffer;
+                             qint64 start;
+                             ~Reposition() { stream.SetPosition(start + buffer.pos()); }
+                         } reposition{stream, buffer, start};
+                         self<TfsXMLDocument>(o).LoadFromStream(buffer);
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure SaveToFile(const FileName: String)"), method([](TObject* o, Args a) {
-            self<TfsXMLDocument>(o).SaveToFile(a[0].toText());
-            return Variant();
-        }));
+                         self<TfsXMLDocument>(o).SaveToFile(a[0].toText());
+                         return Variant();
+                     }));
         c->AddMethod(QStringLiteral("procedure LoadFromFile(const FileName: String)"), method([](TObject* o, Args a) {
-            self<TfsXMLDocument>(o).LoadFromFile(a[0].toText());
-            return Variant();
-        }));
+                         self<TfsXMLDocument>(o).LoadFromFile(a[0].toText());
+                         return Variant();
+                     }));
         c->AddProperty(QStringLiteral("Root"), QStringLiteral("TfsXMLItem"),
                        getter([](TObject* o) { return objectValue(self<TfsXMLDocument>(o).Root()); }));
     }

@@ -34,7 +34,7 @@ public:
     ~TCollection() override { Clear(); }
     QString className() const override { return QStringLiteral("TCollection"); }
     int Count() const { return int(items_.size()); }
-    TCollectionItem* Items(int index) const;   // ScriptError when out of range
+    TCollectionItem* Items(int index) const; // ScriptError when out of range
     TCollectionItem* Add(std::unique_ptr<TCollectionItem> item);
     void Clear();
 

@@ -5,11 +5,13 @@
 
 namespace ormivex {
 
-ScriptError fsNilObjectError() {
+ScriptError fsNilObjectError()
+{
     return ScriptError(QStringLiteral("Access violation: the object is nil"), QStringLiteral("EAccessViolation"));
 }
 
-ScriptError fsIndexError() {
+ScriptError fsIndexError()
+{
     return ScriptError(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
 }
 
@@ -20,7 +22,8 @@ constexpr size_t kInlineArgs = 8;
 // Argument values for one call, evaluated straight into their slots: on the stack for the usual few, on
 // the heap beyond. `extra` empty slots follow the arguments (the value of a property write).
 struct ArgBuffer {
-    ArgBuffer(std::vector<TfsExprPtr>& args, bool macro, size_t extra = 0) : n(args.size() + extra) {
+    ArgBuffer(std::vector<TfsExprPtr>& args, bool macro, size_t extra = 0) : n(args.size() + extra)
+    {
         if (n > kInlineArgs) {
             heap.reserve(n);
             for (auto& a : args)
@@ -42,7 +45,8 @@ struct ArgBuffer {
         for (; i < n; ++i)
             new (ptr + i) Variant();
     }
-    ~ArgBuffer() {
+    ~ArgBuffer()
+    {
         if (n <= kInlineArgs)
             for (size_t i = 0; i < n; ++i)
                 ptr[i].~Variant();
@@ -57,14 +61,16 @@ struct ArgBuffer {
     std::vector<Variant> heap;
 };
 
-bool hasVarParams(TfsCustomVariable* target) {
+bool hasVarParams(TfsCustomVariable* target)
+{
     for (int i = 0; i < target->Count(); ++i)
         if (target->Params(i)->IsVarParam)
             return true;
     return false;
 }
 
-void writeBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuffer& buf) {
+void writeBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuffer& buf)
+{
     const size_t n = std::min(args.size(), size_t(target->Count()));
     for (size_t i = 0; i < n; ++i)
         if (target->Params(int(i))->IsVarParam && args[i]->IsWritable())
@@ -73,25 +79,29 @@ void writeBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuff
 
 // writeBack for a call node: whether the target has any by-reference parameter is found at the first call
 // and kept in `known` (-1 until then).
-void writeBackIfAny(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuffer& buf, int& known) {
+void writeBackIfAny(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, ArgBuffer& buf, int& known)
+{
     if (known < 0)
         known = hasVarParams(target) ? 1 : 0;
     if (known)
         writeBack(target, args, buf);
 }
 
-TObject* requireObject(const Variant& v) {
+TObject* requireObject(const Variant& v)
+{
     TObject* o = v.toObject();
     if (!o)
         throw fsNilObjectError();
     return o;
 }
 
-int indexOf(const Variant& v) {
+int indexOf(const Variant& v)
+{
     return v.toInt();
 }
 
-Variant charAt(const QString& s, int i) {
+Variant charAt(const QString& s, int i)
+{
     if (i < 1 || i > s.size())
         throw fsIndexError();
     return Variant(QString(s[i - 1]));
@@ -100,8 +110,8 @@ Variant charAt(const QString& s, int i) {
 // The indexes of an array element, evaluated in order. More than three name no element; the first three
 // are still evaluated.
 struct ElementIndex {
-    explicit ElementIndex(std::vector<TfsExprPtr>& args)
-        : n(std::min<size_t>(args.size(), 3)), valid(args.size() <= 3) {
+    explicit ElementIndex(std::vector<TfsExprPtr>& args) : n(std::min<size_t>(args.size(), 3)), valid(args.size() <= 3)
+    {
         for (size_t i = 0; i < n; ++i)
             idx[i] = indexOf(args[i]->Eval());
     }
@@ -113,7 +123,8 @@ struct ElementIndex {
 
 // Argument values for a member found at run time: counted and completed with defaults as the builder
 // does for the members it knows.
-std::vector<Variant> dynamicArgs(TfsCustomVariable* target, std::vector<TfsExprPtr>& args) {
+std::vector<Variant> dynamicArgs(TfsCustomVariable* target, std::vector<TfsExprPtr>& args)
+{
     if (int(args.size()) > target->Count())
         throw ScriptError(QStringLiteral("Too many actual parameters"));
     if (int(args.size()) < target->RequiredCount())
@@ -127,24 +138,28 @@ std::vector<Variant> dynamicArgs(TfsCustomVariable* target, std::vector<TfsExprP
     return values;
 }
 
-void dynamicWriteBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, std::vector<Variant>& values) {
+void dynamicWriteBack(TfsCustomVariable* target, std::vector<TfsExprPtr>& args, std::vector<Variant>& values)
+{
     for (size_t i = 0; i < args.size(); ++i)
         if (target->Params(int(i))->IsVarParam && args[i]->IsWritable())
             args[i]->Write(values[i]);
 }
 
-ScriptError undeclared(const QString& name) {
+ScriptError undeclared(const QString& name)
+{
     return ScriptError(QStringLiteral("Undeclared identifier: '%1'").arg(name));
 }
 
 // The object a run-time member is read from: a string has no members, nil has none either.
-TObject* dynamicInstance(const Variant& cur) {
+TObject* dynamicInstance(const Variant& cur)
+{
     if (cur.isString())
         throw ScriptError(QStringLiteral("Strings doesn't have properties or methods"));
     return requireObject(cur);
 }
 
-TfsClassVariable* classOfObject(TfsScript* prog, TObject* o) {
+TfsClassVariable* classOfObject(TfsScript* prog, TObject* o)
+{
     const QString name = o->className();
     TfsClassVariable* cls = prog->FindClass(name);
     if (!cls)
@@ -155,7 +170,8 @@ TfsClassVariable* classOfObject(TfsScript* prog, TObject* o) {
 // An array element read with more indexes than the array has dimensions: the rest index into the element
 // (C++Script and BasicScript write `a[0][2]` for a[0, 2], which for a one-dimensional array of strings is
 // a character of an element). Without such an element, the platform's bounds error.
-Variant deeperElement(TfsScript* prog, const Variant& arr, const ElementIndex& at) {
+Variant deeperElement(TfsScript* prog, const Variant& arr, const ElementIndex& at)
+{
     const size_t dims = size_t(arr.arrayDimCount());
     if (dims == 0 || dims >= at.n)
         return arr.element(at.span());
@@ -177,7 +193,8 @@ Variant deeperElement(TfsScript* prog, const Variant& arr, const ElementIndex& a
 }
 
 // An event assignment: "0" clears the event, anything else names the script procedure to bind.
-void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Variant& value) {
+void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Variant& value)
+{
     const QString name = value.toString();
     if (name == QLatin1String("0")) {
         if (e->Binder)
@@ -197,7 +214,8 @@ void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Vari
 
 } // namespace
 
-Variant TfsProcCallNode::Eval() {
+Variant TfsProcCallNode::Eval()
+{
     if (varParams_ < 0)
         varParams_ = hasVarParams(proc) || int(args.size()) != proc->Count() || args.size() > kInlineArgs ? 1 : 0;
     if (!varParams_)
@@ -209,7 +227,8 @@ Variant TfsProcCallNode::Eval() {
 }
 
 // The call's own frame serves the typed entry point (no detour through the generic one).
-qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow) {
+qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow)
+{
     v = TfsProcCallNode::Eval();
     if (v.kind() == VarKind::Integer)
         return v.rawInt();
@@ -217,14 +236,16 @@ qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow) {
     return 0;
 }
 
-Variant TfsMethodCallNode::Eval() {
+Variant TfsMethodCallNode::Eval()
+{
     ArgBuffer buf(args, method->IsMacro);
     Variant r = method->Call(nullptr, buf.span());
     writeBackIfAny(method, args, buf, varParams_);
     return r;
 }
 
-Variant TfsObjectMemberNode::Eval() {
+Variant TfsObjectMemberNode::Eval()
+{
     if (isProperty) {
         TObject* instance = var->Value.toObject();
         if (!instance)
@@ -233,7 +254,7 @@ Variant TfsObjectMemberNode::Eval() {
     }
     auto* m = static_cast<TfsMethodHelper*>(member);
     const Variant* held = &var->Value;
-    Variant keep;   // the object the call was made on, while the arguments run (they may assign the variable)
+    Variant keep; // the object the call was made on, while the arguments run (they may assign the variable)
     if (!args.empty()) {
         keep = var->Value;
         held = &keep;
@@ -245,21 +266,23 @@ Variant TfsObjectMemberNode::Eval() {
         throw fsNilObjectError();
     }
     ArgBuffer buf(args, m->IsMacro);
-    TObject* instance = held->toObject();   // an argument that freed the object makes this an error
+    TObject* instance = held->toObject(); // an argument that freed the object makes this an error
     Variant r = m->Call(instance, buf.span());
     if (varParams)
         writeBack(m, args, buf);
     return r;
 }
 
-void TfsObjectMemberNode::Write(const Variant& value) {
+void TfsObjectMemberNode::Write(const Variant& value)
+{
     TObject* instance = var->Value.toObject();
     if (!instance)
         throw fsNilObjectError();
     static_cast<TfsPropertyHelper*>(member)->Write(instance, value);
 }
 
-Variant TfsStringCharNode::Eval() {
+Variant TfsStringCharNode::Eval()
+{
     const int i = indexOf(index->Eval());
     const Variant& v = var->Value;
     if (v.isString())
@@ -267,19 +290,21 @@ Variant TfsStringCharNode::Eval() {
     return charAt(var->GetValue().toString(), i);
 }
 
-void TfsStringCharNode::Write(const Variant& value) {
+void TfsStringCharNode::Write(const Variant& value)
+{
     const int i = indexOf(index->Eval());
     const QString c = value.toString();
     QString s = var->Value.toString();
     if (i < 1 || i > s.size())
         throw fsIndexError();
-    var->Value = Variant();   // drop the shared reference so the text is changed in place
+    var->Value = Variant(); // drop the shared reference so the text is changed in place
     if (!c.isEmpty())
         s[i - 1] = c[0];
     var->Value = Variant(std::move(s));
 }
 
-Variant TfsArrayElemNode::Eval() {
+Variant TfsArrayElemNode::Eval()
+{
     const ElementIndex at(indexes);
     if (!at.valid)
         return Variant::null();
@@ -291,12 +316,14 @@ Variant TfsArrayElemNode::Eval() {
 
 namespace {
 
-inline int indexValue(const Variant& v) {
+inline int indexValue(const Variant& v)
+{
     return v.kind() == VarKind::Integer ? v.rawInt() : indexOf(v);
 }
 
 // The index of a one-dimensional element: through the integer entry point.
-inline int elementIndex(TfsExprNode* index) {
+inline int elementIndex(TfsExprNode* index)
+{
     if (const Variant* ref = index->DirectValue())
         return indexValue(*ref);
     Variant v;
@@ -307,27 +334,31 @@ inline int elementIndex(TfsExprNode* index) {
 
 } // namespace
 
-qint64 TfsArrayElem1Node::EvalInt(Variant& v, bool& slow) {
+qint64 TfsArrayElem1Node::EvalInt(Variant& v, bool& slow)
+{
     const int i = elementIndex(indexes[0].get());
     if (const Variant* e = var->Value.element1(i))
         return fsIntOf(*e, v, slow);
     return fsIntOf(var->Value.element(std::span<const int>(&i, 1)), v, slow);
 }
 
-Variant TfsArrayElem1Node::Eval() {
+Variant TfsArrayElem1Node::Eval()
+{
     const int i = elementIndex(indexes[0].get());
     if (const Variant* e = var->Value.element1(i))
         return *e;
     return var->Value.element(std::span<const int>(&i, 1));
 }
 
-void TfsArrayElem1Node::Write(const Variant& value) {
+void TfsArrayElem1Node::Write(const Variant& value)
+{
     const int i = elementIndex(indexes[0].get());
     if (!var->Value.setElement1(i, value))
         var->Value.setElement(std::span<const int>(&i, 1), value);
 }
 
-void TfsArrayElemNode::Write(const Variant& value) {
+void TfsArrayElemNode::Write(const Variant& value)
+{
     const ElementIndex at(indexes);
     if (!at.valid)
         return;
@@ -336,14 +367,13 @@ void TfsArrayElemNode::Write(const Variant& value) {
 
 // ---- the general chain ---------------------------------------------------------------------------------
 
-Variant TfsDesignatorNode::evalStep(size_t& k, const Variant& cur) {
+Variant TfsDesignatorNode::evalStep(size_t& k, const Variant& cur)
+{
     TfsDsgnStep& s = steps[k];
     const bool last = k + 1 == steps.size();
     switch (s.kind) {
-    case TfsDsgnStep::Var:
-        return s.item->GetValue();
-    case TfsDsgnStep::ClassRef:
-        return s.args.empty() ? Variant::null() : s.args[0]->Eval();
+    case TfsDsgnStep::Var: return s.item->GetValue();
+    case TfsDsgnStep::ClassRef: return s.args.empty() ? Variant::null() : s.args[0]->Eval();
     case TfsDsgnStep::Proc: {
         auto* proc = static_cast<TfsProcVariable*>(s.item);
         ArgBuffer buf(s.args, false);
@@ -362,59 +392,53 @@ Variant TfsDesignatorNode::evalStep(size_t& k, const Variant& cur) {
                     return Variant::null();
                 throw fsNilObjectError();
             }
-        }
-        else if (k > 0 && steps[k - 1].kind == TfsDsgnStep::ClassRef && !m->IsConstructor && !cur.isNull())
+        } else if (k > 0 && steps[k - 1].kind == TfsDsgnStep::ClassRef && !m->IsConstructor && !cur.isNull())
             instance = requireObject(cur);
         ArgBuffer buf(s.args, m->IsMacro);
         if (instance && !s.args.empty())
-            instance = requireObject(cur);   // an argument may have freed it
+            instance = requireObject(cur); // an argument may have freed it
         Variant r = m->Call(instance, buf.span());
         writeBack(m, s.args, buf);
         return r;
     }
-    case TfsDsgnStep::Property:
-        return static_cast<TfsPropertyHelper*>(s.item)->Read(requireObject(cur));
+    case TfsDsgnStep::Property: return static_cast<TfsPropertyHelper*>(s.item)->Read(requireObject(cur));
     case TfsDsgnStep::IndexProp: {
         auto* m = static_cast<TfsMethodHelper*>(s.item);
         requireObject(cur);
         ArgBuffer buf(s.args, false);
-        return m->Call(requireObject(cur), buf.span(), false);   // after the indexes, which may free it
+        return m->Call(requireObject(cur), buf.span(), false); // after the indexes, which may free it
     }
-    case TfsDsgnStep::Component:
-        requireObject(cur);
-        return s.item->Value;
-    case TfsDsgnStep::Event:
-        return Variant(QString());
+    case TfsDsgnStep::Component: requireObject(cur); return s.item->Value;
+    case TfsDsgnStep::Event: return Variant(QString());
     case TfsDsgnStep::ArrayIdx: {
         const ElementIndex at(s.args);
         if (!at.valid)
             return Variant::null();
         return deeperElement(prog, cur, at);
     }
-    case TfsDsgnStep::StringIdx:
-        return charAt(cur.toString(), indexOf(s.args[0]->Eval()));
+    case TfsDsgnStep::StringIdx: return charAt(cur.toString(), indexOf(s.args[0]->Eval()));
     case TfsDsgnStep::OLE: {
         TfsAutomationObject* d = cur.dispatch();
         if (!d)
             throw fsNilObjectError();
         ArgBuffer buf(s.args, false);
-        return d->invoke(s.name, buf.span(), last && !resultNeeded ? TfsInvokeKind::Method : TfsInvokeKind::MethodOrGet);
+        return d->invoke(s.name, buf.span(),
+                         last && !resultNeeded ? TfsInvokeKind::Method : TfsInvokeKind::MethodOrGet);
     }
-    case TfsDsgnStep::ConstValue:
-        return s.item->Value;
+    case TfsDsgnStep::ConstValue: return s.item->Value;
     case TfsDsgnStep::Release:
         // Freeing nil does nothing (`sl := nil; try ... finally sl.Free end`).
         delete cur.toObject();
         return Variant::null();
-    case TfsDsgnStep::Dynamic:
-        return evalDynamic(k, cur);
+    case TfsDsgnStep::Dynamic: return evalDynamic(k, cur);
     }
     return Variant::null();
 }
 
 // A member or index of a value that only the run knows: looked up from the value's kind and class, with
 // the rules the builder applies to a chain it can resolve.
-Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur) {
+Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur)
+{
     TfsDsgnStep& s = steps[k];
     const bool last = k + 1 == steps.size();
     if (s.name == QLatin1String("[")) {
@@ -436,7 +460,8 @@ Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur) {
     }
     if (TfsAutomationObject* d = cur.dispatch()) {
         ArgBuffer buf(s.args, false);
-        return d->invoke(s.name, buf.span(), last && !resultNeeded ? TfsInvokeKind::Method : TfsInvokeKind::MethodOrGet);
+        return d->invoke(s.name, buf.span(),
+                         last && !resultNeeded ? TfsInvokeKind::Method : TfsInvokeKind::MethodOrGet);
     }
     if (!cur.isObject() && !cur.isString() && cur.toObject() == nullptr) {
         if (s.name.compare(QLatin1String("Free"), Qt::CaseInsensitive) == 0)
@@ -461,8 +486,8 @@ Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur) {
         auto* mh = static_cast<TfsMethodHelper*>(m);
         if (mh->IndexProperty) {
             // `obj.Items[i]`: the index is the bracket that follows.
-            if (k + 1 >= steps.size() || steps[k + 1].kind != TfsDsgnStep::Dynamic ||
-                steps[k + 1].name != QLatin1String("["))
+            if (k + 1 >= steps.size() || steps[k + 1].kind != TfsDsgnStep::Dynamic
+                || steps[k + 1].name != QLatin1String("["))
                 throw ScriptError(QStringLiteral("Index required"));
             ++k;
             std::vector<Variant> values = dynamicArgs(mh, steps[k].args);
@@ -477,67 +502,59 @@ Variant TfsDesignatorNode::evalDynamic(size_t& k, const Variant& cur) {
         if (!s.args.empty())
             throw ScriptError(QStringLiteral("Too many actual parameters"));
         return static_cast<TfsPropertyHelper*>(m)->Read(o);
-    case TfsItemKind::Event:
-        return Variant(QString());
-    default:
-        return m->Value;
+    case TfsItemKind::Event: return Variant(QString());
+    default: return m->Value;
     }
 }
 
-Variant TfsDesignatorNode::Eval() {
+Variant TfsDesignatorNode::Eval()
+{
     Variant cur = Variant::null();
     for (size_t k = 0; k < steps.size(); ++k)
         cur = evalStep(k, cur);
     return cur;
 }
 
-bool TfsDesignatorNode::IsWritable() const {
+bool TfsDesignatorNode::IsWritable() const
+{
     if (steps.empty())
         return false;
     const TfsDsgnStep& s = steps.back();
     switch (s.kind) {
     case TfsDsgnStep::Var:
     case TfsDsgnStep::Property:
-    case TfsDsgnStep::IndexProp:
-        return !s.item->IsReadOnly;
+    case TfsDsgnStep::IndexProp: return !s.item->IsReadOnly;
     case TfsDsgnStep::Event:
     case TfsDsgnStep::ArrayIdx:
     case TfsDsgnStep::StringIdx:
     case TfsDsgnStep::OLE:
-    case TfsDsgnStep::Dynamic:
-        return true;
-    default:
-        return false;
+    case TfsDsgnStep::Dynamic: return true;
+    default: return false;
     }
 }
 
-void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Variant>& values) {
+void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Variant>& values)
+{
     TfsDsgnStep& s = steps[k];
     const Variant prev = k > 0 ? values[k - 1] : Variant::null();
     switch (s.kind) {
-    case TfsDsgnStep::Var:
-        s.item->SetValue(value);
-        return;
-    case TfsDsgnStep::Property:
-        static_cast<TfsPropertyHelper*>(s.item)->Write(requireObject(prev), value);
-        return;
+    case TfsDsgnStep::Var: s.item->SetValue(value); return;
+    case TfsDsgnStep::Property: static_cast<TfsPropertyHelper*>(s.item)->Write(requireObject(prev), value); return;
     case TfsDsgnStep::IndexProp: {
         auto* m = static_cast<TfsMethodHelper*>(s.item);
         requireObject(prev);
         ArgBuffer buf(s.args, false, 1);
         buf[s.args.size()] = value;
-        m->Call(requireObject(prev), buf.span(), true);   // after the indexes, which may free it
+        m->Call(requireObject(prev), buf.span(), true); // after the indexes, which may free it
         return;
     }
-    case TfsDsgnStep::Event:
-        bindEvent(prog, static_cast<TfsEventHelper*>(s.item), requireObject(prev), value);
-        return;
+    case TfsDsgnStep::Event: bindEvent(prog, static_cast<TfsEventHelper*>(s.item), requireObject(prev), value); return;
     case TfsDsgnStep::ArrayIdx: {
         const ElementIndex at(s.args);
         if (!at.valid)
             return;
-        if (k > 0 && steps[k - 1].kind == TfsDsgnStep::Var && steps[k - 1].item->Kind() != TfsItemKind::Other &&
-            !steps[k - 1].item->OnGetVarValue) {
+        if (k > 0 && steps[k - 1].kind == TfsDsgnStep::Var && steps[k - 1].item->Kind() != TfsItemKind::Other
+            && !steps[k - 1].item->OnGetVarValue) {
             steps[k - 1].item->Value.setElement(at.span(), value);
             return;
         }
@@ -568,17 +585,15 @@ void TfsDesignatorNode::writeStep(size_t k, const Variant& value, std::vector<Va
         d->invoke(s.name, buf.span(), TfsInvokeKind::PropertyPut);
         return;
     }
-    case TfsDsgnStep::Dynamic:
-        writeDynamic(k, value, values);
-        return;
-    default:
-        throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
+    case TfsDsgnStep::Dynamic: writeDynamic(k, value, values); return;
+    default: throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
     }
 }
 
 // Writes a member or index resolved at run time; a changed array or string goes back to the step before.
 // `values[j]` is the value of step j (the last entry may be missing: see Write).
-void TfsDesignatorNode::writeDynamic(size_t k, const Variant& value, std::vector<Variant>& values) {
+void TfsDesignatorNode::writeDynamic(size_t k, const Variant& value, std::vector<Variant>& values)
+{
     TfsDsgnStep& s = steps[k];
     const Variant prev = k > 0 ? values[k - 1] : Variant::null();
     if (s.name == QLatin1String("[")) {
@@ -638,15 +653,16 @@ void TfsDesignatorNode::writeDynamic(size_t k, const Variant& value, std::vector
     throw ScriptError(QStringLiteral("Left side cannot be assigned to"));
 }
 
-void TfsDesignatorNode::Write(const Variant& value) {
+void TfsDesignatorNode::Write(const Variant& value)
+{
     std::vector<Variant> values;
     values.reserve(steps.size());
     Variant cur = Variant::null();
     size_t n = steps.size();
     // `x.Items[i] := v` with x known only at run time: when Items is an indexed property, the write goes
     // to its setter with the bracket's index.
-    if (n >= 2 && steps[n - 1].kind == TfsDsgnStep::Dynamic && steps[n - 1].name == QLatin1String("[") &&
-        steps[n - 2].kind == TfsDsgnStep::Dynamic && steps[n - 2].name != QLatin1String("[")) {
+    if (n >= 2 && steps[n - 1].kind == TfsDsgnStep::Dynamic && steps[n - 1].name == QLatin1String("[")
+        && steps[n - 2].kind == TfsDsgnStep::Dynamic && steps[n - 2].name != QLatin1String("[")) {
         for (size_t k = 0; k + 2 < n; ++k) {
             cur = evalStep(k, cur);
             values.push_back(cur);
@@ -678,22 +694,26 @@ void TfsDesignatorNode::Write(const Variant& value) {
 // ---- late binding --------------------------------------------------------------------------------------
 
 TfsLateDesignatorNode::TfsLateDesignatorNode(TfsScript* prog, SyntaxNodePtr element)
-    : prog_(prog), element_(std::move(element)) {}
+    : prog_(prog), element_(std::move(element))
+{}
 
-void TfsLateDesignatorNode::bind() {
+void TfsLateDesignatorNode::bind()
+{
     bound_ = fsBuildLateDesignator(prog_, *element_);
     if (!resultNeeded_)
         bound_->SetResultNotNeeded();
     element_.reset();
 }
 
-Variant TfsLateDesignatorNode::Eval() {
+Variant TfsLateDesignatorNode::Eval()
+{
     if (!bound_)
         bind();
     return bound_->Eval();
 }
 
-void TfsLateDesignatorNode::Write(const Variant& v) {
+void TfsLateDesignatorNode::Write(const Variant& v)
+{
     if (!bound_)
         bind();
     bound_->Write(v);

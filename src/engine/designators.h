@@ -12,26 +12,26 @@ namespace ormivex {
 
 struct TfsDsgnStep {
     enum Kind {
-        Var,          // a variable, constant or parameter (value hook honoured)
-        ClassRef,     // a class name, optionally with a value (a typecast)
-        Proc,         // a script procedure call
-        Method,       // a host function or method
+        Var,      // a variable, constant or parameter (value hook honoured)
+        ClassRef, // a class name, optionally with a value (a typecast)
+        Proc,     // a script procedure call
+        Method,   // a host function or method
         Property,
-        IndexProp,    // an indexed or default property: NAME.GET / NAME.SET
-        Component,    // an owned component member
+        IndexProp, // an indexed or default property: NAME.GET / NAME.SET
+        Component, // an owned component member
         Event,
-        ArrayIdx,     // an element of the array value before
-        StringIdx,    // a character of the string value before
-        OLE,          // a member of an automation object
-        ConstValue,   // a fixed value (an owned component found on the instance)
-        Release,      // frees the object before (`delete`, `.Free` without a class member)
-        Dynamic       // a member or index of a value known only at run time (an array element, a call's
-                      // result): resolved from that value each time (`[` for an index)
+        ArrayIdx,   // an element of the array value before
+        StringIdx,  // a character of the string value before
+        OLE,        // a member of an automation object
+        ConstValue, // a fixed value (an owned component found on the instance)
+        Release,    // frees the object before (`delete`, `.Free` without a class member)
+        Dynamic     // a member or index of a value known only at run time (an array element, a call's
+                    // result): resolved from that value each time (`[` for an index)
     };
     Kind kind = Var;
     TfsCustomVariable* item = nullptr;
     std::vector<TfsExprPtr> args;
-    QString name;   // member name (automation, dynamic)
+    QString name; // member name (automation, dynamic)
     QString pos;
 };
 
@@ -80,7 +80,8 @@ public:
     std::vector<TfsExprPtr> args;
 
 private:
-    int varParams_ = -1;   // 1: the general call (by-reference parameters, other argument counts); known at the first call
+    int varParams_ =
+        -1; // 1: the general call (by-reference parameters, other argument counts); known at the first call
 };
 
 // A method or property of the object held in a plain variable: `sl.Add(s)`, `sl.Count`. The variable is
@@ -126,7 +127,7 @@ public:
     void Write(const Variant& v) override;
     TfsCustomVariable* var = nullptr;
     std::vector<TfsExprPtr> indexes;
-    TfsScript* prog = nullptr;   // the class lookup for indexes that go on into an element
+    TfsScript* prog = nullptr; // the class lookup for indexes that go on into an element
 };
 
 // An element of an Array variable with one index: a[i]. One-dimensional arrays are read and written in

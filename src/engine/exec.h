@@ -32,7 +32,8 @@ struct TfsSavedValues {
     std::vector<Variant> cells;
     size_t top = 0;
     // The offset of n new cells (a deeper activation may move them: keep the offset, not a pointer).
-    size_t reserve(size_t n) {
+    size_t reserve(size_t n)
+    {
         if (top + n > cells.size())
             cells.resize(std::max(cells.size() * 2, top + n + 64));
         const size_t at = top;
@@ -47,7 +48,7 @@ struct TfsSavedValues {
 // (fsRequestStop), which other threads and signal handlers set.
 class TfsInterpreter {
 public:
-    int CallDepth = 0;            // nested script procedure calls
+    int CallDepth = 0; // nested script procedure calls
     TfsSavedValues Saved;
     // Set while an Execute runs under a program chain that has an OnRunLine handler (only Execute sets it).
     bool LineNotify = false;
@@ -57,20 +58,22 @@ public:
     TfsErrorPlace ErrorPlace;
     // Documents created by scripts, so that freeing a document's root item can be refused.
     std::vector<ObjectRef> Documents;
-    QRandomGenerator Random{1u};   // Random and Randomize
+    QRandomGenerator Random{1u}; // Random and Randomize
 };
 
 extern constinit thread_local TfsInterpreter* fsThisInterpreter;
 TfsInterpreter& fsNewInterpreter();
 // This thread's interpreter state (made at its first use).
-inline TfsInterpreter& fsInterpreter() {
+inline TfsInterpreter& fsInterpreter()
+{
     if (TfsInterpreter* in = fsThisInterpreter) [[likely]]
         return *in;
     return fsNewInterpreter();
 }
 // The same while statements run: Execute and every procedure activation make it before any statement
 // runs, so the statements read it without a test.
-inline TfsInterpreter& fsRunningInterpreter() {
+inline TfsInterpreter& fsRunningInterpreter()
+{
     return *fsThisInterpreter;
 }
 
@@ -78,7 +81,8 @@ inline TfsInterpreter& fsRunningInterpreter() {
 // ScriptStopped.
 extern std::atomic<bool> fsStopRequested;
 [[noreturn]] void fsStopNow();
-inline void fsCheckStop() {
+inline void fsCheckStop()
+{
     if (fsStopRequested.load(std::memory_order_relaxed)) [[unlikely]]
         fsStopNow();
 }
@@ -86,14 +90,16 @@ inline void fsCheckStop() {
 void fsNoteErrorPlace(const QString& pos, const QString& unit);
 
 // A stored value through the typed entry points' protocol (see TfsExprNode::EvalInt).
-inline qint64 fsIntOf(const Variant& x, Variant& v, bool& slow) {
+inline qint64 fsIntOf(const Variant& x, Variant& v, bool& slow)
+{
     if (x.kind() == VarKind::Integer)
         return x.rawInt();
     v = x;
     slow = true;
     return 0;
 }
-inline double fsFloatOf(const Variant& x, Variant& v, bool& slow) {
+inline double fsFloatOf(const Variant& x, Variant& v, bool& slow)
+{
     if (x.kind() == VarKind::Double)
         return x.rawDouble();
     if (x.kind() == VarKind::Integer)
@@ -111,14 +117,16 @@ public:
     // Typed entry points: the value as a plain number when it is one, else `slow` set and the value in
     // `v` for the variant rules (evaluated once either way). EvalInt's number is an Integer (32 bits);
     // EvalFloat's is an Integer or a Double read as a float, for consumers that take a float anyway.
-    virtual qint64 EvalInt(Variant& v, bool& slow) {
+    virtual qint64 EvalInt(Variant& v, bool& slow)
+    {
         v = Eval();
         if (v.kind() == VarKind::Integer)
             return v.rawInt();
         slow = true;
         return 0;
     }
-    virtual double EvalFloat(Variant& v, bool& slow) {
+    virtual double EvalFloat(Variant& v, bool& slow)
+    {
         v = Eval();
         if (v.kind() == VarKind::Double)
             return v.rawDouble();
@@ -140,7 +148,7 @@ public:
 
     TfsVarType Typ = fvtVariant;
     QString TypeName;
-    QString SourceText;   // the text of the expression, for the arguments of a macro
+    QString SourceText; // the text of the expression, for the arguments of a macro
 };
 
 using TfsExprPtr = std::unique_ptr<TfsExprNode>;
@@ -159,9 +167,14 @@ public:
 // Reads a variable's stored value directly (variables without a value hook).
 class TfsVarNode : public TfsExprNode {
 public:
-    explicit TfsVarNode(TfsCustomVariable* v) : var(v) { Typ = v->Typ; TypeName = v->TypeName; }
+    explicit TfsVarNode(TfsCustomVariable* v) : var(v)
+    {
+        Typ = v->Typ;
+        TypeName = v->TypeName;
+    }
     Variant Eval() override { return var->Value; }
-    bool EvalBool() override {
+    bool EvalBool() override
+    {
         return var->Value.kind() == VarKind::Boolean ? var->Value.rawBool() : var->Value.toBool();
     }
     qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(var->Value, v, slow); }
@@ -191,7 +204,8 @@ public:
     // A plain statement list runs its items.
     virtual void Run() { RunItems(); }
 
-    void RunItems() {
+    void RunItems()
+    {
         for (auto& s : Items) {
             try {
                 s->Run();
@@ -203,7 +217,8 @@ public:
                 return;
         }
     }
-    void Notify() {
+    void Notify()
+    {
         const bool line = fsRunningInterpreter().LineNotify;
         if (line | fsStopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
             if (line)

@@ -11,7 +11,8 @@ namespace ormivex {
 
 // ---- set constructors --------------------------------------------------------------------------------
 
-bool fsSetContains(std::vector<TfsSetItem>& items, const Variant& value) {
+bool fsSetContains(std::vector<TfsSetItem>& items, const Variant& value)
+{
     for (TfsSetItem& item : items) {
         const Variant lo = item.lo->Eval();
         if (item.hi) {
@@ -29,7 +30,8 @@ bool fsSetContains(std::vector<TfsSetItem>& items, const Variant& value) {
     return false;
 }
 
-Variant fsSetValue(std::vector<TfsSetItem>& items) {
+Variant fsSetValue(std::vector<TfsSetItem>& items)
+{
     std::vector<Variant> values;
     for (TfsSetItem& item : items) {
         values.push_back(item.lo->Eval());
@@ -52,8 +54,8 @@ public:
 // ---- operator nodes ----------------------------------------------------------------------------------
 
 using rules::floatPair;
-using rules::num;
 using rules::intPairResult;
+using rules::num;
 
 class BinNode : public TfsExprNode {
 public:
@@ -66,7 +68,8 @@ public:
     // operand an Integer; float: both numbers, one of them a float).
     bool intTyped = false;
     bool floatTyped = false;
-    void prepare() {
+    void prepare()
+    {
         rref = r ? r->DirectValue() : nullptr;
         lref = rref && l ? l->DirectValue() : nullptr;
         if (l && r) {
@@ -79,25 +82,28 @@ public:
 };
 
 // The two operand values of a binary node, in place where possible.
-#define OPERANDS                                                    \
-    Variant ta_, tb_;                                               \
-    const Variant& a = lref ? *lref : (ta_ = l->Eval());            \
+#define OPERANDS                                                                                                       \
+    Variant ta_, tb_;                                                                                                  \
+    const Variant& a = lref ? *lref : (ta_ = l->Eval());                                                               \
     const Variant& b = rref ? *rref : (tb_ = r->Eval());
 
 // An Integer value of the typed protocol, as a variant.
-inline Variant intVariant(qint64 x) {
+inline Variant intVariant(qint64 x)
+{
     return Variant(int(x));
 }
 
 // The result of the variant rules through the integer protocol.
-inline qint64 intResult(Variant&& r, Variant& v, bool& slow) {
+inline qint64 intResult(Variant&& r, Variant& v, bool& slow)
+{
     if (r.kind() == VarKind::Integer)
         return r.rawInt();
     v = std::move(r);
     slow = true;
     return 0;
 }
-inline double floatResult(Variant&& r, Variant& v, bool& slow) {
+inline double floatResult(Variant&& r, Variant& v, bool& slow)
+{
     if (r.kind() == VarKind::Double)
         return r.rawDouble();
     if (r.kind() == VarKind::Integer)
@@ -112,7 +118,8 @@ inline double floatResult(Variant&& r, Variant& v, bool& slow) {
 template <class Rules>
 class ArithNode : public BinNode {
 public:
-    Variant Eval() override {
+    Variant Eval() override
+    {
         // Operands read in place take the variant path as they are; evaluated integer operands come
         // back as plain numbers.
         if (intTyped && !lref) {
@@ -126,7 +133,8 @@ public:
     }
     // The fast path holds no variant of its own: a slow operand's value goes through the caller's `v`
     // into an out-of-line finish.
-    qint64 EvalInt(Variant& v, bool& slow) override {
+    qint64 EvalInt(Variant& v, bool& slow) override
+    {
         bool s = false;
         const qint64 a = lref ? fsIntOf(*lref, v, s) : l->EvalInt(v, s);
         if (s) [[unlikely]]
@@ -139,7 +147,8 @@ public:
             return x;
         return intFinish(intVariant(a), &static_cast<const Variant&>(intVariant(b)), v, slow);
     }
-    double EvalFloat(Variant& v, bool& slow) override {
+    double EvalFloat(Variant& v, bool& slow) override
+    {
         if constexpr (Rules::hasFloat) {
             if (floatTyped) {
                 bool s = false;
@@ -158,7 +167,8 @@ public:
 private:
     // The variant rules for operands of which one came back slow: `a` the left value, `b` the right one
     // (null: the right side is still to be evaluated).
-    [[gnu::noinline]] Variant finish(Variant a, const Variant* b) {
+    [[gnu::noinline]] Variant finish(Variant a, const Variant* b)
+    {
         if (b) {
             Variant vb = *b;
             return Rules::apply(a, vb, nullptr, a);
@@ -166,10 +176,12 @@ private:
         Variant vb = rref ? *rref : r->Eval();
         return Rules::apply(a, vb, nullptr, a);
     }
-    qint64 intFinish(Variant a, const Variant* b, Variant& v, bool& slow) {
+    qint64 intFinish(Variant a, const Variant* b, Variant& v, bool& slow)
+    {
         return intResult(finish(std::move(a), b), v, slow);
     }
-    double floatFinish(Variant a, const Variant* b, Variant& v, bool& slow) {
+    double floatFinish(Variant a, const Variant* b, Variant& v, bool& slow)
+    {
         return floatResult(finish(std::move(a), b), v, slow);
     }
 };
@@ -181,7 +193,8 @@ struct AddRules {
     static double floatOp(double a, double b) { return rules::floatAdd(a, b); }
     // `own` is the left value when this evaluation computed it (appended to in place), `lref` set when
     // the left value was read in place.
-    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant* lref, Variant& own) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant* lref, Variant& own)
+    {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) + b.rawInt());
         if (floatPair(a, b))
@@ -205,7 +218,8 @@ struct SubRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intSub(a, b, r); }
     static bool floatInline(double) { return true; }
     static double floatOp(double a, double b) { return rules::floatSub(a, b); }
-    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
+    {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) - b.rawInt());
         if (floatPair(a, b))
@@ -219,7 +233,8 @@ struct MulRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMul(a, b, r); }
     static bool floatInline(double) { return true; }
     static double floatOp(double a, double b) { return rules::floatMul(a, b); }
-    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
+    {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return intPairResult(qint64(a.rawInt()) * b.rawInt());
         if (floatPair(a, b))
@@ -233,7 +248,8 @@ struct IntDivRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intDiv(a, b, r); }
     static bool floatInline(double) { return false; }
     static double floatOp(double, double) { return 0; }
-    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
+    {
         qint64 r;
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intDiv(a.rawInt(), b.rawInt(), r))
             return Variant(int(r));
@@ -246,7 +262,8 @@ struct ModRules {
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMod(a, b, r); }
     static bool floatInline(double) { return false; }
     static double floatOp(double, double) { return 0; }
-    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&) {
+    [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
+    {
         qint64 r;
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && rules::intMod(a.rawInt(), b.rawInt(), r))
             return Variant(int(r));
@@ -263,7 +280,8 @@ using ModNode = ArithNode<ModRules>;
 // `/`: always a float (or the variant rules' error for a zero divisor).
 class DivNode : public BinNode {
 public:
-    Variant Eval() override {
+    Variant Eval() override
+    {
         OPERANDS
         if (floatPair(a, b)) {
             const double y = num(b);
@@ -272,7 +290,8 @@ public:
         }
         return varDiv(a, b);
     }
-    double EvalFloat(Variant& v, bool& slow) override {
+    double EvalFloat(Variant& v, bool& slow) override
+    {
         if (floatTyped || (l->Typ == fvtInt && r->Typ == fvtInt)) {
             bool s = false;
             const double a = lref ? fsFloatOf(*lref, v, s) : l->EvalFloat(v, s);
@@ -289,7 +308,8 @@ public:
     }
 
 private:
-    [[gnu::noinline]] Variant finish(Variant a, const Variant* b) {
+    [[gnu::noinline]] Variant finish(Variant a, const Variant* b)
+    {
         const Variant vb = b ? *b : rref ? *rref : r->Eval();
         return varDiv(a, vb);
     }
@@ -298,7 +318,8 @@ private:
 template <Variant (*F)(const Variant&, const Variant&)>
 class VarOpNode : public BinNode {
 public:
-    Variant Eval() override {
+    Variant Eval() override
+    {
         OPERANDS
         return F(a, b);
     }
@@ -307,7 +328,8 @@ public:
 // `and`/`or` of two booleans: the right side only when needed.
 class AndSCNode : public BinNode {
 public:
-    Variant Eval() override {
+    Variant Eval() override
+    {
         Variant a = l->Eval();
         if (a.toBool())
             return r->Eval();
@@ -318,7 +340,8 @@ public:
 
 class OrSCNode : public BinNode {
 public:
-    Variant Eval() override {
+    Variant Eval() override
+    {
         Variant a = l->Eval();
         if (!a.toBool())
             return r->Eval();
@@ -333,7 +356,8 @@ template <Cmp C>
 class CmpNode : public BinNode {
 public:
     Variant Eval() override { return Variant(EvalBool()); }
-    bool EvalBool() override {
+    bool EvalBool() override
+    {
         if (intTyped && !lref) {
             Variant v;
             bool s = false;
@@ -362,7 +386,8 @@ public:
 
 private:
     // One operand came back slow: `a` the left value, `b` the right one (null: still to be evaluated).
-    [[gnu::noinline]] bool finish(Variant a, const Variant* b) {
+    [[gnu::noinline]] bool finish(Variant a, const Variant* b)
+    {
         if (b) {
             const Variant vb = *b;
             return general(a, vb);
@@ -370,7 +395,8 @@ private:
         const Variant vb = rref ? *rref : r->Eval();
         return general(a, vb);
     }
-    static bool general(const Variant& a, const Variant& b) {
+    static bool general(const Variant& a, const Variant& b)
+    {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());
         if (floatPair(a, b))
@@ -388,19 +414,27 @@ private:
     }
 
     template <typename T>
-    static bool test(T x, T y) {
-        if constexpr (C == Cmp::Eq) return x == y;
-        else if constexpr (C == Cmp::Ne) return x != y;
-        else if constexpr (C == Cmp::Lt) return x < y;
-        else if constexpr (C == Cmp::Gt) return x > y;
-        else if constexpr (C == Cmp::Le) return x <= y;
-        else return x >= y;
+    static bool test(T x, T y)
+    {
+        if constexpr (C == Cmp::Eq)
+            return x == y;
+        else if constexpr (C == Cmp::Ne)
+            return x != y;
+        else if constexpr (C == Cmp::Lt)
+            return x < y;
+        else if constexpr (C == Cmp::Gt)
+            return x > y;
+        else if constexpr (C == Cmp::Le)
+            return x <= y;
+        else
+            return x >= y;
     }
 };
 
 class StrCatNode : public BinNode {
 public:
-    Variant Eval() override {
+    Variant Eval() override
+    {
         Variant a = l->Eval();
         const Variant b = r->Eval();
         if (a.isString()) {
@@ -414,7 +448,8 @@ public:
 class NotNode : public TfsExprNode {
 public:
     Variant Eval() override { return varNot(operand->Eval()); }
-    bool EvalBool() override {
+    bool EvalBool() override
+    {
         const Variant v = operand->Eval();
         if (v.isBool())
             return !v.rawBool();
@@ -425,7 +460,8 @@ public:
 
 class NegNode : public TfsExprNode {
 public:
-    qint64 EvalInt(Variant& v, bool& slow) override {
+    qint64 EvalInt(Variant& v, bool& slow) override
+    {
         bool s = false;
         const qint64 x = operand->EvalInt(v, s);
         if (!s && x != INT32_MIN)
@@ -433,7 +469,8 @@ public:
         Variant r = varNeg(s ? v : intVariant(x));
         return intResult(std::move(r), v, slow);
     }
-    double EvalFloat(Variant& v, bool& slow) override {
+    double EvalFloat(Variant& v, bool& slow) override
+    {
         if (operand->Typ != fvtInt && operand->Typ != fvtFloat)
             return floatResult(Eval(), v, slow);
         bool s = false;
@@ -443,7 +480,8 @@ public:
         Variant r = varNeg(v);
         return floatResult(std::move(r), v, slow);
     }
-    Variant Eval() override {
+    Variant Eval() override
+    {
         const Variant v = operand->Eval();
         if (v.kind() == VarKind::Integer && v.rawInt() != INT32_MIN)
             return Variant(-v.rawInt());
@@ -466,7 +504,8 @@ public:
 class InArrayNode : public BinNode {
 public:
     Variant Eval() override { return Variant(EvalBool()); }
-    bool EvalBool() override {
+    bool EvalBool() override
+    {
         const Variant v = l->Eval();
         const Variant a = r->Eval();
         if (!a.isArray())
@@ -489,7 +528,8 @@ public:
 class IsNode : public TfsExprNode {
 public:
     Variant Eval() override { return Variant(EvalBool()); }
-    bool EvalBool() override {
+    bool EvalBool() override
+    {
         TObject* obj = l->Eval().objectOrNull();
         if (!obj)
             return false;
@@ -513,35 +553,77 @@ private:
 // ---- building ------------------------------------------------------------------------------------------
 
 enum OpCode {
-    opNone = 0, opGreat = 1, opLess = 2, opLessEq = 3, opGreatEq = 4, opNonEq = 5, opEq = 6, opPlus = 7,
-    opMinus = 8, opOr = 9, opXor = 10, opMul = 11, opDivFloat = 12, opDivInt = 13, opMod = 14, opAnd = 15,
-    opShl = 16, opShr = 17, opLeftBracket = 18, opRightBracket = 19, opNot = 20, opUnMinus = 21, opIn = 22,
-    opIs = 23, opStrCat = 24, opOperand = 100
+    opNone = 0,
+    opGreat = 1,
+    opLess = 2,
+    opLessEq = 3,
+    opGreatEq = 4,
+    opNonEq = 5,
+    opEq = 6,
+    opPlus = 7,
+    opMinus = 8,
+    opOr = 9,
+    opXor = 10,
+    opMul = 11,
+    opDivFloat = 12,
+    opDivInt = 13,
+    opMod = 14,
+    opAnd = 15,
+    opShl = 16,
+    opShr = 17,
+    opLeftBracket = 18,
+    opRightBracket = 19,
+    opNot = 20,
+    opUnMinus = 21,
+    opIn = 22,
+    opIs = 23,
+    opStrCat = 24,
+    opOperand = 100
 };
 
-int priorityOf(int code) {
+int priorityOf(int code)
+{
     switch (code) {
     case opNone: return 7;
-    case opGreat: case opLess: case opLessEq: case opGreatEq: case opNonEq: case opEq: case opIn: case opIs: return 4;
-    case opPlus: case opStrCat: case opMinus: case opOr: case opXor: return 3;
-    case opMul: case opDivFloat: case opDivInt: case opMod: case opAnd: case opShl: case opShr: return 2;
+    case opGreat:
+    case opLess:
+    case opLessEq:
+    case opGreatEq:
+    case opNonEq:
+    case opEq:
+    case opIn:
+    case opIs: return 4;
+    case opPlus:
+    case opStrCat:
+    case opMinus:
+    case opOr:
+    case opXor: return 3;
+    case opMul:
+    case opDivFloat:
+    case opDivInt:
+    case opMod:
+    case opAnd:
+    case opShl:
+    case opShr: return 2;
     case opLeftBracket: return 6;
     case opRightBracket: return 5;
-    case opNot: case opUnMinus: return 1;
+    case opNot:
+    case opUnMinus: return 1;
     default: return 0;
     }
 }
 
-int codeOf(const QString& t) {
+int codeOf(const QString& t)
+{
     static const QHash<QString, int> codes{
-        {QStringLiteral(">"), opGreat},   {QStringLiteral("<"), opLess},     {QStringLiteral("<="), opLessEq},
-        {QStringLiteral(">="), opGreatEq}, {QStringLiteral("<>"), opNonEq},  {QStringLiteral("="), opEq},
-        {QStringLiteral("+"), opPlus},    {QStringLiteral("STRCAT"), opStrCat}, {QStringLiteral("-"), opMinus},
-        {QStringLiteral("OR"), opOr},     {QStringLiteral("XOR"), opXor},    {QStringLiteral("*"), opMul},
-        {QStringLiteral("/"), opDivFloat}, {QStringLiteral("DIV"), opDivInt}, {QStringLiteral("MOD"), opMod},
-        {QStringLiteral("AND"), opAnd},   {QStringLiteral("SHL"), opShl},    {QStringLiteral("SHR"), opShr},
-        {QStringLiteral("("), opLeftBracket}, {QStringLiteral(")"), opRightBracket}, {QStringLiteral("NOT"), opNot},
-        {QStringLiteral("UNMINUS"), opUnMinus}, {QStringLiteral("IN"), opIn}, {QStringLiteral("IS"), opIs}};
+        {QStringLiteral(">"), opGreat},         {QStringLiteral("<"), opLess},         {QStringLiteral("<="), opLessEq},
+        {QStringLiteral(">="), opGreatEq},      {QStringLiteral("<>"), opNonEq},       {QStringLiteral("="), opEq},
+        {QStringLiteral("+"), opPlus},          {QStringLiteral("STRCAT"), opStrCat},  {QStringLiteral("-"), opMinus},
+        {QStringLiteral("OR"), opOr},           {QStringLiteral("XOR"), opXor},        {QStringLiteral("*"), opMul},
+        {QStringLiteral("/"), opDivFloat},      {QStringLiteral("DIV"), opDivInt},     {QStringLiteral("MOD"), opMod},
+        {QStringLiteral("AND"), opAnd},         {QStringLiteral("SHL"), opShl},        {QStringLiteral("SHR"), opShr},
+        {QStringLiteral("("), opLeftBracket},   {QStringLiteral(")"), opRightBracket}, {QStringLiteral("NOT"), opNot},
+        {QStringLiteral("UNMINUS"), opUnMinus}, {QStringLiteral("IN"), opIn},          {QStringLiteral("IS"), opIs}};
     return codes.value(t.toUpper(), -1);
 }
 
@@ -557,17 +639,22 @@ struct TfsExpressionBuilder::Node {
     TfsVarType typ = fvtVariant;
     QString typeName;
     bool shortCircuit = false;
-    int height = 0;          // evaluation depth below and including this node
-    TfsExprPtr built;        // the executable node, once made
+    int height = 0;   // evaluation depth below and including this node
+    TfsExprPtr built; // the executable node, once made
     int priority() const { return code == opOperand ? 0 : priorityOf(code); }
-    void replaceChild(Node* oldChild, Node* newChild) {
-        if (left == oldChild) left = newChild;
-        else if (right == oldChild) right = newChild;
-        if (newChild) newChild->parent = this;
+    void replaceChild(Node* oldChild, Node* newChild)
+    {
+        if (left == oldChild)
+            left = newChild;
+        else if (right == oldChild)
+            right = newChild;
+        if (newChild)
+            newChild->parent = this;
     }
 };
 
-bool fsAssignCompatible(TfsScript* prog, TfsVarType t, const QString& tn, TfsVarType v, const QString& vn, bool operand) {
+bool fsAssignCompatible(TfsScript* prog, TfsVarType t, const QString& tn, TfsVarType v, const QString& vn, bool operand)
+{
     if (t == fvtVariant || v == fvtVariant)
         return t != fvtConstructor;
     switch (t) {
@@ -591,7 +678,8 @@ bool fsAssignCompatible(TfsScript* prog, TfsVarType t, const QString& tn, TfsVar
     }
 }
 
-TfsExpressionBuilder::TfsExpressionBuilder(TfsScript* prog) : prog_(prog) {
+TfsExpressionBuilder::TfsExpressionBuilder(TfsScript* prog) : prog_(prog)
+{
     all_.push_back(std::make_unique<Node>());
     root_ = all_.back().get();
     root_->code = opNone;
@@ -600,15 +688,19 @@ TfsExpressionBuilder::TfsExpressionBuilder(TfsScript* prog) : prog_(prog) {
 
 TfsExpressionBuilder::~TfsExpressionBuilder() = default;
 
-TfsExpressionBuilder::Node* TfsExpressionBuilder::attach(Node* node) {
-    if (!current_->left) current_->left = node;
-    else current_->right = node;
+TfsExpressionBuilder::Node* TfsExpressionBuilder::attach(Node* node)
+{
+    if (!current_->left)
+        current_->left = node;
+    else
+        current_->right = node;
     node->parent = current_;
     current_ = node;
     return node;
 }
 
-void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, int line, int column, int height) {
+void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, int line, int column, int height)
+{
     all_.push_back(std::make_unique<Node>());
     Node* n = all_.back().get();
     n->code = opOperand;
@@ -621,7 +713,8 @@ void TfsExpressionBuilder::AddOperand(TfsExprPtr operand, int line, int column, 
     attach(n);
 }
 
-void TfsExpressionBuilder::AddOperator(const QString& text, int line, int column) {
+void TfsExpressionBuilder::AddOperator(const QString& text, int line, int column)
+{
     const int code = codeOf(text);
     if (code < 0)
         return;
@@ -667,13 +760,16 @@ struct TypePass {
     QString errorPos;
 };
 
-bool isComparison(int code) {
-    return code == opGreat || code == opLess || code == opLessEq || code == opGreatEq || code == opNonEq || code == opEq;
+bool isComparison(int code)
+{
+    return code == opGreat || code == opLess || code == opLessEq || code == opGreatEq || code == opNonEq
+           || code == opEq;
 }
 
 } // namespace
 
-TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
+TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
+{
     Node* top = root_->left;
     height_ = 0;
     if (!top)
@@ -696,8 +792,10 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
                 continue;
             }
             stack.push_back({n, true});
-            if (n->right) stack.push_back({n->right, false});
-            if (n->left) stack.push_back({n->left, false});
+            if (n->right)
+                stack.push_back({n->right, false});
+            if (n->left)
+                stack.push_back({n->left, false});
         }
     }
 
@@ -706,8 +804,11 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
         const int lh = n->left ? n->left->height : 0;
         const int rh = n->right ? n->right->height : 0;
         n->height = n->code == opLeftBracket ? lh : std::max(lh, rh) + 1;
-        if (n->code == opLeftBracket) {   // an unclosed bracket: its content
-            if (n->left) { n->typ = n->left->typ; n->typeName = n->left->typeName; }
+        if (n->code == opLeftBracket) { // an unclosed bracket: its content
+            if (n->left) {
+                n->typ = n->left->typ;
+                n->typeName = n->left->typeName;
+            }
             return;
         }
         const TfsVarType L = n->left ? n->left->typ : fvtVariant;
@@ -728,13 +829,9 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
                     ok = c == opNonEq || c == opEq || c == opOr || c == opXor || c == opAnd || c == opNot;
                     break;
                 case fvtChar:
-                case fvtString:
-                    ok = isComparison(c) || c == opPlus || c == opStrCat || c == opIn;
-                    break;
+                case fvtString: ok = isComparison(c) || c == opPlus || c == opStrCat || c == opIn; break;
                 case fvtClass:
-                case fvtArray:
-                    ok = c == opNonEq || c == opEq;
-                    break;
+                case fvtArray: ok = c == opNonEq || c == opEq; break;
                 default: break;
                 }
             }
@@ -844,17 +941,24 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos) {
     return take(top);
 }
 
-bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
+bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op)
+{
     auto* bin = dynamic_cast<BinNode*>(expr.get());
     if (!bin)
         return false;
-    if (dynamic_cast<AddNode*>(bin)) op = '+';
-    else if (dynamic_cast<SubNode*>(bin)) op = '-';
-    else if (dynamic_cast<MulNode*>(bin)) op = '*';
-    else if (dynamic_cast<DivNode*>(bin)) op = '/';
-    else if (dynamic_cast<StrCatNode*>(bin)) op = '&';
-    else return false;
-    if (op == '&') {   // only `x := x & y`: the text is appended in place
+    if (dynamic_cast<AddNode*>(bin))
+        op = '+';
+    else if (dynamic_cast<SubNode*>(bin))
+        op = '-';
+    else if (dynamic_cast<MulNode*>(bin))
+        op = '*';
+    else if (dynamic_cast<DivNode*>(bin))
+        op = '/';
+    else if (dynamic_cast<StrCatNode*>(bin))
+        op = '&';
+    else
+        return false;
+    if (op == '&') { // only `x := x & y`: the text is appended in place
         if (!bin->l || bin->l->PlainVariable() != var)
             return false;
         TfsExprPtr right = std::move(bin->r);
@@ -867,8 +971,8 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
         return true;
     }
     // `x := y op x` reads x after y: fused only when y cannot change x (a constant or a variable).
-    if ((op == '+' || op == '*') && bin->r && bin->r->PlainVariable() == var && var->Typ != fvtString &&
-        var->Typ != fvtVariant && var->Typ != fvtChar && bin->l && bin->l->DirectValue()) {
+    if ((op == '+' || op == '*') && bin->r && bin->r->PlainVariable() == var && var->Typ != fvtString
+        && var->Typ != fvtVariant && var->Typ != fvtChar && bin->l && bin->l->DirectValue()) {
         TfsExprPtr left = std::move(bin->l);
         expr = std::move(left);
         return true;
@@ -876,7 +980,8 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op) {
     return false;
 }
 
-bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive) {
+bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive)
+{
     const bool le = dynamic_cast<CmpNode<Cmp::Le>*>(condition) != nullptr;
     if (!le && !dynamic_cast<CmpNode<Cmp::Lt>*>(condition))
         return false;
@@ -889,7 +994,8 @@ bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const 
     return true;
 }
 
-bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces) {
+bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces)
+{
     pieces.clear();
     TfsExprNode* n = expr;
     for (;;) {
@@ -908,7 +1014,8 @@ bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAp
     return true;
 }
 
-TfsExprPtr fsMakeSetNode(std::vector<TfsSetItem> items) {
+TfsExprPtr fsMakeSetNode(std::vector<TfsSetItem> items)
+{
     auto node = std::make_unique<SetNode>();
     node->items = std::move(items);
     node->Typ = fvtVariant;

@@ -8,7 +8,10 @@
 #include <vector>
 
 // The resource object library of a static target needs an explicit reference to be linked in.
-static void initGrammarResources() { Q_INIT_RESOURCE(grammars); }
+static void initGrammarResources()
+{
+    Q_INIT_RESOURCE(grammars);
+}
 
 namespace ormivex {
 

@@ -12,7 +12,7 @@ namespace ormivex {
 
 void RegisterLanguage(const QString& name, const QString& grammarText);
 bool LanguageRegistered(const QString& name);
-QStringList RegisteredLanguages();  // in registration order
+QStringList RegisteredLanguages(); // in registration order
 
 struct LanguageEntry {
     QString name;             // as registered

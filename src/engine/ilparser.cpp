@@ -23,26 +23,38 @@ namespace {
 
 struct GElem {
     enum Kind : std::uint8_t {
-        Sequence, Switch, OptSwitch, Loop, OptLoop, Optional,
-        Char, Keyword, Ident, Number, String, FrString, Eol, Ref
+        Sequence,
+        Switch,
+        OptSwitch,
+        Loop,
+        OptLoop,
+        Optional,
+        Char,
+        Keyword,
+        Ident,
+        Number,
+        String,
+        FrString,
+        Eol,
+        Ref
     };
     Kind kind = Ref;
     bool isRule = false;
     bool hasText = false, skip0 = false, skip1 = false, term = false;
     bool hasAdd = false, hasAddText = false, hasErr = false, hasNode = false;
     bool nodeUses = false, nodeExpr = false;
-    QString text;     // lower-cased
-    QString node;     // lower-cased
+    QString text; // lower-cased
+    QString node; // lower-cased
     QString add, addText, errMsg;
-    SyntaxName nodeName, addName;   // node and add as the tree's nodes carry them
+    SyntaxName nodeName, addName; // node and add as the tree's nodes carry them
     SyntaxKind addKind = SyntaxKind::Other, nodeKind = SyntaxKind::Other;
-    QString refName;  // lower-cased element name, for references
+    QString refName; // lower-cased element name, for references
     const GElem* ref = nullptr;
     std::vector<GElem> children;
     // The keyword this element must begin with, when failing on any other word has no effect beyond
     // the failure (see findLeadKeyword); a switch skips such an alternative without trying it.
     const GElem* leadKeyword = nullptr;
-    int leadSteps = 0;  // matches nested down to that keyword, this element's included
+    int leadSteps = 0; // matches nested down to that keyword, this element's included
 };
 
 } // namespace
@@ -61,10 +73,10 @@ namespace {
 GElem::Kind kindOf(const QString& lowerName)
 {
     static const QHash<QString, GElem::Kind> kinds = {
-        {"sequence", GElem::Sequence}, {"switch", GElem::Switch}, {"optionalswitch", GElem::OptSwitch},
-        {"loop", GElem::Loop}, {"optionalloop", GElem::OptLoop}, {"optional", GElem::Optional},
-        {"char", GElem::Char}, {"keyword", GElem::Keyword}, {"ident", GElem::Ident},
-        {"number", GElem::Number}, {"string", GElem::String}, {"frstring", GElem::FrString},
+        {"sequence", GElem::Sequence}, {"switch", GElem::Switch},        {"optionalswitch", GElem::OptSwitch},
+        {"loop", GElem::Loop},         {"optionalloop", GElem::OptLoop}, {"optional", GElem::Optional},
+        {"char", GElem::Char},         {"keyword", GElem::Keyword},      {"ident", GElem::Ident},
+        {"number", GElem::Number},     {"string", GElem::String},        {"frstring", GElem::FrString},
         {"eol", GElem::Eol},
     };
     return kinds.value(lowerName, GElem::Ref);
@@ -189,8 +201,7 @@ void findLeadKeyword(GElem& e)
                 return;
             x = x->ref;
             continue;
-        default:
-            return;
+        default: return;
         }
     }
 }
@@ -401,7 +412,7 @@ struct TfsILParser::Impl {
         bool ok = false;
         bool peekedWord = false, peekedChar = false, peekedRaw = false;
         int start = 0;
-        int index = 0;  // the next child
+        int index = 0; // the next child
         int rounds = 0, after = 0, roundStart = 0;
         std::size_t mark = 0;
         QChar next, nextRaw;
@@ -416,8 +427,8 @@ struct TfsILParser::Impl {
     {
         const std::size_t bottom = frames.size();
         frames.emplace_back(&root);
-        bool result = false;     // the outcome of the frame that finished last
-        bool returning = false;  // the frame on top resumes with `result`
+        bool result = false;    // the outcome of the frame that finished last
+        bool returning = false; // the frame on top resumes with `result`
         auto finish = [&](bool r) {
             frames.pop_back();
             result = r;
@@ -525,9 +536,7 @@ struct TfsILParser::Impl {
                     f.phase = loopRoundDone(f) ? Phase::LoopRound : Phase::LoopEnd;
                 }
                 break;
-            case Phase::LoopEnd:
-                finish(loopEnd(f));
-                break;
+            case Phase::LoopEnd: finish(loopEnd(f)); break;
             }
         }
         return result;
@@ -547,8 +556,9 @@ struct TfsILParser::Impl {
             if (!e.skip0)
                 lex.SkipSpaces();
             const QChar c = lex.ReadCharCode();
-            f.ok = !c.isNull() && (!e.hasText || (e.text.size() == 1 && (e.text[0] == c
-                                   || (!lex.CaseSensitive && e.text[0] == c.toLower()))));
+            f.ok = !c.isNull()
+                   && (!e.hasText
+                       || (e.text.size() == 1 && (e.text[0] == c || (!lex.CaseSensitive && e.text[0] == c.toLower()))));
             if (f.ok && e.hasAdd && !e.hasAddText)
                 f.read = QString(c);
             break;
@@ -582,12 +592,8 @@ struct TfsILParser::Impl {
             f.ok = itemMatches(e, f.read);
             break;
         }
-        case GElem::Eol:
-            f.ok = lex.SkipEndOfLine();
-            break;
-        case GElem::Sequence:
-            f.ok = true;
-            break;
+        case GElem::Eol: f.ok = lex.SkipEndOfLine(); break;
+        case GElem::Sequence: f.ok = true; break;
         case GElem::Switch:
         case GElem::OptSwitch:
             f.index = 0;
@@ -613,7 +619,7 @@ struct TfsILParser::Impl {
             if (!e.ref)
                 throw ScriptError(QStringLiteral("Invalid language definition"));
             f.phase = Phase::Ref;
-            frames.emplace_back(e.ref);  // `f` is not used after this
+            frames.emplace_back(e.ref); // `f` is not used after this
             break;
         }
     }
@@ -810,8 +816,8 @@ struct TfsILParser::Impl {
 
     SyntaxNodePtr buildTree()
     {
-        auto root = std::make_unique<SyntaxNode>(SyntaxKind::Program, SyntaxNode::Form::Bare,
-                                                 QStringLiteral("program"));
+        auto root =
+            std::make_unique<SyntaxNode>(SyntaxKind::Program, SyntaxNode::Form::Bare, QStringLiteral("program"));
         root->children.swap(out);
         if (g.types) {
             auto* types = new SyntaxNode(SyntaxKind::Types, SyntaxNode::Form::Copy, g.types->Name);
@@ -933,8 +939,7 @@ void TfsILParser::noteUnreadText(int from)
                                            "program and does not run")});
 }
 
-bool SyntaxTreeText(const QString& text, const QString& language, QString& output,
-                    const QString& includeDir)
+bool SyntaxTreeText(const QString& text, const QString& language, QString& output, const QString& includeDir)
 {
     try {
         TfsILParser parser;
@@ -967,7 +972,7 @@ bool SyntaxTreeOfFile(const QString& fileName, QString& output)
     }
     const QFileInfo info(fileName);
     const QString ext = info.suffix().toLower();
-    const QString language = ext == u"cpp" ? QStringLiteral("C++Script")
+    const QString language = ext == u"cpp"  ? QStringLiteral("C++Script")
                              : ext == u"js" ? QStringLiteral("JScript")
                              : ext == u"vb" ? QStringLiteral("BasicScript")
                                             : QStringLiteral("PascalScript");

@@ -69,7 +69,7 @@ public:
     // The folder of the text's own file, when known: units it includes are looked for there first. A unit
     // read from a file looks for its own units in its folder.
     QString ScriptFolder;
-    QString UnitName;  // the unit this parser reads ("" for a main text)
+    QString UnitName; // the unit this parser reads ("" for a main text)
 
     void SelectLanguage(const QString& name);
     QString Language() const { return language_; }
@@ -109,9 +109,9 @@ private:
     bool treeWritten_ = false;
     QString language_;
     std::shared_ptr<const CompiledGrammar> grammar_;
-    std::shared_ptr<QSet<QString>> included_;  // shared with the parsers of nested units
-    int baseDepth_ = 0;                          // nesting already used by including parsers
-    bool nested_ = false;                        // parses a unit for another parser
+    std::shared_ptr<QSet<QString>> included_; // shared with the parsers of nested units
+    int baseDepth_ = 0;                       // nesting already used by including parsers
+    bool nested_ = false;                     // parses a unit for another parser
 };
 
 // Parses `text` (language from its "#language" line, else `language`) and gives the syntax tree written

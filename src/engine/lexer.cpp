@@ -9,7 +9,10 @@ namespace ormivex {
 
 namespace {
 
-bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 bool isHexDigit(QChar c)
 {
@@ -31,7 +34,10 @@ bool isPunctuation(QChar c)
     return (u >= 33 && u <= 47) || (u >= 58 && u <= 64) || (u >= 91 && u <= 96) || (u >= 123 && u <= 126);
 }
 
-bool isLineEnd(QChar c) { return c.unicode() == 13 || c.unicode() == 10; }
+bool isLineEnd(QChar c)
+{
+    return c.unicode() == 13 || c.unicode() == 10;
+}
 
 void appendCode(QString& s, quint64 code)
 {
@@ -119,7 +125,7 @@ void TfsParser::AddKeyword(const QString& word)
 
 bool TfsParser::IsKeyword(const QString& word) const
 {
-    if (keywords_.empty())   // the scanner of host declarations
+    if (keywords_.empty()) // the scanner of host declarations
         return false;
     if (CaseSensitive)
         return std::binary_search(keywords_.begin(), keywords_.end(), word);
@@ -146,7 +152,7 @@ void TfsParser::SetText(const QString& text)
 {
     text_ = text;
     len_ = int(text_.size());
-    data_ = text_.constData();  // QString keeps a 0 behind its data: the terminator
+    data_ = text_.constData(); // QString keeps a 0 behind its data: the terminator
     lines_.clear();
     lines_.push_back(0);
     lineHint_ = 0;
@@ -307,9 +313,12 @@ int TfsParser::readStringPiece(QString& value)
                     return 0;
                 p += 2;
                 switch (e.unicode()) {
-                case u'n': case u'N': piece += QChar(10); break;
-                case u'r': case u'R': piece += QChar(13); break;
-                case u'x': case u'X': {
+                case u'n':
+                case u'N': piece += QChar(10); break;
+                case u'r':
+                case u'R': piece += QChar(13); break;
+                case u'x':
+                case u'X': {
                     quint64 code = 0;
                     int digits = 0;
                     while (p <= len_ && isHexDigit(data_[p - 1])) {

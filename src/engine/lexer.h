@@ -25,23 +25,23 @@ public:
     void Reset();
 
     // Settings, named after the grammar elements that set them.
-    QString CommentLine1;   // "//"
-    QString CommentLine2;   // empty
-    void SetCommentBlock1(const QString& openCommaClose);  // "{,}"
-    void SetCommentBlock2(const QString& openCommaClose);  // "(*,*)"
-    QChar StringQuotes;     // '\''
-    QString HexSequence;    // "$"
+    QString CommentLine1;                                 // "//"
+    QString CommentLine2;                                 // empty
+    void SetCommentBlock1(const QString& openCommaClose); // "{,}"
+    void SetCommentBlock2(const QString& openCommaClose); // "(*,*)"
+    QChar StringQuotes;                                   // '\''
+    QString HexSequence;                                  // "$"
     bool SpecStrChar = false;
     bool CaseSensitive = false;
     bool SkipEOL = true;
-    QChar SkipChar;         // null: no line continuation
-    void SetIdentChars(const QString& chars);  // replaces the whole set (codes below 127 matter)
+    QChar SkipChar;                           // null: no line continuation
+    void SetIdentChars(const QString& chars); // replaces the whole set (codes below 127 matter)
 
     void AddKeyword(const QString& word);
     bool IsKeyword(const QString& word) const;
 
     void SetText(const QString& text);
-    const QString& Text() const { return text_; }  // without the terminator
+    const QString& Text() const { return text_; } // without the terminator
     int Length() const { return len_; }
     int Position() const { return pos_; }
     void SetPosition(int pos);
@@ -51,10 +51,10 @@ public:
     QString ReadWord();
     QString ReadIdent();
     QString ReadChar();
-    QChar ReadCharCode();        // as ReadChar, giving the character (null when none)
-    QString ReadString();        // the value wrapped in single quotes, whatever the quote character
-    QString ReadNumber();        // a hexadecimal prefix other than "$" is turned into "$"
-    QString ReadBracketText();   // after a consumed '<': the raw text up to the matching '>'
+    QChar ReadCharCode();      // as ReadChar, giving the character (null when none)
+    QString ReadString();      // the value wrapped in single quotes, whatever the quote character
+    QString ReadNumber();      // a hexadecimal prefix other than "$" is turned into "$"
+    QString ReadBracketText(); // after a consumed '<': the raw text up to the matching '>'
 
     QString PositionText() const { return PositionText(pos_); }
     QString PositionText(int pos) const;
@@ -71,7 +71,8 @@ private:
     QChar ch(int p) const { return (p >= 1 && p <= len_ + 1) ? data_[p - 1] : QChar(); }
     bool isSpace(QChar c) const { return c.unicode() <= 32 && (SkipEOL || c.unicode() != 10); }
     bool isIdentChar(QChar c) const { return c.unicode() >= 127 || identChars_[c.unicode()]; }
-    bool startsWith(int p, const QString& marker) const {
+    bool startsWith(int p, const QString& marker) const
+    {
         const int n = int(marker.size());
         if (n == 0 || p < 1 || p - 1 + n > len_)
             return false;
@@ -80,18 +81,18 @@ private:
         return data_[p - 1] == m[0] && std::equal(m + 1, m + n, data_ + p);
     }
     void skipSpacesFrom();
-    int readStringPiece(QString& value);  // new position after a piece, or 0 when none
+    int readStringPiece(QString& value); // new position after a piece, or 0 when none
 
-    QString text_;           // the source followed by one character of code 0
+    QString text_; // the source followed by one character of code 0
     const QChar* data_ = nullptr;
     int len_ = 0;
     int pos_ = 1;
     int tokenStart_ = 1;
-    std::vector<int> lines_;  // 0, then for each line feed the 0-based index after it
-    mutable std::size_t lineHint_ = 0;  // the line of the last lookup: positions mostly move forward
+    std::vector<int> lines_;           // 0, then for each line feed the 0-based index after it
+    mutable std::size_t lineHint_ = 0; // the line of the last lookup: positions mostly move forward
     QString block1Open_, block1Close_, block2Open_, block2Close_;
     std::bitset<128> identChars_;
-    std::vector<QString> keywords_;  // sorted: exact forms, and lower-cased forms for case-blind lookup
+    std::vector<QString> keywords_; // sorted: exact forms, and lower-cased forms for case-blind lookup
     std::vector<QString> lowerKeywords_;
     // While every keyword is ASCII, a word of ASCII letters is looked up lower-cased in this set.
     QSet<QString> asciiKeywords_;

@@ -22,7 +22,8 @@ struct TObjectLife {
 
     void retain() { ++refs; }
     // Gives up one holder's share; the last share of a freed object's record frees the record.
-    static void release(TObjectLife* life) {
+    static void release(TObjectLife* life)
+    {
         if (life && --life->refs == 0 && !life->object)
             delete life;
     }
@@ -33,7 +34,8 @@ public:
     TObject() = default;
     TObject(const TObject&) = delete;
     TObject& operator=(const TObject&) = delete;
-    virtual ~TObject() {
+    virtual ~TObject()
+    {
         if (life_) {
             life_->object = nullptr;
             if (life_->refs == 0)
@@ -44,7 +46,8 @@ public:
     virtual QString className() const { return QStringLiteral("TObject"); }
 
     // The life record that variants referring to this object share.
-    TObjectLife* life() const {
+    TObjectLife* life() const
+    {
         if (!life_) {
             life_ = new TObjectLife;
             life_->object = const_cast<TObject*>(this);
@@ -62,7 +65,8 @@ public:
     ObjectRef() = default;
     ObjectRef(TObject* object) : life_(object ? object->life() : nullptr) { retain(); }
     ObjectRef(const ObjectRef& other) : life_(other.life_) { retain(); }
-    ObjectRef& operator=(const ObjectRef& other) {
+    ObjectRef& operator=(const ObjectRef& other)
+    {
         if (life_ != other.life_) {
             TObjectLife::release(life_);
             life_ = other.life_;
@@ -74,7 +78,8 @@ public:
     TObject* get() const { return life_ ? life_->object : nullptr; }
 
 private:
-    void retain() {
+    void retain()
+    {
         if (life_)
             life_->retain();
     }
@@ -85,11 +90,13 @@ private:
 // components by name (`Form1.Button1`); the owner frees what it owns.
 class TComponent : public TObject {
 public:
-    explicit TComponent(TComponent* owner = nullptr) : owner_(owner) {
+    explicit TComponent(TComponent* owner = nullptr) : owner_(owner)
+    {
         if (owner_)
             owner_->components_.push_back(this);
     }
-    ~TComponent() override {
+    ~TComponent() override
+    {
         while (!components_.empty()) {
             TComponent* c = components_.back();
             components_.pop_back();
@@ -118,7 +125,8 @@ public:
     const std::vector<TComponent*>& components() const { return components_; }
 
     // The owned component of that name (without regard to case), or null.
-    TComponent* findComponent(const QString& name) const {
+    TComponent* findComponent(const QString& name) const
+    {
         for (TComponent* c : components_)
             if (c->name_.compare(name, Qt::CaseInsensitive) == 0)
                 return c;

@@ -21,27 +21,32 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the stop request is set f
 
 constinit thread_local TfsInterpreter* fsThisInterpreter = nullptr;
 
-TfsInterpreter& fsNewInterpreter() {
+TfsInterpreter& fsNewInterpreter()
+{
     // Lives until the thread ends.
     static thread_local TfsInterpreter interpreter;
     fsThisInterpreter = &interpreter;
     return interpreter;
 }
 
-void fsRequestStop() {
+void fsRequestStop()
+{
     fsStopRequested.store(true, std::memory_order_relaxed);
 }
 
-void fsClearStopRequest() {
+void fsClearStopRequest()
+{
     fsStopRequested.store(false, std::memory_order_relaxed);
 }
 
-void fsStopNow() {
+void fsStopNow()
+{
     fsClearStopRequest();
     throw ScriptStopped();
 }
 
-void fsNoteErrorPlace(const QString& pos, const QString& unit) {
+void fsNoteErrorPlace(const QString& pos, const QString& unit)
+{
     std::exception_ptr current = std::current_exception();
     TfsErrorPlace& place = fsInterpreter().ErrorPlace;
     if (pos.isEmpty() || place.error == current)
@@ -58,7 +63,8 @@ TfsRTTIModule g_moduleMarker(nullptr);
 
 } // namespace
 
-QString fsTypeToString(TfsVarType typ, const QString& typeName) {
+QString fsTypeToString(TfsVarType typ, const QString& typeName)
+{
     switch (typ) {
     case fvtInt: return QStringLiteral("Integer");
     case fvtBool: return QStringLiteral("Boolean");
@@ -77,15 +83,18 @@ QString fsTypeToString(TfsVarType typ, const QString& typeName) {
 // ---- items -------------------------------------------------------------------------------------------
 
 TfsCustomVariable::TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(UpperCaseName(name)) {}
+    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(UpperCaseName(name))
+{}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
 
-void TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param) {
+void TfsCustomVariable::AddParam(std::unique_ptr<TfsParamItem> param)
+{
     params_.push_back(std::move(param));
 }
 
-int TfsCustomVariable::RequiredCount() const {
+int TfsCustomVariable::RequiredCount() const
+{
     int n = 0;
     for (const auto& p : params_)
         if (!p->IsOptional)
@@ -93,21 +102,25 @@ int TfsCustomVariable::RequiredCount() const {
     return n;
 }
 
-Variant TfsCustomVariable::GetValue() {
+Variant TfsCustomVariable::GetValue()
+{
     return Value;
 }
 
-void TfsCustomVariable::SetValue(const Variant& value) {
+void TfsCustomVariable::SetValue(const Variant& value)
+{
     if (!IsReadOnly)
         Value = value;
 }
 
 TfsVariable::TfsVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : TfsCustomVariable(name, typ, typeName) {
+    : TfsCustomVariable(name, typ, typeName)
+{
     kind_ = TfsItemKind::Variable;
 }
 
-Variant TfsVariable::GetValue() {
+Variant TfsVariable::GetValue()
+{
     if (OnGetVarValue) {
         Variant r = OnGetVarValue(Name(), Typ, Value);
         if (!r.isNull())
@@ -116,56 +129,69 @@ Variant TfsVariable::GetValue() {
     return Value;
 }
 
-void TfsVariable::Store(const Variant& value) {
+void TfsVariable::Store(const Variant& value)
+{
     switch (Typ) {
     case fvtInt:
-        if (value.kind() == VarKind::Integer) Value = value;
-        else Value.setInt(value.toInt());
+        if (value.kind() == VarKind::Integer)
+            Value = value;
+        else
+            Value.setInt(value.toInt());
         break;
     case fvtBool: Value.setBool(value.toBool()); break;
     case fvtFloat: Value.setDouble(value.toDouble()); break;
     case fvtString:
     case fvtChar:
-        if (value.isString()) Value = value;
-        else Value = Variant(value.toString());
+        if (value.isString())
+            Value = value;
+        else
+            Value = Variant(value.toString());
         break;
     default: Value = value; break;
     }
 }
 
-void TfsVariable::SetValue(const Variant& value) {
+void TfsVariable::SetValue(const Variant& value)
+{
     if (!IsReadOnly)
         Store(value);
 }
 
 TfsStringVariable::TfsStringVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : TfsVariable(name, typ, typeName) {
+    : TfsVariable(name, typ, typeName)
+{
     kind_ = TfsItemKind::StringVariable;
 }
 
-void TfsStringVariable::SetValue(const Variant& value) {
+void TfsStringVariable::SetValue(const Variant& value)
+{
     if (IsReadOnly)
         return;
-    if (value.isString()) Value = value;
-    else Value = Variant(value.toString());
+    if (value.isString())
+        Value = value;
+    else
+        Value = Variant(value.toString());
 }
 
 TfsTypeVariable::TfsTypeVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : TfsCustomVariable(name, typ, typeName) {
+    : TfsCustomVariable(name, typ, typeName)
+{
     kind_ = TfsItemKind::Type;
 }
 
 TfsParamItem::TfsParamItem(const QString& name, TfsVarType typ, const QString& typeName, bool isOptional,
                            bool isVarParam)
-    : TfsCustomVariable(name, typ, typeName), IsOptional(isOptional), IsVarParam(isVarParam),
-      DefValue(Variant::null()) {
+    : TfsCustomVariable(name, typ, typeName), IsOptional(isOptional), IsVarParam(isVarParam), DefValue(Variant::null())
+{
     kind_ = TfsItemKind::Param;
 }
 
 TfsCustomHelper::TfsCustomHelper(const QString& name, TfsVarType typ, const QString& typeName)
-    : TfsCustomVariable(name, typ, typeName) {}
+    : TfsCustomVariable(name, typ, typeName)
+{}
 
-void TfsCustomHelper::checkInstanceSlow(TObject* instance) {
+void TfsCustomHelper::checkInstanceSlow(TObject* instance)
+{
     if (!instance || !InstanceCheck(instance))
         throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
     accepted_ = &typeid(*instance);
@@ -175,7 +201,8 @@ void TfsCustomHelper::checkInstanceSlow(TObject* instance) {
 
 namespace {
 
-Variant literalValue(const QString& text) {
+Variant literalValue(const QString& text)
+{
     if (text.size() >= 2 && text.startsWith(u'\'') && text.endsWith(u'\''))
         return Variant(text.mid(1, text.size() - 2));
     qint64 i;
@@ -188,18 +215,21 @@ Variant literalValue(const QString& text) {
     const double d = text.toDouble(&ok);
     if (ok)
         return Variant(d);
-    throw ScriptError(QStringLiteral("'%1' is not a valid floating point value").arg(text), QStringLiteral("EConvertError"));
+    throw ScriptError(QStringLiteral("'%1' is not a valid floating point value").arg(text),
+                      QStringLiteral("EConvertError"));
 }
 
 } // namespace
 
 // A punctuation character after white space (the scanner's ReadChar does not skip it).
-static QString readChar(TfsParser& p) {
+static QString readChar(TfsParser& p)
+{
     p.SkipSpaces();
     return p.ReadChar();
 }
 
-Variant fsLiteralValue(const QString& text) {
+Variant fsLiteralValue(const QString& text)
+{
     return literalValue(text);
 }
 
@@ -211,14 +241,14 @@ struct DeclaredParam {
     QString typeName;
     bool byRef = false;
     enum class Default { None, Literal, Name } defaultKind = Default::None;
-    QString defaultText;   // the literal's text, or the name of the constant that gives the default
+    QString defaultText; // the literal's text, or the name of the constant that gives the default
 };
 
 struct DeclaredMethod {
     QString name;
     bool isMacro = false;
     bool isFunction = false;
-    bool hasResultType = false;   // a function whose text has a ":" before its result type
+    bool hasResultType = false; // a function whose text has a ":" before its result type
     QString typeName;
     std::vector<DeclaredParam> params;
 };
@@ -227,7 +257,8 @@ void readParams(TfsParser& p, DeclaredMethod& d);
 
 // `p` is a scanner with the default settings (one serves every declaration: making one costs more than
 // reading a declaration).
-DeclaredMethod readDeclaration(const QString& syntax, TfsParser& p) {
+DeclaredMethod readDeclaration(const QString& syntax, TfsParser& p)
+{
     DeclaredMethod d;
     p.SetText(syntax);
     QString kindWord = p.ReadIdent();
@@ -249,7 +280,8 @@ DeclaredMethod readDeclaration(const QString& syntax, TfsParser& p) {
     return d;
 }
 
-void readParams(TfsParser& p, DeclaredMethod& d) {
+void readParams(TfsParser& p, DeclaredMethod& d)
+{
     const int save = p.Position();
     if (readChar(p) != QLatin1String("(")) {
         p.SetPosition(save);
@@ -297,8 +329,10 @@ void readParams(TfsParser& p, DeclaredMethod& d) {
                 p.SetPosition(at);
                 bool neg = false;
                 const int beforeSign = p.Position();
-                if (readChar(p) == QLatin1String("-")) neg = true;
-                else p.SetPosition(beforeSign);
+                if (readChar(p) == QLatin1String("-"))
+                    neg = true;
+                else
+                    p.SetPosition(beforeSign);
                 const QString num = p.ReadNumber();
                 if (!num.isEmpty()) {
                     last.defaultKind = DeclaredParam::Default::Literal;
@@ -325,7 +359,8 @@ void readParams(TfsParser& p, DeclaredMethod& d) {
 
 // Host libraries declare the same few hundred strings into every program a process builds: each is read
 // once. The entries never change after they are made.
-const DeclaredMethod& declaration(const QString& syntax) {
+const DeclaredMethod& declaration(const QString& syntax)
+{
     static QMutex mutex;
     static std::unordered_map<QString, std::unique_ptr<const DeclaredMethod>> read;
     static TfsParser scanner;
@@ -339,7 +374,8 @@ const DeclaredMethod& declaration(const QString& syntax) {
 } // namespace
 
 TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
-    : TfsCustomHelper(QString(), fvtVariant, QString()) {
+    : TfsCustomHelper(QString(), fvtVariant, QString())
+{
     kind_ = TfsItemKind::Method;
     Program = script;
     const DeclaredMethod& d = declaration(syntax);
@@ -369,7 +405,8 @@ TfsMethodHelper::TfsMethodHelper(const QString& syntax, TfsScript* script)
     }
 }
 
-Variant TfsMethodHelper::Call(TObject* instance, std::span<Variant> args, bool set) {
+Variant TfsMethodHelper::Call(TObject* instance, std::span<Variant> args, bool set)
+{
     // The handler gets the name by reference: no copy per call.
     const QString* namePtr = &UpperName();
     if (IndexProperty) {
@@ -398,25 +435,29 @@ Variant TfsMethodHelper::Call(TObject* instance, std::span<Variant> args, bool s
 }
 
 TfsPropertyHelper::TfsPropertyHelper(const QString& name, TfsVarType typ, const QString& typeName)
-    : TfsCustomHelper(name, typ, typeName) {
+    : TfsCustomHelper(name, typ, typeName)
+{
     kind_ = TfsItemKind::Property;
 }
 
-Variant TfsPropertyHelper::Read(TObject* instance) {
+Variant TfsPropertyHelper::Read(TObject* instance)
+{
     CheckInstance(instance);
     Variant v = PublishedGet ? PublishedGet(instance)
-              : OnGetValue  ? OnGetValue(instance, ParentRef, UpperName())
-                            : Variant::null();
+                : OnGetValue ? OnGetValue(instance, ParentRef, UpperName())
+                             : Variant::null();
     if (Typ == fvtBool && !v.isBool())
         return Variant(v.isNumber() ? v.toDouble() != 0 : v.toBool());
     return v;
 }
 
-void TfsPropertyHelper::Write(TObject* instance, const Variant& value) {
+void TfsPropertyHelper::Write(TObject* instance, const Variant& value)
+{
     CheckInstance(instance);
     if (PublishedSet) {
         if (Typ == fvtBool)
-            PublishedSet(instance, Variant(value.isBool() ? (value.rawBool() ? 1 : 0) : (varEquals(value, Variant(true)) ? 1 : 0)));
+            PublishedSet(instance, Variant(value.isBool() ? (value.rawBool() ? 1 : 0)
+                                                          : (varEquals(value, Variant(true)) ? 1 : 0)));
         else
             PublishedSet(instance, value);
         return;
@@ -426,21 +467,24 @@ void TfsPropertyHelper::Write(TObject* instance, const Variant& value) {
 }
 
 TfsEventHelper::TfsEventHelper(const QString& name, TfsEventBinder binder)
-    : TfsCustomHelper(name, fvtVariant, QString()), Binder(std::move(binder)) {
+    : TfsCustomHelper(name, fvtVariant, QString()), Binder(std::move(binder))
+{
     kind_ = TfsItemKind::Event;
 }
 
 TfsComponentHelper::TfsComponentHelper(TComponent* component, const QString& className)
-    : TfsCustomHelper(component->name(), fvtClass, className), Component(component) {
+    : TfsCustomHelper(component->name(), fvtClass, className), Component(component)
+{
     kind_ = TfsItemKind::Component;
     IsReadOnly = true;
-    Value = Variant(static_cast<TObject*>(component));   // reads through the liveness record
+    Value = Variant(static_cast<TObject*>(component)); // reads through the liveness record
 }
 
 // ---- classes -------------------------------------------------------------------------------------------
 
 TfsClassVariable::TfsClassVariable(const QString& className, const QString& ancestor, TfsScript* program)
-    : TfsCustomVariable(className, fvtClass, className), ancestor_(ancestor), program_(program) {
+    : TfsCustomVariable(className, fvtClass, className), ancestor_(ancestor), program_(program)
+{
     kind_ = TfsItemKind::Class;
     IsReadOnly = true;
     AddParam(std::make_unique<TfsParamItem>(QString(), fvtVariant, QString(), true, false));
@@ -448,14 +492,16 @@ TfsClassVariable::TfsClassVariable(const QString& className, const QString& ance
 
 TfsClassVariable::~TfsClassVariable() = default;
 
-TfsClassVariable* TfsClassVariable::Ancestor() const {
+TfsClassVariable* TfsClassVariable::Ancestor() const
+{
     if (ancestor_.isEmpty() || !program_)
         return nullptr;
     TfsClassVariable* a = program_->FindClass(ancestor_);
     return a == this ? nullptr : a;
 }
 
-bool TfsClassVariable::InheritsFrom(const QString& className) const {
+bool TfsClassVariable::InheritsFrom(const QString& className) const
+{
     int guard = 0;
     for (const TfsClassVariable* c = this; c && guard < 100; c = c->Ancestor(), ++guard)
         if (c->Name().compare(className, Qt::CaseInsensitive) == 0)
@@ -463,7 +509,8 @@ bool TfsClassVariable::InheritsFrom(const QString& className) const {
     return false;
 }
 
-TfsCustomHelper* TfsClassVariable::FindMember(const QString& name) const {
+TfsCustomHelper* TfsClassVariable::FindMember(const QString& name) const
+{
     const QString upper = UpperCaseName(name);
     int guard = 0;
     for (const TfsClassVariable* c = this; c && guard < 100; c = c->Ancestor(), ++guard)
@@ -473,7 +520,8 @@ TfsCustomHelper* TfsClassVariable::FindMember(const QString& name) const {
     return nullptr;
 }
 
-TfsMethodHelper* TfsClassVariable::AddMethod(const QString& syntax, TfsCallMethod handler) {
+TfsMethodHelper* TfsClassVariable::AddMethod(const QString& syntax, TfsCallMethod handler)
+{
     auto m = std::make_unique<TfsMethodHelper>(syntax, program_);
     m->OnCall = std::move(handler);
     m->ParentRef = this;
@@ -482,13 +530,15 @@ TfsMethodHelper* TfsClassVariable::AddMethod(const QString& syntax, TfsCallMetho
     return r;
 }
 
-TfsMethodHelper* TfsClassVariable::AddMethodEx(const QString& syntax, TfsCallMethodEx handler) {
+TfsMethodHelper* TfsClassVariable::AddMethodEx(const QString& syntax, TfsCallMethodEx handler)
+{
     TfsMethodHelper* m = AddMethod(syntax, TfsCallMethod());
     m->OnCallEx = std::move(handler);
     return m;
 }
 
-TfsMethodHelper* TfsClassVariable::AddConstructor(const QString& syntax, TfsCallMethod handler) {
+TfsMethodHelper* TfsClassVariable::AddConstructor(const QString& syntax, TfsCallMethod handler)
+{
     // "constructor Create(...)" reads as "function Create(...): Constructor".
     QString s = syntax.trimmed();
     int i = 0;
@@ -497,7 +547,8 @@ TfsMethodHelper* TfsClassVariable::AddConstructor(const QString& syntax, TfsCall
     QString rest = s.mid(i).trimmed();
     if (rest.endsWith(u';'))
         rest.chop(1);
-    TfsMethodHelper* m = AddMethod(QStringLiteral("function ") + rest + QStringLiteral(": Constructor"), std::move(handler));
+    TfsMethodHelper* m =
+        AddMethod(QStringLiteral("function ") + rest + QStringLiteral(": Constructor"), std::move(handler));
     m->IsConstructor = true;
     m->Typ = fvtClass;
     m->TypeName = Name();
@@ -505,7 +556,8 @@ TfsMethodHelper* TfsClassVariable::AddConstructor(const QString& syntax, TfsCall
 }
 
 TfsPropertyHelper* TfsClassVariable::AddProperty(const QString& name, const QString& typeName, TfsGetValueEvent getter,
-                                                 TfsSetValueEvent setter) {
+                                                 TfsSetValueEvent setter)
+{
     const TfsVarType typ = program_ ? program_->TypeOf(typeName) : fvtVariant;
     auto p = std::make_unique<TfsPropertyHelper>(name, typ, typeName);
     p->OnGetValue = std::move(getter);
@@ -518,27 +570,30 @@ TfsPropertyHelper* TfsClassVariable::AddProperty(const QString& name, const QStr
 }
 
 TfsMethodHelper* TfsClassVariable::AddIndexProperty(const QString& name, const QString& paramTypes,
-                                                    const QString& typeName, TfsCallMethod handler, bool readOnly) {
+                                                    const QString& typeName, TfsCallMethod handler, bool readOnly)
+{
     QStringList params;
     const QStringList types = paramTypes.split(u',', Qt::SkipEmptyParts);
     for (int i = 0; i < types.size(); ++i)
         params << QStringLiteral("p%1: %2").arg(i).arg(types[i].trimmed());
-    TfsMethodHelper* m =
-        AddMethod(QStringLiteral("function ") + name + u'(' + params.join(QStringLiteral("; ")) + QStringLiteral("): ") + typeName,
-                  std::move(handler));
+    TfsMethodHelper* m = AddMethod(QStringLiteral("function ") + name + u'(' + params.join(QStringLiteral("; "))
+                                       + QStringLiteral("): ") + typeName,
+                                   std::move(handler));
     m->IndexProperty = true;
     m->IsReadOnly = readOnly;
     return m;
 }
 
 TfsMethodHelper* TfsClassVariable::AddDefaultProperty(const QString& name, const QString& paramTypes,
-                                                      const QString& typeName, TfsCallMethod handler, bool readOnly) {
+                                                      const QString& typeName, TfsCallMethod handler, bool readOnly)
+{
     TfsMethodHelper* m = AddIndexProperty(name, paramTypes, typeName, std::move(handler), readOnly);
     DefProperty = m;
     return m;
 }
 
-TfsEventHelper* TfsClassVariable::AddEvent(const QString& name, TfsEventBinder binder) {
+TfsEventHelper* TfsClassVariable::AddEvent(const QString& name, TfsEventBinder binder)
+{
     auto e = std::make_unique<TfsEventHelper>(name, std::move(binder));
     e->ParentRef = this;
     TfsEventHelper* r = e.get();
@@ -546,7 +601,8 @@ TfsEventHelper* TfsClassVariable::AddEvent(const QString& name, TfsEventBinder b
     return r;
 }
 
-void TfsClassVariable::AddPublished(const std::vector<TfsPublishedProperty>& properties) {
+void TfsClassVariable::AddPublished(const std::vector<TfsPublishedProperty>& properties)
+{
     for (const TfsPublishedProperty& pp : properties) {
         auto p = std::make_unique<TfsPropertyHelper>(pp.name, pp.type, pp.typeName);
         p->PublishedGet = pp.get;
@@ -557,7 +613,8 @@ void TfsClassVariable::AddPublished(const std::vector<TfsPublishedProperty>& pro
     }
 }
 
-TfsComponentHelper* TfsClassVariable::AddComponentMember(TComponent* component) {
+TfsComponentHelper* TfsClassVariable::AddComponentMember(TComponent* component)
+{
     auto c = std::make_unique<TfsComponentHelper>(component, component->className());
     c->ParentRef = this;
     TfsComponentHelper* r = c.get();
@@ -567,16 +624,20 @@ TfsComponentHelper* TfsClassVariable::AddComponentMember(TComponent* component) 
 
 // ---- the program ---------------------------------------------------------------------------------------
 
-TfsScript::TfsScript(TComponent* owner) : TComponent(owner), statements_(std::make_unique<TfsStatement>(this, QString(), QString())) {}
+TfsScript::TfsScript(TComponent* owner)
+    : TComponent(owner), statements_(std::make_unique<TfsStatement>(this, QString(), QString()))
+{}
 
-TfsScript::~TfsScript() {
+TfsScript::~TfsScript()
+{
     statements_.reset();
     bridges_.clear();
     items_.clear();
     modules_.clear();
 }
 
-const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const {
+const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const
+{
     if (pendingSorted_.empty())
         return sorted_;
     const auto byName = [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); };
@@ -586,14 +647,15 @@ const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const {
     std::stable_sort(pendingSorted_.begin(), pendingSorted_.end(), byName);
     std::vector<TfsCustomVariable*> merged;
     merged.reserve(sorted_.size() + pendingSorted_.size());
-    std::merge(pendingSorted_.begin(), pendingSorted_.end(), sorted_.begin(), sorted_.end(),
-               std::back_inserter(merged), byName);
+    std::merge(pendingSorted_.begin(), pendingSorted_.end(), sorted_.begin(), sorted_.end(), std::back_inserter(merged),
+               byName);
     sorted_ = std::move(merged);
     pendingSorted_.clear();
     return sorted_;
 }
 
-void TfsScript::index(TfsCustomVariable* item) {
+void TfsScript::index(TfsCustomVariable* item)
+{
     if (byName_.isEmpty() && few_.size() < kFewNames) {
         few_.push_back(item);
         return;
@@ -604,7 +666,8 @@ void TfsScript::index(TfsCustomVariable* item) {
     byName_.insert(item->UpperName(), item);
 }
 
-void TfsScript::rebuildIndex() {
+void TfsScript::rebuildIndex()
+{
     few_.clear();
     byName_.clear();
     sorted_.clear();
@@ -616,14 +679,16 @@ void TfsScript::rebuildIndex() {
     }
 }
 
-void TfsScript::Add(TfsCustomVariable* item) {
+void TfsScript::Add(TfsCustomVariable* item)
+{
     item->AddedBy = AddingModule;
     items_.emplace_back(item);
     index(item);
     pendingSorted_.push_back(item);
 }
 
-void TfsScript::AddAlias(TfsCustomVariable* item) {
+void TfsScript::AddAlias(TfsCustomVariable* item)
+{
     aliases_.push_back(item);
     index(item);
     pendingSorted_.push_back(item);
@@ -634,7 +699,8 @@ namespace {
 // Calls `lookUp` with the upper-case key of `name` (UpperCaseName's). An ASCII name is upper-cased into a
 // buffer on the stack that the key only refers to: looking a name up allocates nothing.
 template <typename LookUp>
-TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp) {
+TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp)
+{
     QVarLengthArray<QChar, 64> buffer(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
@@ -647,7 +713,8 @@ TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp) {
 
 } // namespace
 
-TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const {
+TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const
+{
     for (auto it = few_.rbegin(); it != few_.rend(); ++it)
         if ((*it)->UpperName() == upperName)
             return *it;
@@ -665,11 +732,13 @@ TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const {
     return supplier_(*self, upperName);
 }
 
-TfsCustomVariable* TfsScript::Find(const QString& name) const {
+TfsCustomVariable* TfsScript::Find(const QString& name) const
+{
     return withUpperKey(name, [this](const QString& key) { return lookUp(key); });
 }
 
-TfsCustomVariable* TfsScript::FindInChain(const QString& name) const {
+TfsCustomVariable* TfsScript::FindInChain(const QString& name) const
+{
     return withUpperKey(name, [this](const QString& key) -> TfsCustomVariable* {
         for (const TfsScript* p = this; p; p = p->parent_)
             if (TfsCustomVariable* v = p->lookUp(key))
@@ -678,44 +747,53 @@ TfsCustomVariable* TfsScript::FindInChain(const QString& name) const {
     });
 }
 
-TfsClassVariable* TfsScript::FindClass(const QString& name) const {
+TfsClassVariable* TfsScript::FindClass(const QString& name) const
+{
     TfsCustomVariable* v = FindInChain(name);
     return v && v->Kind() == TfsItemKind::Class ? static_cast<TfsClassVariable*>(v) : nullptr;
 }
 
-Variant TfsScript::variable(const QString& name) const {
+Variant TfsScript::variable(const QString& name) const
+{
     TfsCustomVariable* v = FindInChain(name);
     return v ? v->GetValue() : Variant::null();
 }
 
-void TfsScript::setVariable(const QString& name, const Variant& value) {
+void TfsScript::setVariable(const QString& name, const Variant& value)
+{
     if (TfsCustomVariable* v = FindInChain(name))
         v->SetValue(value);
     else
         AddVariable(name, QStringLiteral("Variant"), value);
 }
 
-TfsVarType TfsScript::TypeOf(const QString& typeName) const {
+TfsVarType TfsScript::TypeOf(const QString& typeName) const
+{
     if (TfsCustomVariable* v = FindInChain(typeName))
         return v->Typ;
     // The standard names, for programs whose chain lacks the built-in module (engine tests).
-    static const QHash<QString, TfsVarType> standard{
-        {QStringLiteral("INTEGER"), fvtInt},   {QStringLiteral("BOOLEAN"), fvtBool},
-        {QStringLiteral("EXTENDED"), fvtFloat}, {QStringLiteral("DOUBLE"), fvtFloat},
-        {QStringLiteral("CHAR"), fvtChar},     {QStringLiteral("STRING"), fvtString},
-        {QStringLiteral("VARIANT"), fvtVariant}, {QStringLiteral("ARRAY"), fvtArray},
-        {QStringLiteral("CONSTRUCTOR"), fvtConstructor}};
+    static const QHash<QString, TfsVarType> standard{{QStringLiteral("INTEGER"), fvtInt},
+                                                     {QStringLiteral("BOOLEAN"), fvtBool},
+                                                     {QStringLiteral("EXTENDED"), fvtFloat},
+                                                     {QStringLiteral("DOUBLE"), fvtFloat},
+                                                     {QStringLiteral("CHAR"), fvtChar},
+                                                     {QStringLiteral("STRING"), fvtString},
+                                                     {QStringLiteral("VARIANT"), fvtVariant},
+                                                     {QStringLiteral("ARRAY"), fvtArray},
+                                                     {QStringLiteral("CONSTRUCTOR"), fvtConstructor}};
     return standard.value(UpperCaseName(typeName), fvtClass);
 }
 
-void TfsScript::AddType(const QString& typeName, TfsVarType typ) {
+void TfsScript::AddType(const QString& typeName, TfsVarType typ)
+{
     if (FindInChain(typeName))
         return;
     Add(new TfsTypeVariable(typeName, typ, typeName));
 }
 
 TfsClassVariable* TfsScript::AddClass(const QString& className, const QString& ancestorName,
-                                      const std::vector<TfsPublishedProperty>& published) {
+                                      const std::vector<TfsPublishedProperty>& published)
+{
     if (FindInChain(className))
         return nullptr;
     auto* c = new TfsClassVariable(className, ancestorName, this);
@@ -726,7 +804,8 @@ TfsClassVariable* TfsScript::AddClass(const QString& className, const QString& a
     return c;
 }
 
-void TfsScript::AddConst(const QString& name, const QString& typeName, const Variant& value) {
+void TfsScript::AddConst(const QString& name, const QString& typeName, const Variant& value)
+{
     if (FindInChain(name))
         return;
     const TfsVarType typ = TypeOf(typeName);
@@ -736,7 +815,8 @@ void TfsScript::AddConst(const QString& name, const QString& typeName, const Var
     Add(v);
 }
 
-void TfsScript::AddVariable(const QString& name, const QString& typeName, const Variant& value) {
+void TfsScript::AddVariable(const QString& name, const QString& typeName, const Variant& value)
+{
     if (FindInChain(name))
         return;
     const TfsVarType typ = TypeOf(typeName);
@@ -746,11 +826,13 @@ void TfsScript::AddVariable(const QString& name, const QString& typeName, const 
     Add(v);
 }
 
-void TfsScript::AddObject(const QString& name, TObject* object) {
+void TfsScript::AddObject(const QString& name, TObject* object)
+{
     AddVariable(name, object ? object->className() : QStringLiteral("TObject"), Variant(object));
 }
 
-static void addEnumItems(TfsScript* s, const QString& typeName, const QString& names, bool set) {
+static void addEnumItems(TfsScript* s, const QString& typeName, const QString& names, bool set)
+{
     s->Add(new TfsVariable(typeName, fvtEnum, typeName));
     const QStringList list = names.split(u',');
     qint64 value = set ? 1 : 0;
@@ -763,16 +845,19 @@ static void addEnumItems(TfsScript* s, const QString& typeName, const QString& n
     }
 }
 
-void TfsScript::AddEnum(const QString& typeName, const QString& names) {
+void TfsScript::AddEnum(const QString& typeName, const QString& names)
+{
     addEnumItems(this, typeName, names, false);
 }
 
-void TfsScript::AddEnumSet(const QString& typeName, const QString& names) {
+void TfsScript::AddEnumSet(const QString& typeName, const QString& names)
+{
     addEnumItems(this, typeName, names, true);
 }
 
 TfsMethodHelper* TfsScript::AddMethod(const QString& syntax, TfsCallMethod handler, const QString& category,
-                                      const QString& description) {
+                                      const QString& description)
+{
     auto* m = new TfsMethodHelper(syntax, this);
     m->OnCall = std::move(handler);
     m->Category = category;
@@ -782,7 +867,8 @@ TfsMethodHelper* TfsScript::AddMethod(const QString& syntax, TfsCallMethod handl
 }
 
 TfsMethodHelper* TfsScript::AddMethodEx(const QString& syntax, TfsCallMethodEx handler, const QString& category,
-                                        const QString& description) {
+                                        const QString& description)
+{
     auto* m = new TfsMethodHelper(syntax, this);
     m->OnCallEx = std::move(handler);
     m->Category = category;
@@ -791,7 +877,8 @@ TfsMethodHelper* TfsScript::AddMethodEx(const QString& syntax, TfsCallMethodEx h
     return m;
 }
 
-void TfsScript::AddComponent(TComponent* component) {
+void TfsScript::AddComponent(TComponent* component)
+{
     if (!component)
         return;
     TfsClassVariable* cls = FindClass(component->className());
@@ -809,7 +896,8 @@ void TfsScript::AddComponent(TComponent* component) {
     AddObject(component->name(), component);
 }
 
-void TfsScript::RunLine(const QString& unitName, const QString& sourcePos) {
+void TfsScript::RunLine(const QString& unitName, const QString& sourcePos)
+{
     for (TfsScript* p = this; p; p = p->parent_)
         if (p->OnRunLine) {
             p->OnRunLine(this, unitName, sourcePos);
@@ -817,15 +905,18 @@ void TfsScript::RunLine(const QString& unitName, const QString& sourcePos) {
         }
 }
 
-void TfsScript::KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge) {
+void TfsScript::KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge)
+{
     bridges_.push_back(std::move(bridge));
 }
 
-void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module) {
+void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module)
+{
     modules_.push_back(std::move(module));
 }
 
-void TfsScript::Clear() {
+void TfsScript::Clear()
+{
     statements_ = std::make_unique<TfsStatement>(this, QString(), QString());
     bridges_.clear();
     std::vector<std::unique_ptr<TfsCustomVariable>> keep;
@@ -844,7 +935,8 @@ void TfsScript::Clear() {
     Flags = 0;
 }
 
-ScriptError fsCurrentExceptionAsScriptError() {
+ScriptError fsCurrentExceptionAsScriptError()
+{
     try {
         throw;
     } catch (const ScriptError& e) {
@@ -858,7 +950,8 @@ ScriptError fsCurrentExceptionAsScriptError() {
     }
 }
 
-void TfsScript::Execute() {
+void TfsScript::Execute()
+{
     bool notify = false;
     for (TfsScript* p = this; p; p = p->parent_)
         if (p->OnRunLine)
@@ -873,7 +966,8 @@ void TfsScript::Execute() {
         TfsScript* s;
         TfsInterpreter& in;
         bool old;
-        ~Restore() {
+        ~Restore()
+        {
             s->IsRunning = false;
             s->Flags = 0;
             in.LineNotify = old;
@@ -901,7 +995,8 @@ void TfsScript::Execute() {
     }
 }
 
-bool TfsScript::Run() {
+bool TfsScript::Run()
+{
     if (!Compile())
         return false;
     Execute();
@@ -917,17 +1012,20 @@ struct ModuleEntry {
     TfsModuleFactory factory;
 };
 
-std::vector<ModuleEntry>& moduleList() {
+std::vector<ModuleEntry>& moduleList()
+{
     static std::vector<ModuleEntry> list;
     return list;
 }
 
-TfsScript*& globalUnit() {
+TfsScript*& globalUnit()
+{
     static TfsScript* unit = nullptr;
     return unit;
 }
 
-void instantiate(TfsScript* unit, const TfsModuleFactory& factory) {
+void instantiate(TfsScript* unit, const TfsModuleFactory& factory)
+{
     unit->AddingModule = &g_moduleMarker;
     try {
         unit->AddModule(factory(unit));
@@ -940,7 +1038,8 @@ void instantiate(TfsScript* unit, const TfsModuleFactory& factory) {
 
 } // namespace
 
-void fsRegisterModule(const QString& name, TfsModuleFactory factory) {
+void fsRegisterModule(const QString& name, TfsModuleFactory factory)
+{
     for (const ModuleEntry& e : moduleList())
         if (e.name == name)
             return;
@@ -949,10 +1048,11 @@ void fsRegisterModule(const QString& name, TfsModuleFactory factory) {
         instantiate(unit, factory);
 }
 
-TfsScript* fsGlobalUnit() {
+TfsScript* fsGlobalUnit()
+{
     TfsScript*& unit = globalUnit();
     if (!unit) {
-        unit = new TfsScript;   // lives until the process ends
+        unit = new TfsScript; // lives until the process ends
         for (const ModuleEntry& e : moduleList())
             instantiate(unit, e.factory);
     }

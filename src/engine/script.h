@@ -43,7 +43,18 @@
 
 namespace ormivex {
 
-enum TfsVarType { fvtInt, fvtBool, fvtFloat, fvtChar, fvtString, fvtClass, fvtArray, fvtVariant, fvtEnum, fvtConstructor };
+enum TfsVarType {
+    fvtInt,
+    fvtBool,
+    fvtFloat,
+    fvtChar,
+    fvtString,
+    fvtClass,
+    fvtArray,
+    fvtVariant,
+    fvtEnum,
+    fvtConstructor
+};
 
 // "Integer", "Boolean", "Extended", "Char", "String", the class or enumeration name, "Array", "Variant".
 QString fsTypeToString(TfsVarType typ, const QString& typeName);
@@ -59,8 +70,8 @@ class TfsBuilder;
 class TfsExprNode;
 
 using TfsCallArgs = std::span<Variant>;
-using TfsCallMethod = std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& methodName,
-                                            TfsCallArgs args)>;
+using TfsCallMethod =
+    std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& methodName, TfsCallArgs args)>;
 // The module form of a call handler: it receives the method helper; helper.Params(i)->Value are the
 // arguments (by-reference ones written back after the call).
 using TfsCallMethodEx = std::function<Variant(TObject* instance, TfsClassVariable* classVar, const QString& methodName,
@@ -77,8 +88,20 @@ using TfsEventBinder = std::function<void(TObject* instance, TfsCustomEvent* bri
 
 // What an item is, for the builder and the executable nodes (no dynamic_cast on the run path).
 enum class TfsItemKind {
-    Variable, StringVariable, Type, Param, Proc, Class, Method, Property, Event, Component, ArrayHelper,
-    StringHelper, OLE, Other
+    Variable,
+    StringVariable,
+    Type,
+    Param,
+    Proc,
+    Class,
+    Method,
+    Property,
+    Event,
+    Component,
+    ArrayHelper,
+    StringHelper,
+    OLE,
+    Other
 };
 
 class TfsRTTIModule;
@@ -98,12 +121,12 @@ public:
 
     TfsVarType Typ;
     QString TypeName;
-    Variant Value;                         // the stored value; a new item's value is null
+    Variant Value; // the stored value; a new item's value is null
     bool IsReadOnly = false;
     bool IsMacro = false;
-    TfsCustomVariable* RefItem = nullptr;  // Result of a function; array helper of an array variable
-    TfsRTTIModule* AddedBy = nullptr;      // the library module that registered it
-    QString SourcePos, SourceUnit;         // where it was declared
+    TfsCustomVariable* RefItem = nullptr; // Result of a function; array helper of an array variable
+    TfsRTTIModule* AddedBy = nullptr;     // the library module that registered it
+    QString SourcePos, SourceUnit;        // where it was declared
     TfsGetVariableValueEvent OnGetVarValue;
 
     // The parameters (callable items).
@@ -119,7 +142,8 @@ public:
     QString TypeText() const { return fsTypeToString(Typ, TypeName); }
 
 protected:
-    void SetName(const QString& name) {
+    void SetName(const QString& name)
+    {
         name_ = name;
         upperName_ = UpperCaseName(name);
     }
@@ -157,7 +181,7 @@ public:
     TfsParamItem(const QString& name, TfsVarType typ, const QString& typeName, bool isOptional, bool isVarParam);
     bool IsOptional;
     bool IsVarParam;
-    Variant DefValue;   // null when the parameter has no default
+    Variant DefValue; // null when the parameter has no default
 };
 
 // A script procedure or function, with its own local program whose parent is the declaring program.
@@ -175,7 +199,7 @@ public:
     Variant Call(std::span<Variant> args);
 
     // The executable part (engine internals).
-    Variant Invoke();   // runs the body with the parameters already set; saves locals when recursive
+    Variant Invoke(); // runs the body with the parameters already set; saves locals when recursive
     // A call from compiled code: one argument expression per parameter (defaults already filled in by the
     // builder, at most 8), no by-reference parameter. The values are evaluated in order onto this stack,
     // then moved into the parameters.
@@ -196,7 +220,7 @@ private:
 class TfsCustomHelper : public TfsCustomVariable {
 public:
     TfsCustomHelper(const QString& name, TfsVarType typ, const QString& typeName);
-    TfsClassVariable* ParentRef = nullptr;   // the class it belongs to (null for plain functions)
+    TfsClassVariable* ParentRef = nullptr; // the class it belongs to (null for plain functions)
     TfsScript* Program = nullptr;
 
     // Set by a module whose handlers take the instance as one C++ class (and cast it statically): tells
@@ -204,7 +228,8 @@ public:
     // class typecast" before the handler runs; the class of the last object accepted is remembered, so a
     // loop over objects of one class tests only that.
     bool (*InstanceCheck)(const TObject*) = nullptr;
-    void CheckInstance(TObject* instance) {
+    void CheckInstance(TObject* instance)
+    {
         if (InstanceCheck && !(instance && &typeid(*instance) == accepted_)) [[unlikely]]
             checkInstanceSlow(instance);
     }
@@ -216,18 +241,18 @@ private:
 
 class TfsMethodHelper : public TfsCustomHelper {
 public:
-    TfsMethodHelper(const QString& syntax, TfsScript* script);   // parses the declaration string
+    TfsMethodHelper(const QString& syntax, TfsScript* script); // parses the declaration string
     TfsCallMethod OnCall;
     TfsCallMethodEx OnCallEx;
     QString Category, Description;
-    bool IndexProperty = false;   // an indexed property: read is NAME.GET, write NAME.SET
+    bool IndexProperty = false; // an indexed property: read is NAME.GET, write NAME.SET
     bool IsConstructor = false;
 
     // Calls the handler with `args` (one per parameter); the value of the call.
     Variant Call(TObject* instance, std::span<Variant> args, bool set = false);
 
 private:
-    QString getName_, setName_;   // NAME.GET / NAME.SET of an indexed property, made at its first call
+    QString getName_, setName_; // NAME.GET / NAME.SET of an indexed property, made at its first call
 };
 
 class TfsPropertyHelper : public TfsCustomHelper {
@@ -262,8 +287,10 @@ public:
 class TfsCustomEvent {
 public:
     TfsCustomEvent(TObject* instance, TfsProcVariable* handler)
-        : Instance(instance), Handler(handler), instanceRef_(instance) {}
-    virtual ~TfsCustomEvent() {
+        : Instance(instance), Handler(handler), instanceRef_(instance)
+    {}
+    virtual ~TfsCustomEvent()
+    {
         if (Unbind)
             if (TObject* o = instanceRef_.get())
                 Unbind(o, nullptr);
@@ -272,19 +299,19 @@ public:
     void CallHandler(std::span<Variant> args) { Handler->Call(args); }
     TObject* Instance;
     TfsProcVariable* Handler;
-    TfsEventBinder Unbind;   // set by the engine: clears the event when the bridge goes
+    TfsEventBinder Unbind; // set by the engine: clears the event when the bridge goes
 
 private:
-    ObjectRef instanceRef_;   // tells whether the object still lives
+    ObjectRef instanceRef_; // tells whether the object still lives
 };
 
 // One published property of an exposed C++ class: turned into a member when the class is registered.
 struct TfsPublishedProperty {
     QString name;
     TfsVarType type;
-    QString typeName;   // class or enumeration name for fvtClass / fvtEnum
+    QString typeName; // class or enumeration name for fvtClass / fvtEnum
     std::function<Variant(TObject*)> get;
-    std::function<void(TObject*, const Variant&)> set;   // empty: read-only
+    std::function<void(TObject*, const Variant&)> set; // empty: read-only
 };
 
 // A class known to scripts, with its members in order.
@@ -344,8 +371,8 @@ public:
     QString SyntaxType = QStringLiteral("PascalScript");
     TfsScript* Parent() const { return parent_; }
     void SetParent(TfsScript* parent) { parent_ = parent; }
-    QStringList IncludePath{QString()};   // one empty entry: the name as given
-    QString ScriptFolder;                  // the folder of the script's file: its units are looked for there first
+    QStringList IncludePath{QString()}; // one empty entry: the name as given
+    QString ScriptFolder;               // the folder of the script's file: its units are looked for there first
 
     // --- events ----------------------------------------------------------------------------------
     TfsGetUnitEvent OnGetUnit;
@@ -421,7 +448,7 @@ public:
     bool IsRunning = false;
     bool IsMainProgram = false;
     TfsScript* ProgRunning = nullptr;
-    TfsRTTIModule* AddingModule = nullptr;   // set while a module registers
+    TfsRTTIModule* AddingModule = nullptr; // set while a module registers
     // Calls OnRunLine of the nearest program of the chain that has one.
     void RunLine(const QString& unitName, const QString& sourcePos);
     // Keeps an event bridge until Clear.

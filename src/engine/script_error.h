@@ -16,7 +16,8 @@ namespace ormivex {
 class ScriptError : public std::exception {
 public:
     explicit ScriptError(QString message, QString className = QStringLiteral("Exception"))
-        : message_(std::move(message)), className_(std::move(className)), bytes_(message_.toUtf8()) {}
+        : message_(std::move(message)), className_(std::move(className)), bytes_(message_.toUtf8())
+    {}
 
     const QString& message() const { return message_; }
     const QString& className() const { return className_; }
@@ -41,18 +42,23 @@ struct TfsWarning {
     QString Pos, Unit, Msg;
 };
 // Faults that several classes share raise one class with one text, whichever class found them.
-inline ScriptError listIndexError(qint64 index) {
+inline ScriptError listIndexError(qint64 index)
+{
     return ScriptError(QStringLiteral("List index (%1) out of bounds").arg(index), QStringLiteral("EListError"));
 }
-inline ScriptError fileOpenError(const QString& fileName, const QString& reason) {
-    return ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, reason), QStringLiteral("EFOpenError"));
+inline ScriptError fileOpenError(const QString& fileName, const QString& reason)
+{
+    return ScriptError(QStringLiteral("Unable to open file \"%1\": %2").arg(fileName, reason),
+                       QStringLiteral("EFOpenError"));
 }
-inline ScriptError fileCreateError(const QString& fileName, const QString& reason) {
+inline ScriptError fileCreateError(const QString& fileName, const QString& reason)
+{
     return ScriptError(QStringLiteral("Unable to create file \"%1\": %2").arg(fileName, reason),
                        QStringLiteral("EFCreateError"));
 }
 // An empty file name fails before the file system is asked (which would also print a warning).
-inline void requireFileName(const QString& fileName, bool create) {
+inline void requireFileName(const QString& fileName, bool create)
+{
     if (fileName.isEmpty()) {
         const QString reason = QStringLiteral("No file name specified");
         throw create ? fileCreateError(fileName, reason) : fileOpenError(fileName, reason);

@@ -14,10 +14,11 @@ constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequeste
 
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
 // this pass and is cleared.
-inline bool runLoopBody(TfsStatement& loop) {
+inline bool runLoopBody(TfsStatement& loop)
+{
     if (auto hook = fsRunningInterpreter().LoopPassHook) [[unlikely]]
         hook();
-    fsCheckStop();   // a loop with an empty body runs no statement
+    fsCheckStop(); // a loop with an empty body runs no statement
     loop.RunItems();
     int& flags = loop.Prog->Flags;
     if (flags) {
@@ -30,22 +31,22 @@ inline bool runLoopBody(TfsStatement& loop) {
 
 // Stores a value into a plain variable as its SetValue would, without the virtual call for the common
 // kinds.
-inline void storeVar(TfsCustomVariable* var, Variant&& v) {
+inline void storeVar(TfsCustomVariable* var, Variant&& v)
+{
     if (var->Kind() == TfsItemKind::Variable) {
         switch (var->Typ) {
         case fvtInt:
-            if (v.kind() == VarKind::Integer) { var->Value = std::move(v); return; }
+            if (v.kind() == VarKind::Integer) {
+                var->Value = std::move(v);
+                return;
+            }
             var->Value.setInt(v.toInt());
             return;
-        case fvtFloat:
-            var->Value.setDouble(v.toDouble());
-            return;
+        case fvtFloat: var->Value.setDouble(v.toDouble()); return;
         case fvtVariant:
         case fvtClass:
         case fvtArray:
-        case fvtEnum:
-            var->Value = std::move(v);
-            return;
+        case fvtEnum: var->Value = std::move(v); return;
         default: break;
         }
     } else if (var->Kind() == TfsItemKind::Param) {
@@ -58,7 +59,8 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v) {
 } // namespace
 
 // Integer and Extended variables take their value through the typed entry points.
-void TfsAssignmentStmt::runTyped() {
+void TfsAssignmentStmt::runTyped()
+{
     Variant v;
     bool slow = false;
     if (typed_ == kTypedInt) {
@@ -77,7 +79,8 @@ void TfsAssignmentStmt::runTyped() {
     storeVar(targetVar, std::move(v));
 }
 
-void TfsAssignmentStmt::Run() {
+void TfsAssignmentStmt::Run()
+{
     Notify();
     if (targetVar) {
         if (typed_ == kTypedUnknown) [[unlikely]] {
@@ -98,7 +101,8 @@ void TfsAssignmentStmt::Run() {
     }
 }
 
-void TfsCompoundAssignStmt::Run() {
+void TfsCompoundAssignStmt::Run()
+{
     Notify();
     // The target is read before the value: a value that calls a procedure may change the target, and
     // the operation takes the target as it was.
@@ -106,24 +110,29 @@ void TfsCompoundAssignStmt::Run() {
         Variant before = targetVar ? targetVar->Value : target->Eval();
         Variant r = value->Eval();
         if (targetVar)
-            targetVar->Value = std::move(before);   // unchanged: the same record again, so appends stay in place
+            targetVar->Value = std::move(before); // unchanged: the same record again, so appends stay in place
         else
             return writeTarget(before, r);
         return combine(r);
     }
-    const Variant r = *valueRef;   // a copy: the value may be the target itself (x := x + x)
+    const Variant r = *valueRef; // a copy: the value may be the target itself (x := x + x)
     combine(r);
 }
 
-void TfsCompoundAssignStmt::writeTarget(const Variant& cur, const Variant& r) {
+void TfsCompoundAssignStmt::writeTarget(const Variant& cur, const Variant& r)
+{
     if (op == '&')
         target->Write(cur.isString() ? Variant(cur.rawString() + r.toString()) : varAdd(cur, r));
     else
-        target->Write(op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r));
+        target->Write(op == '+'   ? varAdd(cur, r)
+                      : op == '-' ? varSub(cur, r)
+                      : op == '*' ? varMul(cur, r)
+                                  : varDiv(cur, r));
 }
 
-void TfsCompoundAssignStmt::combine(const Variant& r) {
-    if (op == '&') {   // BasicScript's `x = x & y`: text concatenation when x holds text
+void TfsCompoundAssignStmt::combine(const Variant& r)
+{
+    if (op == '&') { // BasicScript's `x = x & y`: text concatenation when x holds text
         if (targetVar) {
             Variant& cur = targetVar->Value;
             if (cur.isString() && targetVar->Typ != fvtInt && targetVar->Typ != fvtFloat && targetVar->Typ != fvtBool) {
@@ -138,8 +147,8 @@ void TfsCompoundAssignStmt::combine(const Variant& r) {
     }
     if (targetVar) {
         Variant& cur = targetVar->Value;
-        const bool intTarget = targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant ||
-                               targetVar->Kind() == TfsItemKind::Param;
+        const bool intTarget =
+            targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant || targetVar->Kind() == TfsItemKind::Param;
         if (intTarget && cur.kind() == VarKind::Integer && r.kind() == VarKind::Integer && op != '/') {
             const qint64 x = cur.rawInt(), y = r.rawInt();
             qint64 s;
@@ -147,25 +156,30 @@ void TfsCompoundAssignStmt::combine(const Variant& r) {
                 cur.setInt(int(s));
                 return;
             }
-        } else if (op == '+' && cur.isString() && r.isString() && targetVar->Typ != fvtInt &&
-                   targetVar->Typ != fvtFloat && targetVar->Typ != fvtBool) {
+        } else if (op == '+' && cur.isString() && r.isString() && targetVar->Typ != fvtInt && targetVar->Typ != fvtFloat
+                   && targetVar->Typ != fvtBool) {
             cur.appendString(r.rawString());
             return;
-        } else if (cur.kind() == VarKind::Double && (r.kind() == VarKind::Double || r.kind() == VarKind::Integer) &&
-                   op != '/') {
+        } else if (cur.kind() == VarKind::Double && (r.kind() == VarKind::Double || r.kind() == VarKind::Integer)
+                   && op != '/') {
             const double y = r.toDouble();
-            cur.setDouble(op == '+' ? rules::floatAdd(cur.rawDouble(), y) : op == '-' ? rules::floatSub(cur.rawDouble(), y)
-                                    : rules::floatMul(cur.rawDouble(), y));
+            cur.setDouble(op == '+'   ? rules::floatAdd(cur.rawDouble(), y)
+                          : op == '-' ? rules::floatSub(cur.rawDouble(), y)
+                                      : rules::floatMul(cur.rawDouble(), y));
             return;
         }
-        Variant res = op == '+' ? varAdd(cur, r) : op == '-' ? varSub(cur, r) : op == '*' ? varMul(cur, r) : varDiv(cur, r);
+        Variant res = op == '+'   ? varAdd(cur, r)
+                      : op == '-' ? varSub(cur, r)
+                      : op == '*' ? varMul(cur, r)
+                                  : varDiv(cur, r);
         storeVar(targetVar, std::move(res));
         return;
     }
     writeTarget(target->Eval(), r);
 }
 
-void TfsAppendStmt::Run() {
+void TfsAppendStmt::Run()
+{
     Notify();
     Variant& cur = targetVar->Value;
     constexpr size_t kMaxPieces = 8;
@@ -202,7 +216,7 @@ void TfsAppendStmt::Run() {
         texts[i] = std::move(p);
     }
     if (cur.sharesText(start)) {
-        start = Variant();   // x's text is no longer shared with us: it grows in place
+        start = Variant(); // x's text is no longer shared with us: it grows in place
         for (size_t i = 0; i < n; ++i)
             cur.appendString(texts[i].rawString());
         return;
@@ -212,7 +226,8 @@ void TfsAppendStmt::Run() {
     storeVar(targetVar, std::move(start));
 }
 
-void TfsCallStmt::Run() {
+void TfsCallStmt::Run()
+{
     Notify();
     if (!modificator) {
         designator->Eval();
@@ -229,7 +244,8 @@ void TfsCallStmt::Run() {
     designator->Write(modificator == '+' ? varAdd(cur, Variant(1)) : varSub(cur, Variant(1)));
 }
 
-void TfsIfStmt::Run() {
+void TfsIfStmt::Run()
+{
     TfsIfStmt* s = this;
     try {
         for (;;) {
@@ -255,19 +271,21 @@ void TfsIfStmt::Run() {
     }
 }
 
-TfsIfStmt::~TfsIfStmt() {
+TfsIfStmt::~TfsIfStmt()
+{
     std::unique_ptr<TfsStatement> list = std::move(elseList);
     for (TfsIfStmt* next = chained; list && next;) {
         std::unique_ptr<TfsStatement> after = std::move(next->elseList);
         TfsIfStmt* following = next->chained;
         next->chained = nullptr;
-        list.reset();   // frees `next`, whose else list is taken
+        list.reset(); // frees `next`, whose else list is taken
         list = std::move(after);
         next = following;
     }
 }
 
-void TfsCaseStmt::Run() {
+void TfsCaseStmt::Run()
+{
     const Variant v = selector->Eval();
     Notify();
     for (auto& s : selectors)
@@ -279,7 +297,8 @@ void TfsCaseStmt::Run() {
         elseList->Run();
 }
 
-void TfsRepeatStmt::Run() {
+void TfsRepeatStmt::Run()
+{
     Notify();
     for (;;) {
         if (!runLoopBody(*this))
@@ -291,7 +310,8 @@ void TfsRepeatStmt::Run() {
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
-void TfsWhileStmt::Run() {
+void TfsWhileStmt::Run()
+{
     Notify();
     while (condition->EvalBool()) {
         if (!runLoopBody(*this))
@@ -300,7 +320,8 @@ void TfsWhileStmt::Run() {
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
-void TfsForStmt::Run() {
+void TfsForStmt::Run()
+{
     const qint64 s = start->Eval().toInt();
     const qint64 e = end->Eval().toInt();
     Notify();
@@ -321,7 +342,8 @@ void TfsForStmt::Run() {
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
-void TfsVbForStmt::Run() {
+void TfsVbForStmt::Run()
+{
     Variant cur = start->Eval();
     const Variant e = end->Eval();
     const Variant st = step ? step->Eval() : Variant(1);
@@ -349,7 +371,8 @@ void TfsVbForStmt::Run() {
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
-void TfsCppForStmt::Run() {
+void TfsCppForStmt::Run()
+{
     Notify();
     if (init)
         init->Run();
@@ -366,7 +389,8 @@ void TfsCppForStmt::Run() {
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
-void TfsCppForStmt::runCounting() {
+void TfsCppForStmt::runCounting()
+{
     Variant& i = counter->Value;
     for (;;) {
         bool go;
@@ -390,7 +414,8 @@ void TfsCppForStmt::runCounting() {
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
-void TfsTryStmt::Run() {
+void TfsTryStmt::Run()
+{
     Notify();
     if (isExcept) {
         try {
@@ -425,7 +450,8 @@ void TfsTryStmt::Run() {
     runFinally();
 }
 
-void TfsWithStmt::Run() {
+void TfsWithStmt::Run()
+{
     hidden->Value = designator->Eval();
 }
 
@@ -433,7 +459,8 @@ void TfsWithStmt::Run() {
 
 TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent,
                                  bool isFunc)
-    : TfsCustomVariable(name, typ, typeName), isFunc_(isFunc), program_(std::make_unique<TfsScript>()) {
+    : TfsCustomVariable(name, typ, typeName), isFunc_(isFunc), program_(std::make_unique<TfsScript>())
+{
     kind_ = TfsItemKind::Proc;
     IsReadOnly = true;
     program_->SetParent(parent);
@@ -441,7 +468,8 @@ TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QStr
 
 TfsProcVariable::~TfsProcVariable() = default;
 
-static Variant resultOf(TfsCustomVariable* result) {
+static Variant resultOf(TfsCustomVariable* result)
+{
     const Variant& v = result->Value;
     if (!v.isEmpty())
         return v;
@@ -460,7 +488,8 @@ static Variant resultOf(TfsCustomVariable* result) {
 // exception) the caller's values move back.
 class TfsProcVariable::Activation {
 public:
-    explicit Activation(TfsProcVariable* proc) : proc_(proc), in_(fsInterpreter()), outer_(proc->Executing) {
+    explicit Activation(TfsProcVariable* proc) : proc_(proc), in_(fsInterpreter()), outer_(proc->Executing)
+    {
         if (in_.CallDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
             throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
         if (outer_) {
@@ -478,7 +507,8 @@ public:
         if (proc->isFunc_ && proc->RefItem)
             proc->RefItem->Value = Variant();
     }
-    ~Activation() {
+    ~Activation()
+    {
         proc_->program_->Flags = 0;
         proc_->Executing = outer_;
         --in_.CallDepth;
@@ -495,9 +525,10 @@ public:
     Activation& operator=(const Activation&) = delete;
 
     // Runs the body. Break and continue outside a loop stop the procedure's lists only.
-    Variant run() {
+    Variant run()
+    {
         proc_->program_->Flags = 0;
-        proc_->program_->Statements()->RunItems();   // the body is a plain list
+        proc_->program_->Statements()->RunItems(); // the body is a plain list
         if (!proc_->isFunc_ || !proc_->RefItem)
             return Variant::null();
         // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
@@ -512,7 +543,8 @@ private:
     bool outer_;
 };
 
-Variant TfsProcVariable::Call(std::span<Variant> args) {
+Variant TfsProcVariable::Call(std::span<Variant> args)
+{
     const int n = std::min<int>(Count(), int(args.size()));
     Activation a(this);
     for (int i = 0; i < n; ++i)
@@ -526,7 +558,8 @@ Variant TfsProcVariable::Call(std::span<Variant> args) {
     return r;
 }
 
-Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args) {
+Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args)
+{
     const size_t n = args.size();
     alignas(Variant) unsigned char raw[8 * sizeof(Variant)];
     Variant* values = reinterpret_cast<Variant*>(raw);
@@ -535,7 +568,8 @@ Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args) {
     struct Drop {
         Variant* values;
         size_t& i;
-        ~Drop() {
+        ~Drop()
+        {
             while (i > 0)
                 values[--i].~Variant();
         }
@@ -548,11 +582,13 @@ Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args) {
     return a.run();
 }
 
-Variant TfsProcVariable::Invoke() {
+Variant TfsProcVariable::Invoke()
+{
     return Call({});
 }
 
-void TfsRaiseStmt::Run() {
+void TfsRaiseStmt::Run()
+{
     Notify();
     if (!value) {
         if (std::current_exception())
@@ -568,13 +604,14 @@ void TfsRaiseStmt::Run() {
     throw ScriptError(v.toText());
 }
 
-void TfsExceptOnStmt::Run() {
+void TfsExceptOnStmt::Run()
+{
     const ScriptError error = fsCurrentExceptionAsScriptError();
     // Which class the error answers as: its own when the program knows it, else Exception.
     TfsClassVariable* errorClass = Prog->FindClass(error.className());
     auto matches = [&](const QString& handlerClass) {
-        if (handlerClass.compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0 ||
-            handlerClass.compare(error.className(), Qt::CaseInsensitive) == 0)
+        if (handlerClass.compare(QLatin1String("Exception"), Qt::CaseInsensitive) == 0
+            || handlerClass.compare(error.className(), Qt::CaseInsensitive) == 0)
             return true;
         return errorClass && errorClass->InheritsFrom(handlerClass);
     };
@@ -586,17 +623,18 @@ void TfsExceptOnStmt::Run() {
             return;
         }
         // The handler may free E or raise it again: the object goes at the end unless it went already.
-        const ObjectRef object(new TScriptException(
-            errorClass && errorClass->InheritsFrom(QStringLiteral("Exception")) ? errorClass->Name()
-                                                                                 : QStringLiteral("Exception"),
-            error.message()));
+        const ObjectRef object(new TScriptException(errorClass && errorClass->InheritsFrom(QStringLiteral("Exception"))
+                                                        ? errorClass->Name()
+                                                        : QStringLiteral("Exception"),
+                                                    error.message()));
         const Variant saved = h.var->Value;
         h.var->Value = Variant(object.get());
         struct Restore {
             TfsCustomVariable* var;
             const Variant& saved;
             const ObjectRef& object;
-            ~Restore() {
+            ~Restore()
+            {
                 var->Value = saved;
                 delete object.get();
             }

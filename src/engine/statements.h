@@ -12,26 +12,27 @@ class TfsAssignmentStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     void Run() override;
-    TfsExprPtr target;   // a writable designator
+    TfsExprPtr target; // a writable designator
     TfsExprPtr value;
-    TfsCustomVariable* targetVar = nullptr;   // plain variable target (no hook on writes)
+    TfsCustomVariable* targetVar = nullptr; // plain variable target (no hook on writes)
 
 private:
     void runTyped();
     enum : unsigned char { kTypedUnknown, kUntyped, kTypedInt, kTypedFloat };
-    unsigned char typed_ = kTypedUnknown;   // how a plain variable target takes the value (found at the first run)
+    unsigned char typed_ = kTypedUnknown; // how a plain variable target takes the value (found at the first run)
 };
 
 // target op= value: + - * / with variant rules; in place for integers, floats and string appends.
 class TfsCompoundAssignStmt : public TfsStatement {
 public:
     TfsCompoundAssignStmt(TfsScript* prog, const QString& pos, const QString& unit, char op)
-        : TfsStatement(prog, pos, unit), op(op) {}
+        : TfsStatement(prog, pos, unit), op(op)
+    {}
     void Run() override;
     char op;
     TfsExprPtr target;
     TfsExprPtr value;
-    const Variant* valueRef = nullptr;   // the value read in place (a constant or plain variable)
+    const Variant* valueRef = nullptr; // the value read in place (a constant or plain variable)
     TfsCustomVariable* targetVar = nullptr;
 
 private:
@@ -46,8 +47,8 @@ public:
     using TfsStatement::TfsStatement;
     void Run() override;
     TfsExprPtr target;
-    TfsExprPtr value;                       // the whole expression
-    std::vector<TfsAppendPiece> pieces;     // its operands after x, owned by `value`
+    TfsExprPtr value;                   // the whole expression
+    std::vector<TfsAppendPiece> pieces; // its operands after x, owned by `value`
     TfsCustomVariable* targetVar = nullptr;
 };
 
@@ -56,8 +57,8 @@ public:
     using TfsStatement::TfsStatement;
     void Run() override;
     TfsExprPtr designator;
-    char modificator = 0;   // 0, '+' or '-'
-    TfsCustomVariable* var = nullptr;   // x++ / x-- on a plain variable without a value hook
+    char modificator = 0;             // 0, '+' or '-'
+    TfsCustomVariable* var = nullptr; // x++ / x-- on a plain variable without a value hook
 };
 
 // An else-if chain runs and is freed in a loop: `chained` is the `if` that is the whole else list.
@@ -158,7 +159,8 @@ public:
 class TfsExitStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
-    void Run() override {
+    void Run() override
+    {
         Notify();
         Prog->Flags |= TfsScript::ExitRequested;
     }
@@ -178,7 +180,7 @@ class TfsRaiseStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;
     void Run() override;
-    TfsExprPtr value;   // null: raise again
+    TfsExprPtr value; // null: raise again
 };
 
 // An except part of `on E: EClass do ...` handlers: the first handler whose class is the handled error's
@@ -190,7 +192,7 @@ public:
     void Run() override;
     struct Handler {
         QString className;
-        TfsCustomVariable* var = nullptr;   // E (owned by the program), or null for `on EClass do`
+        TfsCustomVariable* var = nullptr; // E (owned by the program), or null for `on EClass do`
         std::unique_ptr<TfsStatement> body;
     };
     std::vector<Handler> handlers;

@@ -36,12 +36,9 @@ QString decodeBytes(const QByteArray& bytes, ListEncoding& encoding)
         }
     }
     switch (encoding) {
-    case ListEncoding::Utf16LE:
-        return decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(le ? 2 : 0));
-    case ListEncoding::Utf16BE:
-        return decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(be ? 2 : 0));
-    default:
-        return decode(QStringConverter::Utf8, QByteArrayView(bytes).sliced(utf8Bom ? 3 : 0));
+    case ListEncoding::Utf16LE: return decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(le ? 2 : 0));
+    case ListEncoding::Utf16BE: return decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(be ? 2 : 0));
+    default: return decode(QStringConverter::Utf8, QByteArrayView(bytes).sliced(utf8Bom ? 3 : 0));
     }
 }
 
@@ -338,10 +335,8 @@ QByteArray TStrings::toBytes(ListEncoding encoding) const
         QStringEncoder e(QStringConverter::Utf16BE);
         return QByteArray("\xFE\xFF", 2) + QByteArray(e(all));
     }
-    case ListEncoding::Utf8Bom:
-        return QByteArray("\xEF\xBB\xBF") + all.toUtf8();
-    default:
-        return all.toUtf8();
+    case ListEncoding::Utf8Bom: return QByteArray("\xEF\xBB\xBF") + all.toUtf8();
+    default: return all.toUtf8();
     }
 }
 

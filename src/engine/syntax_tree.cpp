@@ -13,28 +13,59 @@ namespace ormivex {
 SyntaxKind SyntaxKindOf(const QString& name)
 {
     static const QHash<QString, SyntaxKind> kinds = {
-        {"program", SyntaxKind::Program}, {"uses", SyntaxKind::Uses}, {"const", SyntaxKind::Const},
-        {"var", SyntaxKind::Var}, {"array", SyntaxKind::Array}, {"dim", SyntaxKind::Dim},
-        {"init", SyntaxKind::Init}, {"expr", SyntaxKind::Expr}, {"set", SyntaxKind::Set},
-        {"new", SyntaxKind::New}, {"dsgn", SyntaxKind::Dsgn}, {"empty", SyntaxKind::Empty},
-        {"break", SyntaxKind::Break}, {"continue", SyntaxKind::Continue}, {"exit", SyntaxKind::Exit},
-        {"delete", SyntaxKind::Delete}, {"assignstmt", SyntaxKind::AssignStmt},
-        {"callstmt", SyntaxKind::CallStmt}, {"return", SyntaxKind::Return},
-        {"compoundstmt", SyntaxKind::CompoundStmt}, {"ifstmt", SyntaxKind::IfStmt},
-        {"thenstmt", SyntaxKind::ThenStmt}, {"elsestmt", SyntaxKind::ElseStmt},
-        {"casestmt", SyntaxKind::CaseStmt}, {"caseselector", SyntaxKind::CaseSelector},
-        {"repeatstmt", SyntaxKind::RepeatStmt}, {"whilestmt", SyntaxKind::WhileStmt},
-        {"forstmt", SyntaxKind::ForStmt}, {"vbforstmt", SyntaxKind::VbForStmt},
-        {"cppforstmt", SyntaxKind::CppForStmt}, {"trystmt", SyntaxKind::TryStmt},
-        {"finallystmt", SyntaxKind::FinallyStmt}, {"exceptstmt", SyntaxKind::ExceptStmt},
-        {"function", SyntaxKind::Function}, {"procedure", SyntaxKind::Procedure},
-        {"parameters", SyntaxKind::Parameters}, {"varparams", SyntaxKind::VarParams},
-        {"with", SyntaxKind::With}, {"types", SyntaxKind::Types}, {"file", SyntaxKind::File},
-        {"ident", SyntaxKind::Ident}, {"type", SyntaxKind::Type}, {"name", SyntaxKind::Name},
-        {"op", SyntaxKind::Op}, {"number", SyntaxKind::Number}, {"string", SyntaxKind::String},
-        {"range", SyntaxKind::Range}, {"node", SyntaxKind::Node}, {"addr", SyntaxKind::Addr},
-        {"modificator", SyntaxKind::Modificator}, {"inverse", SyntaxKind::Inverse},
-        {"varparam", SyntaxKind::VarParam}, {"downto", SyntaxKind::Downto},
+        {"program", SyntaxKind::Program},
+        {"uses", SyntaxKind::Uses},
+        {"const", SyntaxKind::Const},
+        {"var", SyntaxKind::Var},
+        {"array", SyntaxKind::Array},
+        {"dim", SyntaxKind::Dim},
+        {"init", SyntaxKind::Init},
+        {"expr", SyntaxKind::Expr},
+        {"set", SyntaxKind::Set},
+        {"new", SyntaxKind::New},
+        {"dsgn", SyntaxKind::Dsgn},
+        {"empty", SyntaxKind::Empty},
+        {"break", SyntaxKind::Break},
+        {"continue", SyntaxKind::Continue},
+        {"exit", SyntaxKind::Exit},
+        {"delete", SyntaxKind::Delete},
+        {"assignstmt", SyntaxKind::AssignStmt},
+        {"callstmt", SyntaxKind::CallStmt},
+        {"return", SyntaxKind::Return},
+        {"compoundstmt", SyntaxKind::CompoundStmt},
+        {"ifstmt", SyntaxKind::IfStmt},
+        {"thenstmt", SyntaxKind::ThenStmt},
+        {"elsestmt", SyntaxKind::ElseStmt},
+        {"casestmt", SyntaxKind::CaseStmt},
+        {"caseselector", SyntaxKind::CaseSelector},
+        {"repeatstmt", SyntaxKind::RepeatStmt},
+        {"whilestmt", SyntaxKind::WhileStmt},
+        {"forstmt", SyntaxKind::ForStmt},
+        {"vbforstmt", SyntaxKind::VbForStmt},
+        {"cppforstmt", SyntaxKind::CppForStmt},
+        {"trystmt", SyntaxKind::TryStmt},
+        {"finallystmt", SyntaxKind::FinallyStmt},
+        {"exceptstmt", SyntaxKind::ExceptStmt},
+        {"function", SyntaxKind::Function},
+        {"procedure", SyntaxKind::Procedure},
+        {"parameters", SyntaxKind::Parameters},
+        {"varparams", SyntaxKind::VarParams},
+        {"with", SyntaxKind::With},
+        {"types", SyntaxKind::Types},
+        {"file", SyntaxKind::File},
+        {"ident", SyntaxKind::Ident},
+        {"type", SyntaxKind::Type},
+        {"name", SyntaxKind::Name},
+        {"op", SyntaxKind::Op},
+        {"number", SyntaxKind::Number},
+        {"string", SyntaxKind::String},
+        {"range", SyntaxKind::Range},
+        {"node", SyntaxKind::Node},
+        {"addr", SyntaxKind::Addr},
+        {"modificator", SyntaxKind::Modificator},
+        {"inverse", SyntaxKind::Inverse},
+        {"varparam", SyntaxKind::VarParam},
+        {"downto", SyntaxKind::Downto},
     };
     const auto it = kinds.constFind(name);
     if (it != kinds.constEnd())
@@ -78,7 +109,7 @@ SyntaxName::SyntaxName(const QString& name)
     struct Hash {
         size_t operator()(const QString& s) const { return qHash(s); }
     };
-    static std::unordered_set<QString, Hash> kept;   // nodes anywhere may point into it: never shrinks
+    static std::unordered_set<QString, Hash> kept; // nodes anywhere may point into it: never shrinks
     QMutexLocker lock(&mutex);
     p_ = &*kept.insert(name).first;
 }
@@ -146,10 +177,8 @@ QString nodeAttributes(const SyntaxNode& n)
     case SyntaxNode::Form::Leaf:
         return QStringLiteral("text=\"") + ExactAttributeEscape(n.text) + QStringLiteral("\" pos=\"") + n.posText()
                + u'"';
-    case SyntaxNode::Form::Unit:
-        return QStringLiteral("unit=\"") + AttributeEscape(n.text) + u'"';
-    default:
-        return QString();
+    case SyntaxNode::Form::Unit: return QStringLiteral("unit=\"") + AttributeEscape(n.text) + u'"';
+    default: return QString();
     }
 }
 

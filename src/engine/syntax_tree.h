@@ -21,11 +21,59 @@ class TfsXMLItem;
 // may use its own).
 enum class SyntaxKind : std::uint8_t {
     Other,
-    Program, Uses, Const, Var, Array, Dim, Init, Expr, Set, New, Dsgn, Empty, Break, Continue, Exit, Delete,
-    AssignStmt, CallStmt, Return, CompoundStmt, IfStmt, ThenStmt, ElseStmt, CaseStmt, CaseSelector,
-    RepeatStmt, WhileStmt, ForStmt, VbForStmt, CppForStmt, TryStmt, FinallyStmt, ExceptStmt, Function,
-    Procedure, Parameters, VarParams, With, Types,
-    File, Ident, Type, Name, Op, Number, String, Range, Node, Addr, Modificator, Inverse, VarParam, Downto,
+    Program,
+    Uses,
+    Const,
+    Var,
+    Array,
+    Dim,
+    Init,
+    Expr,
+    Set,
+    New,
+    Dsgn,
+    Empty,
+    Break,
+    Continue,
+    Exit,
+    Delete,
+    AssignStmt,
+    CallStmt,
+    Return,
+    CompoundStmt,
+    IfStmt,
+    ThenStmt,
+    ElseStmt,
+    CaseStmt,
+    CaseSelector,
+    RepeatStmt,
+    WhileStmt,
+    ForStmt,
+    VbForStmt,
+    CppForStmt,
+    TryStmt,
+    FinallyStmt,
+    ExceptStmt,
+    Function,
+    Procedure,
+    Parameters,
+    VarParams,
+    With,
+    Types,
+    File,
+    Ident,
+    Type,
+    Name,
+    Op,
+    Number,
+    String,
+    Range,
+    Node,
+    Addr,
+    Modificator,
+    Inverse,
+    VarParam,
+    Downto,
 };
 
 // The kind of an element name, without regard to case.
@@ -40,8 +88,8 @@ QString SyntaxPosText(int line, int column);
 // name points to (a long script's tree holds hundreds of thousands of nodes and a few dozen names).
 class SyntaxName {
 public:
-    SyntaxName() = default;           // the empty name
-    SyntaxName(const QString& name);  // the kept copy of name (kept now when it is new)
+    SyntaxName() = default;          // the empty name
+    SyntaxName(const QString& name); // the kept copy of name (kept now when it is new)
     const QString& text() const { return p_ ? *p_ : empty(); }
     operator const QString&() const { return text(); }
     int compare(QLatin1String other, Qt::CaseSensitivity cs) const { return text().compare(other, cs); }
@@ -54,36 +102,33 @@ private:
 struct SyntaxNode {
     // How the node is written as XML.
     enum class Form : std::uint8_t {
-        Node,  // pos, and pos1 when hasPos1
-        Leaf,  // text and pos
-        Unit,  // unit = text (an included unit, holding the unit's own tree)
-        Bare,  // no attributes (the root of a tree)
-        Copy,  // the XML element `xml`, as it is (the grammar's types)
+        Node, // pos, and pos1 when hasPos1
+        Leaf, // text and pos
+        Unit, // unit = text (an included unit, holding the unit's own tree)
+        Bare, // no attributes (the root of a tree)
+        Copy, // the XML element `xml`, as it is (the grammar's types)
     };
 
     SyntaxNode() = default;
     SyntaxNode(SyntaxKind k, Form f, SyntaxName n) : kind(k), form(f), name(n) {}
-    ~SyntaxNode();  // frees the subtree
+    ~SyntaxNode(); // frees the subtree
     SyntaxNode(const SyntaxNode&) = delete;
     SyntaxNode& operator=(const SyntaxNode&) = delete;
 
     SyntaxKind kind = SyntaxKind::Other;
     Form form = Form::Node;
     bool hasPos1 = false;
-    int line = 0, column = 0;    // 0: no position
-    int line1 = 0, column1 = 0;  // an expression's end (pos1)
-    SyntaxName name;             // the element name as the grammar writes it
-    QString text;                // a leaf's text, or a unit's name
-    const TfsXMLItem* xml = nullptr;  // Copy: an element that outlives the tree (a grammar's)
-    std::vector<SyntaxNode*> children;  // owned
+    int line = 0, column = 0;          // 0: no position
+    int line1 = 0, column1 = 0;        // an expression's end (pos1)
+    SyntaxName name;                   // the element name as the grammar writes it
+    QString text;                      // a leaf's text, or a unit's name
+    const TfsXMLItem* xml = nullptr;   // Copy: an element that outlives the tree (a grammar's)
+    std::vector<SyntaxNode*> children; // owned
 
     bool hasPos() const { return line != 0; }
     QString posText() const { return hasPos() ? SyntaxPosText(line, column) : QString(); }
     int count() const { return int(children.size()); }
-    const SyntaxNode* child(int i) const
-    {
-        return i >= 0 && i < count() ? children[std::size_t(i)] : nullptr;
-    }
+    const SyntaxNode* child(int i) const { return i >= 0 && i < count() ? children[std::size_t(i)] : nullptr; }
     // The first child of that kind, or nullptr.
     const SyntaxNode* find(SyntaxKind k) const;
     // A deep copy; Copy nodes keep pointing at their element.

@@ -74,9 +74,9 @@ bool readInteger(const QString& text, qint64 min, qint64 max, qint64& out)
     quint64 v = 0;
     for (; i < n; ++i) {
         const int d = text[i].isDigit() && text[i].unicode() < 128 ? text[i].unicode() - u'0'
-            : base == 16 && QStringLiteral("abcdef").contains(text[i].toLower())
-                ? text[i].toLower().unicode() - u'a' + 10
-                : -1;
+                      : base == 16 && QStringLiteral("abcdef").contains(text[i].toLower())
+                          ? text[i].toLower().unicode() - u'a' + 10
+                          : -1;
         if (d < 0)
             return false;
         if (v > (std::numeric_limits<quint64>::max() - quint64(d)) / quint64(base))
@@ -160,11 +160,20 @@ Variant integerResult(double value)
 Variant defaultElement(int typ)
 {
     switch (typ & 0xFFF) {
-    case 2: case 3: case 16: case 17: case 18: case 19: return Variant(0);
+    case 2:
+    case 3:
+    case 16:
+    case 17:
+    case 18:
+    case 19: return Variant(0);
     case 20: return Variant(qint64(0));
-    case 4: case 5: case 6: return Variant(0.0);
+    case 4:
+    case 5:
+    case 6: return Variant(0.0);
     case 7: return Variant::fromDate(0);
-    case 8: case 256: case 258: return Variant(QString());
+    case 8:
+    case 256:
+    case 258: return Variant(QString());
     case 11: return Variant(false);
     default: return Variant();
     }
@@ -270,11 +279,11 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
         const char* name;
         int code;
     } varCodes[] = {
-        {"varEmpty", 0},      {"varNull", 1},     {"varSmallint", 2}, {"varInteger", 3},   {"varSingle", 4},
-        {"varDouble", 5},     {"varCurrency", 6}, {"varDate", 7},     {"varOleStr", 8},    {"varDispatch", 9},
-        {"varError", 10},     {"varBoolean", 11}, {"varVariant", 12}, {"varUnknown", 13},  {"varShortInt", 16},
-        {"varByte", 17},      {"varWord", 18},    {"varLongWord", 19}, {"varInt64", 20},   {"varStrArg", 72},
-        {"varString", 256},   {"varAny", 257},    {"varTypeMask", 4095}, {"varArray", 8192}, {"varByRef", 16384},
+        {"varEmpty", 0},    {"varNull", 1},     {"varSmallint", 2},    {"varInteger", 3},  {"varSingle", 4},
+        {"varDouble", 5},   {"varCurrency", 6}, {"varDate", 7},        {"varOleStr", 8},   {"varDispatch", 9},
+        {"varError", 10},   {"varBoolean", 11}, {"varVariant", 12},    {"varUnknown", 13}, {"varShortInt", 16},
+        {"varByte", 17},    {"varWord", 18},    {"varLongWord", 19},   {"varInt64", 20},   {"varStrArg", 72},
+        {"varString", 256}, {"varAny", 257},    {"varTypeMask", 4095}, {"varArray", 8192}, {"varByRef", 16384},
     };
     for (const auto& c : varCodes)
         s->AddConst(QString::fromLatin1(c.name), QStringLiteral("Integer"), Variant(c.code));
@@ -297,8 +306,10 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
         s->AddMethod(QString::fromLatin1(syntax), std::move(handler), category);
     };
 
-    add("function IntToStr(i: Integer): String", fn([](Args a) { return Variant(QString::number(a[0].toInt64())); }), conv);
-    add("function FloatToStr(e: Extended): String", fn([](Args a) { return Variant(FloatToStr(a[0].toDouble())); }), conv);
+    add("function IntToStr(i: Integer): String", fn([](Args a) { return Variant(QString::number(a[0].toInt64())); }),
+        conv);
+    add("function FloatToStr(e: Extended): String", fn([](Args a) { return Variant(FloatToStr(a[0].toDouble())); }),
+        conv);
     add("function DateToStr(e: Extended): String",
         fn([](Args a) { return Variant(convert([&] { return DateToStr(a[0].toDouble()); })); }), conv);
     add("function TimeToStr(e: Extended): String",
@@ -308,38 +319,42 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
     add("function BoolToStr(B: Boolean): string;",
         fn([](Args a) { return Variant(a[0].toBool() ? QStringLiteral("-1") : QStringLiteral("0")); }), conv);
     add("function VarToStr(v: Variant): String", fn([](Args a) { return Variant(a[0].toText()); }), conv);
-    add("function StrToInt(s: String): Integer", fn([](Args a) {
-            return Variant(int(strToInt(a[0].toString(), false)));
-        }), conv);
+    add("function StrToInt(s: String): Integer",
+        fn([](Args a) { return Variant(int(strToInt(a[0].toString(), false))); }), conv);
     add("function StrToInt64(s: String): Integer", fn([](Args a) {
             Variant r;
             r.setInt64(strToInt(a[0].toString(), true));
             return r;
-        }), conv);
-    add("function StrToFloat(s: String): Extended", fn([](Args a) { return Variant(strToFloat(a[0].toString())); }), conv);
+        }),
+        conv);
+    add("function StrToFloat(s: String): Extended", fn([](Args a) { return Variant(strToFloat(a[0].toString())); }),
+        conv);
     add("function StrToDate(s: String): Extended",
         fn([](Args a) { return Variant::fromDate(convert([&] { return StrToDate(a[0].toString()); })); }), conv);
     add("function StrToTime(s: String): Extended",
         fn([](Args a) { return Variant::fromDate(convert([&] { return StrToTime(a[0].toString()); })); }), conv);
     add("function StrToDateTime(s: String): Extended",
         fn([](Args a) { return Variant::fromDate(convert([&] { return StrToDateTime(a[0].toString()); })); }), conv);
-    add("function StrToBool(const S: string): Boolean;", fn([](Args a) { return Variant(Variant(a[0].toString()).toBool()); }), conv);
+    add("function StrToBool(const S: string): Boolean;",
+        fn([](Args a) { return Variant(Variant(a[0].toString()).toBool()); }), conv);
 
     add("function Format(Fmt: String; Args: array): String", fn([](Args a) {
             const QList<FormatArg> args = formatArgs(a[1]);
             return Variant(convert([&] { return Format(a[0].toString(), args); }));
-        }), format);
+        }),
+        format);
     add("function FormatFloat(Fmt: String; Value: Extended): String",
         fn([](Args a) { return Variant(FormatFloat(a[0].toString(), a[1].toDouble())); }), format);
-    add("function FormatDateTime(Fmt: String; DateTime: TDateTime): String", fn([](Args a) {
-            return Variant(convert([&] { return FormatDateTime(a[0].toString(), a[1].toDouble()); }));
-        }), format);
+    add("function FormatDateTime(Fmt: String; DateTime: TDateTime): String",
+        fn([](Args a) { return Variant(convert([&] { return FormatDateTime(a[0].toString(), a[1].toDouble()); })); }),
+        format);
     add("function FormatMaskText(EditMask: string; Value: string): string",
         fn([](Args a) { return Variant(FormatMaskText(a[0].toString(), a[1].toString())); }), format);
 
     add("function EncodeDate(Year, Month, Day: Word): TDateTime", fn([](Args a) {
             return Variant::fromDate(convert([&] { return EncodeDate(a[0].toInt(), a[1].toInt(), a[2].toInt()); }));
-        }), date);
+        }),
+        date);
     add("procedure DecodeDate(Date: TDateTime; var Year, Month, Day: Word)", fn([](Args a) {
             int y = 0, m = 0, d = 0;
             convert([&] { DecodeDate(a[0].toDouble(), y, m, d); });
@@ -347,11 +362,13 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             a[2] = Variant(m);
             a[3] = Variant(d);
             return Variant();
-        }), date);
+        }),
+        date);
     add("function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime", fn([](Args a) {
             return Variant::fromDate(
                 convert([&] { return EncodeTime(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()); }));
-        }), date);
+        }),
+        date);
     add("procedure DecodeTime(Time: TDateTime; var Hour, Min, Sec, MSec: Word)", fn([](Args a) {
             int h = 0, n = 0, sec = 0, ms = 0;
             convert([&] { DecodeTime(a[0].toDouble(), h, n, sec, ms); });
@@ -360,7 +377,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             a[3] = Variant(sec);
             a[4] = Variant(ms);
             return Variant();
-        }), date);
+        }),
+        date);
     add("function Date: TDateTime", fn([](Args) { return Variant::fromDate(Date()); }), date);
     add("function Time: TDateTime", fn([](Args) { return Variant::fromDate(Time()); }), date);
     add("function Now: TDateTime", fn([](Args) { return Variant::fromDate(Now()); }), date);
@@ -370,9 +388,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
     add("function DaysInMonth(nYear, nMonth: Integer): Integer",
         fn([](Args a) { return Variant(convert([&] { return DaysInMonth(a[0].toInt(), a[1].toInt()); })); }), date);
 
-    add("function Length(s: Variant): Integer", fn([](Args a) {
-            return Variant(a[0].isArray() ? a[0].arrayLength() : int(a[0].toText().size()));
-        }), str);
+    add("function Length(s: Variant): Integer",
+        fn([](Args a) { return Variant(a[0].isArray() ? a[0].arrayLength() : int(a[0].toText().size())); }), str);
     add("function Copy(s: String; from, count: Integer): String", fn([](Args a) {
             const QString t = a[0].toString();
             const qint64 from = std::max<qint64>(a[1].toInt64(), 1);
@@ -380,11 +397,13 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             if (from > t.size() || count <= 0)
                 return Variant(QString());
             return Variant(t.mid(from - 1, std::min<qint64>(count, t.size())));
-        }), str);
+        }),
+        str);
     add("function Pos(substr, s: String): Integer", fn([](Args a) {
             const QString sub = a[0].toString();
             return Variant(sub.isEmpty() ? 0 : int(a[1].toString().indexOf(sub)) + 1);
-        }), str);
+        }),
+        str);
     auto deleteHandler = fn([](Args a) {
         QString t = a[0].toString();
         const qint64 from = a[1].toInt64();
@@ -402,7 +421,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             t.insert(pos - 1, a[0].toString());
             a[1] = Variant(t);
             return Variant();
-        }), str);
+        }),
+        str);
     add("function Uppercase(s: String): String", fn([](Args a) { return Variant(a[0].toString().toUpper()); }), str);
     add("function Lowercase(s: String): String", fn([](Args a) { return Variant(a[0].toString().toLower()); }), str);
     add("function Trim(s: String): String", fn([](Args a) { return Variant(Trim(a[0].toString())); }), str);
@@ -414,7 +434,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             if (code < 0 || code > 0x10FFFF)
                 throw ScriptError(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
             return Variant(QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1));
-        }), str);
+        }),
+        str);
     add("function Ord(ch: Char): Integer", fn([](Args a) {
             if (a[0].isBool())
                 return Variant(a[0].rawBool() ? 1 : 0);
@@ -422,7 +443,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
                 return a[0];
             const QString t = a[0].toString();
             return Variant(t.isEmpty() ? 0 : int(t[0].unicode()));
-        }), str);
+        }),
+        str);
     add("procedure SetLength(var S: Variant; L: Integer)", fn([](Args a) {
             const int n = std::max(a[1].toInt(), 0);
             if (n > (a[0].isArray() ? maxElements : maxChars))
@@ -438,54 +460,66 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
                 a[0] = Variant(t);
             }
             return Variant();
-        }), str);
+        }),
+        str);
 
-    add("function Round(e: Extended): Integer", fn([](Args a) { return integerResult(std::nearbyint(a[0].toDouble())); }), math);
-    add("function Trunc(e: Extended): Integer", fn([](Args a) { return integerResult(std::trunc(a[0].toDouble())); }), math);
+    add("function Round(e: Extended): Integer",
+        fn([](Args a) { return integerResult(std::nearbyint(a[0].toDouble())); }), math);
+    add("function Trunc(e: Extended): Integer", fn([](Args a) { return integerResult(std::trunc(a[0].toDouble())); }),
+        math);
     add("function Int(e: Extended): Integer", fn([](Args a) { return Variant(std::trunc(a[0].toDouble())); }), math);
     add("function Frac(X: Extended): Extended", fn([](Args a) {
             const double x = a[0].toDouble();
             return Variant(x - std::trunc(x));
-        }), math);
+        }),
+        math);
     add("function Sqrt(e: Extended): Extended", fn([](Args a) {
             const double x = a[0].toDouble();
             if (x < 0)
                 throw invalidFloatOpError();
             return Variant(std::sqrt(x));
-        }), math);
+        }),
+        math);
     add("function Abs(e: Extended): Extended", fn([](Args a) {
             if (a[0].kind() == VarKind::Integer && a[0].rawInt() != std::numeric_limits<int>::min())
                 return Variant(std::abs(a[0].rawInt()));
             return Variant(std::fabs(a[0].toDouble()));
-        }), math);
+        }),
+        math);
     add("function Sin(e: Extended): Extended", fn([](Args a) { return Variant(std::sin(a[0].toDouble())); }), math);
     add("function Cos(e: Extended): Extended", fn([](Args a) { return Variant(std::cos(a[0].toDouble())); }), math);
     add("function ArcTan(X: Extended): Extended", fn([](Args a) { return Variant(std::atan(a[0].toDouble())); }), math);
     add("function Tan(X: Extended): Extended", fn([](Args a) {
             const double x = a[0].toDouble();
             return Variant(std::sin(x) / std::cos(x));
-        }), math);
+        }),
+        math);
     add("function Exp(X: Extended): Extended", fn([](Args a) {
             const double x = a[0].toDouble();
             return Variant(rules::floatOf(std::exp(x), x));
-        }), math);
+        }),
+        math);
     add("function Ln(X: Extended): Extended", fn([](Args a) {
             const double x = a[0].toDouble();
             if (x <= 0)
                 throw invalidFloatOpError();
             return Variant(std::log(x));
-        }), math);
+        }),
+        math);
     add("function Pi: Extended", fn([](Args) { return Variant(3.1415926535897932385); }), math);
 
     add("procedure Inc(var i: Integer; incr: Integer = 1)", fn([](Args a) {
             a[0] = varAdd(a[0], a[1]);
             return Variant();
-        }), other);
+        }),
+        other);
     add("procedure Dec(var i: Integer; decr: Integer = 1)", fn([](Args a) {
             a[0] = varSub(a[0], a[1]);
             return Variant();
-        }), other);
-    add("procedure RaiseException(Param: String)", fn([](Args a) -> Variant { throw ScriptError(a[0].toString()); }), other);
+        }),
+        other);
+    add("procedure RaiseException(Param: String)", fn([](Args a) -> Variant { throw ScriptError(a[0].toString()); }),
+        other);
     add("procedure Sleep(Milliseconds: Integer)", fn([](Args a) {
             // In slices, so windows keep answering and a stop request ends the wait.
             QElapsedTimer clock;
@@ -499,25 +533,30 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             uiServices().processEvents();
             fsRaiseEventError();
             return Variant();
-        }), other);
+        }),
+        other);
     add("procedure ShowMessage(Msg: Variant)", fn([](Args a) {
             uiServices().messageBox(a[0].toText());
             return Variant();
-        }), other);
+        }),
+        other);
     add("procedure Randomize", fn([](Args) {
             randomGenerator().seed(quint32(QTime::currentTime().msecsSinceStartOfDay()));
             return Variant();
-        }), other);
+        }),
+        other);
     add("function Random: Extended", fn([](Args) { return Variant(randomGenerator().generateDouble()); }), other);
     add("function ValidInt(cInt: String): Boolean", fn([](Args a) {
             qint64 v = 0;
             return Variant(readInteger(a[0].toString(), std::numeric_limits<qint32>::min(),
                                        std::numeric_limits<qint32>::max(), v));
-        }), conv);
+        }),
+        conv);
     add("function ValidFloat(cFlt: String): Boolean", fn([](Args a) {
             double v = 0;
             return Variant(TryStrToFloat(Trim(a[0].toString()), v, formatSettings()));
-        }), conv);
+        }),
+        conv);
     add("function ValidDate(cDate: String): Boolean", fn([](Args a) {
             QString text;
             if (a[0].kind() == VarKind::Date || a[0].kind() == VarKind::Double) {
@@ -531,7 +570,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
             }
             double v = 0;
             return Variant(TryStrToDate(text, v, formatSettings()));
-        }), conv);
+        }),
+        conv);
     add("function ExtractFilePath(const FileName: string): string;",
         fn([](Args a) { return Variant(File_FolderPart(a[0].toString())); }), str);
     add("function CreateOleObject(ClassName: String): Variant",
@@ -570,7 +610,8 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* s) : TfsRTTIModule(s)
                 }
             }
             return r;
-        }), other);
+        }),
+        other);
     add("function VarType(V: Variant): Integer", fn([](Args a) { return Variant(a[0].varType()); }), other);
 }
 

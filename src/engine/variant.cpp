@@ -25,7 +25,8 @@ namespace ormivex {
 
 // ---- records ---------------------------------------------------------------------------------------
 
-Variant::Variant(TObject* object) {
+Variant::Variant(TObject* object)
+{
     if (!object) {
         kind_ = VarKind::Integer;
         u_.l = 0;
@@ -36,7 +37,8 @@ Variant::Variant(TObject* object) {
     u_.o->retain();
 }
 
-Variant::Variant(TfsAutomationObject* object) {
+Variant::Variant(TfsAutomationObject* object)
+{
     if (!object) {
         kind_ = VarKind::Integer;
         u_.l = 0;
@@ -47,7 +49,8 @@ Variant::Variant(TfsAutomationObject* object) {
     object->refs_++;
 }
 
-void Variant::retain() const noexcept {
+void Variant::retain() const noexcept
+{
     switch (kind_) {
     case VarKind::String: u_.s->refs++; break;
     case VarKind::Object: u_.o->retain(); break;
@@ -57,26 +60,29 @@ void Variant::retain() const noexcept {
     }
 }
 
-void Variant::release() noexcept {
+void Variant::release() noexcept
+{
     switch (kind_) {
     case VarKind::String:
-        if (--u_.s->refs == 0) delete u_.s;
+        if (--u_.s->refs == 0)
+            delete u_.s;
         break;
-    case VarKind::Object:
-        TObjectLife::release(u_.o);
-        break;
+    case VarKind::Object: TObjectLife::release(u_.o); break;
     case VarKind::Array:
-        if (--u_.a->refs == 0) delete u_.a;
+        if (--u_.a->refs == 0)
+            delete u_.a;
         break;
     case VarKind::Dispatch:
-        if (--u_.disp->refs_ == 0) delete u_.disp;
+        if (--u_.disp->refs_ == 0)
+            delete u_.disp;
         break;
     default: break;
     }
     kind_ = VarKind::Empty;
 }
 
-void Variant::appendString(const QString& tail) {
+void Variant::appendString(const QString& tail)
+{
     if (kind_ == VarKind::String && u_.s->refs == 1) {
         u_.s->text.append(tail);
         return;
@@ -86,46 +92,57 @@ void Variant::appendString(const QString& tail) {
 
 // ---- errors ----------------------------------------------------------------------------------------
 
-ScriptError varCastError() {
+ScriptError varCastError()
+{
     return ScriptError(QStringLiteral("Invalid variant type cast"), QStringLiteral("EVariantError"));
 }
 
-ScriptError varConvertError(const Variant& from, const QString& toType) {
-    return ScriptError(QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from.typeName(), toType),
-                       QStringLiteral("EVariantTypeCastError"));
+ScriptError varConvertError(const Variant& from, const QString& toType)
+{
+    return ScriptError(
+        QStringLiteral("Could not convert variant of type (%1) into type (%2)").arg(from.typeName(), toType),
+        QStringLiteral("EVariantTypeCastError"));
 }
 
-ScriptError divByZeroError() {
+ScriptError divByZeroError()
+{
     return ScriptError(QStringLiteral("Division by zero"), QStringLiteral("EDivByZero"));
 }
 
-ScriptError floatDivByZeroError() {
+ScriptError floatDivByZeroError()
+{
     return ScriptError(QStringLiteral("Floating point division by zero"), QStringLiteral("EZeroDivide"));
 }
 
-ScriptError floatOverflowError() {
+ScriptError floatOverflowError()
+{
     return ScriptError(QStringLiteral("Floating point overflow"), QStringLiteral("EOverflow"));
 }
 
-void throwFloatOverflow() {
+void throwFloatOverflow()
+{
     throw floatOverflowError();
 }
 
-ScriptError invalidFloatOpError() {
+ScriptError invalidFloatOpError()
+{
     return ScriptError(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
 }
 
-static ScriptError invalidOpError(const Variant& a, const QString& op, const Variant& b) {
+static ScriptError invalidOpError(const Variant& a, const QString& op, const Variant& b)
+{
     return ScriptError(QStringLiteral("Invalid variant operation %1 %2 %3").arg(a.typeName(), op, b.typeName()),
                        QStringLiteral("EVariantInvalidOpError"));
 }
 
-static ScriptError freedObjectError() {
+static ScriptError freedObjectError()
+{
     return ScriptError(QStringLiteral("Access violation: the object has been freed"),
                        QStringLiteral("EAccessViolation"));
 }
 
-static ScriptError boundsError() {
+static ScriptError boundsError()
+{
     return ScriptError(QStringLiteral("Variant array bounds error"), QStringLiteral("EVariantBadIndexError"));
 }
 
@@ -135,7 +152,8 @@ static ScriptError boundsError() {
 // after "$" or "0x" (wrapping past 64 bits). Kept apart from StrToInt's readInteger (sys_functions.cpp),
 // which skips leading blanks, checks a range and rejects hexadecimal overflow, and from Text_IsInteger
 // (text_helpers.cpp), which trims and reads 32 bits: each follows the conversion it stands for.
-bool parseIntText(const QString& s, qint64& out) {
+bool parseIntText(const QString& s, qint64& out)
+{
     const int n = int(s.size());
     int i = 0;
     bool neg = false;
@@ -157,10 +175,14 @@ bool parseIntText(const QString& s, qint64& out) {
     for (; i < n; ++i) {
         const char16_t c = s[i].unicode();
         int d;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        else return false;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return false;
         v = v * quint64(base) + quint64(d);
         if (base == 10 && v > quint64(INT64_MAX) + (neg ? 1u : 0u))
             return false;
@@ -169,7 +191,8 @@ bool parseIntText(const QString& s, qint64& out) {
     return true;
 }
 
-bool parseFloatText(const QString& s, double& out) {
+bool parseFloatText(const QString& s, double& out)
+{
     if (s.isEmpty())
         return false;
     const QChar sep = formatSettings().decimalSeparator;
@@ -178,10 +201,15 @@ bool parseFloatText(const QString& s, double& out) {
     bool digits = false;
     for (QChar c : s) {
         const char16_t u = c.unicode();
-        if (c == sep) bytes.append('.');
-        else if (u >= u'0' && u <= u'9') { bytes.append(char(u)); digits = true; }
-        else if (u == u'+' || u == u'-' || u == u'e' || u == u'E') bytes.append(char(u));
-        else return false;
+        if (c == sep)
+            bytes.append('.');
+        else if (u >= u'0' && u <= u'9') {
+            bytes.append(char(u));
+            digits = true;
+        } else if (u == u'+' || u == u'-' || u == u'e' || u == u'E')
+            bytes.append(char(u));
+        else
+            return false;
     }
     if (!digits)
         return false;
@@ -190,7 +218,8 @@ bool parseFloatText(const QString& s, double& out) {
     return end && *end == 0;
 }
 
-static QDateTime dayToDateTime(double day) {
+static QDateTime dayToDateTime(double day)
+{
     const double whole = std::trunc(day);
     const double frac = std::fabs(day - whole);
     qint64 ms = qint64(std::llround(frac * 86400000.0));
@@ -203,7 +232,8 @@ static QDateTime dayToDateTime(double day) {
 }
 
 // A value without a day part (a time of day) shows the time alone, as the old platform's variants do.
-QString dateToText(double day) {
+QString dateToText(double day)
+{
     if (std::trunc(day) == 0 && day != 0)
         return TimeToStr(day);
     return dateTimeText(dayToDateTime(day));
@@ -211,16 +241,18 @@ QString dateToText(double day) {
 
 // ---- conversions -----------------------------------------------------------------------------------
 
-static qint64 roundToInt64(double d) {
+static qint64 roundToInt64(double d)
+{
     if (std::isnan(d) || std::isinf(d))
         throw invalidFloatOpError();
-    const double r = std::nearbyint(d);   // the default rounding mode: halves to even
+    const double r = std::nearbyint(d); // the default rounding mode: halves to even
     if (r >= 9223372036854775807.0 || r < -9223372036854775807.0)
         throw ScriptError(QStringLiteral("Arithmetic overflow"), QStringLiteral("EVariantOverflowError"));
     return qint64(r);
 }
 
-qint64 Variant::toInt64Slow() const {
+qint64 Variant::toInt64Slow() const
+{
     switch (kind_) {
     case VarKind::Empty: return 0;
     case VarKind::Integer: return u_.i;
@@ -240,7 +272,8 @@ qint64 Variant::toInt64Slow() const {
     }
 }
 
-double Variant::toDoubleSlow() const {
+double Variant::toDoubleSlow() const
+{
     switch (kind_) {
     case VarKind::Empty: return 0;
     case VarKind::Integer: return u_.i;
@@ -259,7 +292,8 @@ double Variant::toDoubleSlow() const {
     }
 }
 
-bool Variant::toBoolSlow() const {
+bool Variant::toBoolSlow() const
+{
     switch (kind_) {
     case VarKind::Empty: return false;
     case VarKind::Integer: return u_.i != 0;
@@ -269,8 +303,10 @@ bool Variant::toBoolSlow() const {
     case VarKind::Boolean: return u_.b;
     case VarKind::String: {
         const QString& t = u_.s->text;
-        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
-        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+        if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return false;
         double v;
         if (parseFloatText(t, v))
             return v != 0;
@@ -283,7 +319,8 @@ bool Variant::toBoolSlow() const {
     }
 }
 
-QString Variant::toStringSlow() const {
+QString Variant::toStringSlow() const
+{
     switch (kind_) {
     case VarKind::Empty: return QString();
     case VarKind::Integer: return QString::number(u_.i);
@@ -298,7 +335,8 @@ QString Variant::toStringSlow() const {
     }
 }
 
-TObject* Variant::toObject() const {
+TObject* Variant::toObject() const
+{
     switch (kind_) {
     case VarKind::Object:
         if (!u_.o->object)
@@ -307,17 +345,20 @@ TObject* Variant::toObject() const {
     case VarKind::Empty:
     case VarKind::Null: return nullptr;
     case VarKind::Integer:
-        if (u_.i == 0) return nullptr;
+        if (u_.i == 0)
+            return nullptr;
         break;
     case VarKind::Int64:
-        if (u_.l == 0) return nullptr;
+        if (u_.l == 0)
+            return nullptr;
         break;
     default: break;
     }
     throw varCastError();
 }
 
-int Variant::varType() const noexcept {
+int Variant::varType() const noexcept
+{
     switch (kind_) {
     case VarKind::Empty: return 0;
     case VarKind::Null: return 1;
@@ -334,7 +375,8 @@ int Variant::varType() const noexcept {
     return 0;
 }
 
-QString Variant::typeName() const {
+QString Variant::typeName() const
+{
     switch (kind_) {
     case VarKind::Empty: return QStringLiteral("Empty");
     case VarKind::Null: return QStringLiteral("Null");
@@ -351,7 +393,8 @@ QString Variant::typeName() const {
     return QString();
 }
 
-bool Variant::same(const Variant& o) const {
+bool Variant::same(const Variant& o) const
+{
     if (kind_ != o.kind_)
         return false;
     switch (kind_) {
@@ -366,9 +409,11 @@ bool Variant::same(const Variant& o) const {
     case VarKind::Object: return u_.o == o.u_.o;
     case VarKind::Dispatch: return u_.disp == o.u_.disp;
     case VarKind::Array: {
-        if (u_.a->bounds != o.u_.a->bounds) return false;
+        if (u_.a->bounds != o.u_.a->bounds)
+            return false;
         for (size_t i = 0; i < u_.a->items.size(); ++i)
-            if (!u_.a->items[i].same(o.u_.a->items[i])) return false;
+            if (!u_.a->items[i].same(o.u_.a->items[i]))
+                return false;
         return true;
     }
     }
@@ -380,11 +425,13 @@ bool Variant::same(const Variant& o) const {
 // Arrays are limited so that a script cannot make the process allocate gigabytes by one call.
 constexpr qint64 kMaxArrayItems = 100000000;
 
-static ScriptError outOfMemoryError() {
+static ScriptError outOfMemoryError()
+{
     return ScriptError(QStringLiteral("Out of memory"), QStringLiteral("EOutOfMemory"));
 }
 
-Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds) {
+Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds)
+{
     // Every product is checked, so no count wraps around; a dimension without elements empties the array.
     qint64 total = bounds.empty() ? 0 : 1;
     for (const auto& b : bounds)
@@ -407,7 +454,8 @@ Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds) {
     return v;
 }
 
-Variant Variant::fromList(std::vector<Variant> items) {
+Variant Variant::fromList(std::vector<Variant> items)
+{
     Variant v = createArray({{0, int(items.size()) - 1}});
     v.u_.a->items = std::move(items);
     for (const Variant& item : v.u_.a->items)
@@ -418,26 +466,30 @@ Variant Variant::fromList(std::vector<Variant> items) {
     return v;
 }
 
-int Variant::arrayLowBound(int dim) const {
+int Variant::arrayLowBound(int dim) const
+{
     if (kind_ != VarKind::Array || dim < 1 || dim > int(u_.a->bounds.size()))
         throw boundsError();
     return u_.a->bounds[size_t(dim - 1)].first;
 }
 
-int Variant::arrayHighBound(int dim) const {
+int Variant::arrayHighBound(int dim) const
+{
     if (kind_ != VarKind::Array || dim < 1 || dim > int(u_.a->bounds.size()))
         throw boundsError();
     return u_.a->bounds[size_t(dim - 1)].second;
 }
 
-int Variant::arrayLength() const {
+int Variant::arrayLength() const
+{
     if (kind_ != VarKind::Array || u_.a->bounds.empty())
         return 0;
     const qint64 n = qint64(u_.a->bounds[0].second) - u_.a->bounds[0].first + 1;
     return int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
 }
 
-static size_t elementOffset(const VarArrayData* a, std::span<const int> indexes) {
+static size_t elementOffset(const VarArrayData* a, std::span<const int> indexes)
+{
     if (indexes.size() != a->bounds.size())
         throw boundsError();
     // Extents are taken in 64 bits: a dimension may span the whole integer range when another one is
@@ -454,14 +506,16 @@ static size_t elementOffset(const VarArrayData* a, std::span<const int> indexes)
     return off;
 }
 
-const Variant& Variant::element(std::span<const int> indexes) const {
+const Variant& Variant::element(std::span<const int> indexes) const
+{
     if (kind_ != VarKind::Array)
         throw varCastError();
     return u_.a->items[elementOffset(u_.a, indexes)];
 }
 
 // Copy on write: an array record that other variants share is copied before this one changes it.
-static void unshare(VarArrayData*& a) {
+static void unshare(VarArrayData*& a)
+{
     if (a->refs > 1) {
         auto* copy = new VarArrayData{1, a->bounds, a->items, a->inlineOnly};
         a->refs--;
@@ -469,7 +523,8 @@ static void unshare(VarArrayData*& a) {
     }
 }
 
-Variant& Variant::elementForWrite(std::span<const int> indexes) {
+Variant& Variant::elementForWrite(std::span<const int> indexes)
+{
     if (kind_ != VarKind::Array)
         throw varCastError();
     const size_t off = elementOffset(u_.a, indexes);
@@ -478,7 +533,8 @@ Variant& Variant::elementForWrite(std::span<const int> indexes) {
     return u_.a->items[off];
 }
 
-void Variant::setElement(std::span<const int> indexes, const Variant& value) {
+void Variant::setElement(std::span<const int> indexes, const Variant& value)
+{
     if (kind_ != VarKind::Array)
         throw varCastError();
     const size_t off = elementOffset(u_.a, indexes);
@@ -493,10 +549,12 @@ void Variant::setElement(std::span<const int> indexes, const Variant& value) {
     e = value;
 }
 
-void Variant::resizeArray(int n) {
+void Variant::resizeArray(int n)
+{
     if (kind_ != VarKind::Array || u_.a->bounds.size() != 1)
         throw varCastError();
-    if (n < 0) n = 0;
+    if (n < 0)
+        n = 0;
     if (n > kMaxArrayItems || qint64(u_.a->bounds[0].first) + n - 1 > std::numeric_limits<int>::max())
         throw outOfMemoryError();
     unshare(u_.a);
@@ -504,7 +562,8 @@ void Variant::resizeArray(int n) {
     u_.a->bounds[0].second = u_.a->bounds[0].first + n - 1;
 }
 
-std::vector<Variant> Variant::toList() const {
+std::vector<Variant> Variant::toList() const
+{
     if (kind_ != VarKind::Array)
         return {*this};
     return u_.a->items;
@@ -517,7 +576,8 @@ namespace {
 enum class Num { Int, Int64, Float };
 
 // How a value takes part in arithmetic: as a 32-bit or 64-bit integer or as a float.
-Num numClass(const Variant& v) {
+Num numClass(const Variant& v)
+{
     switch (v.kind()) {
     case VarKind::Integer:
     case VarKind::Boolean: return Num::Int;
@@ -530,14 +590,16 @@ Num numClass(const Variant& v) {
     }
 }
 
-Variant fromInt64(qint64 v, bool wide) {
+Variant fromInt64(qint64 v, bool wide)
+{
     if (!wide && rules::intFits(v))
         return Variant(int(v));
     return Variant(v);
 }
 
 // An empty operand stands for 0, or for '' when the other operand is a string and the operator is +.
-const Variant& emptyOperand(const Variant& v, const Variant& other, bool add) {
+const Variant& emptyOperand(const Variant& v, const Variant& other, bool add)
+{
     static const Variant zero(0);
     static const Variant noText{QString()};
     if (!v.isEmpty())
@@ -547,7 +609,8 @@ const Variant& emptyOperand(const Variant& v, const Variant& other, bool add) {
 
 // The start of most binary operators: a null operand gives null. True when that decided the result.
 // Empty operands are replaced before (emptyOperand).
-static bool emptyOrNullOperand(const Variant& a, const Variant& b, Variant& result) {
+static bool emptyOrNullOperand(const Variant& a, const Variant& b, Variant& result)
+{
     if (a.isNull() || b.isNull()) {
         result = Variant::null();
         return true;
@@ -557,7 +620,8 @@ static bool emptyOrNullOperand(const Variant& a, const Variant& b, Variant& resu
 
 enum class Op { Add, Sub, Mul };
 
-Variant arith(const Variant& a0, const Variant& b0, Op op) {
+Variant arith(const Variant& a0, const Variant& b0, Op op)
+{
     const Variant& a = emptyOperand(a0, b0, op == Op::Add);
     const Variant& b = emptyOperand(b0, a0, op == Op::Add);
     if (op == Op::Add && a.isString() && b.isString())
@@ -565,20 +629,26 @@ Variant arith(const Variant& a0, const Variant& b0, Op op) {
     if (Variant early; emptyOrNullOperand(a, b, early))
         return early;
     if (a.isArray() || b.isArray() || a.isDispatch() || b.isDispatch())
-        throw invalidOpError(a, op == Op::Add ? QStringLiteral("+") : op == Op::Sub ? QStringLiteral("-") : QStringLiteral("*"), b);
+        throw invalidOpError(a,
+                             op == Op::Add   ? QStringLiteral("+")
+                             : op == Op::Sub ? QStringLiteral("-")
+                                             : QStringLiteral("*"),
+                             b);
     const Num na = numClass(a), nb = numClass(b);
     if (na == Num::Float || nb == Num::Float) {
         const double x = a.toDouble(), y = b.toDouble();
-        const double r = op == Op::Add ? rules::floatAdd(x, y) : op == Op::Sub ? rules::floatSub(x, y) : rules::floatMul(x, y);
+        const double r = op == Op::Add   ? rules::floatAdd(x, y)
+                         : op == Op::Sub ? rules::floatSub(x, y)
+                                         : rules::floatMul(x, y);
         if (op != Op::Mul && ((a.kind() == VarKind::Date) != (b.kind() == VarKind::Date)))
             return Variant::fromDate(r);
         return Variant(r);
     }
     const qint64 x = a.toInt64(), y = b.toInt64();
     qint64 r;
-    bool overflow = op == Op::Add ? __builtin_add_overflow(x, y, &r)
-                  : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
-                                  : __builtin_mul_overflow(x, y, &r);
+    bool overflow = op == Op::Add   ? __builtin_add_overflow(x, y, &r)
+                    : op == Op::Sub ? __builtin_sub_overflow(x, y, &r)
+                                    : __builtin_mul_overflow(x, y, &r);
     if (overflow) {
         const double dx = double(x), dy = double(y);
         return Variant(op == Op::Add ? dx + dy : op == Op::Sub ? dx - dy : dx * dy);
@@ -587,17 +657,20 @@ Variant arith(const Variant& a0, const Variant& b0, Op op) {
 }
 
 // Integer operands of div, mod, shifts and bitwise operators; floats round, strings must be integers.
-qint64 intOperand(const Variant& v) {
+qint64 intOperand(const Variant& v)
+{
     return v.toInt64();
 }
 
-bool bothWide(const Variant& a, const Variant& b) {
+bool bothWide(const Variant& a, const Variant& b)
+{
     return a.kind() == VarKind::Int64 || b.kind() == VarKind::Int64;
 }
 
 // and/or/xor work on booleans when a boolean meets a boolean or a text, or when an integer or a text
 // on the left meets a boolean on the right; otherwise bitwise on integers.
-bool logicalPair(const Variant& a, const Variant& b) {
+bool logicalPair(const Variant& a, const Variant& b)
+{
     if (a.isBool())
         return b.isBool() || b.isString();
     if (b.isBool())
@@ -607,7 +680,8 @@ bool logicalPair(const Variant& a, const Variant& b) {
 
 } // namespace
 
-Variant varAdd(const Variant& a, const Variant& b) {
+Variant varAdd(const Variant& a, const Variant& b)
+{
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
         return rules::intPairResult(qint64(a.rawInt()) + b.rawInt());
     if (a.isString() && b.isString())
@@ -615,19 +689,22 @@ Variant varAdd(const Variant& a, const Variant& b) {
     return arith(a, b, Op::Add);
 }
 
-Variant varSub(const Variant& a, const Variant& b) {
+Variant varSub(const Variant& a, const Variant& b)
+{
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
         return rules::intPairResult(qint64(a.rawInt()) - b.rawInt());
     return arith(a, b, Op::Sub);
 }
 
-Variant varMul(const Variant& a, const Variant& b) {
+Variant varMul(const Variant& a, const Variant& b)
+{
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
         return rules::intPairResult(qint64(a.rawInt()) * b.rawInt());
     return arith(a, b, Op::Mul);
 }
 
-Variant varDiv(const Variant& a0, const Variant& b0) {
+Variant varDiv(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
@@ -640,7 +717,8 @@ Variant varDiv(const Variant& a0, const Variant& b0) {
     return Variant(rules::floatDiv(x, y));
 }
 
-Variant varIntDiv(const Variant& a0, const Variant& b0) {
+Variant varIntDiv(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
@@ -653,7 +731,8 @@ Variant varIntDiv(const Variant& a0, const Variant& b0) {
     return fromInt64(x / y, bothWide(a, b));
 }
 
-Variant varMod(const Variant& a0, const Variant& b0) {
+Variant varMod(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
@@ -666,7 +745,8 @@ Variant varMod(const Variant& a0, const Variant& b0) {
     return fromInt64(x % y, bothWide(a, b));
 }
 
-Variant varAnd(const Variant& a0, const Variant& b0) {
+Variant varAnd(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (a.isNull() || b.isNull()) {
@@ -682,7 +762,8 @@ Variant varAnd(const Variant& a0, const Variant& b0) {
     return fromInt64(intOperand(a) & intOperand(b), bothWide(a, b));
 }
 
-Variant varOr(const Variant& a0, const Variant& b0) {
+Variant varOr(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (a.isNull())
@@ -694,7 +775,8 @@ Variant varOr(const Variant& a0, const Variant& b0) {
     return fromInt64(intOperand(a) | intOperand(b), bothWide(a, b));
 }
 
-Variant varXor(const Variant& a0, const Variant& b0) {
+Variant varXor(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
@@ -704,7 +786,8 @@ Variant varXor(const Variant& a0, const Variant& b0) {
     return fromInt64(intOperand(a) ^ intOperand(b), bothWide(a, b));
 }
 
-Variant varShl(const Variant& a0, const Variant& b0) {
+Variant varShl(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
@@ -715,7 +798,8 @@ Variant varShl(const Variant& a0, const Variant& b0) {
     return Variant(int(quint32(x) << (n & 31)));
 }
 
-Variant varShr(const Variant& a0, const Variant& b0) {
+Variant varShr(const Variant& a0, const Variant& b0)
+{
     const Variant& a = emptyOperand(a0, b0, false);
     const Variant& b = emptyOperand(b0, a0, false);
     if (Variant early; emptyOrNullOperand(a, b, early))
@@ -726,7 +810,8 @@ Variant varShr(const Variant& a0, const Variant& b0) {
     return Variant(int(quint32(x) >> (n & 31)));
 }
 
-Variant varNeg(const Variant& a) {
+Variant varNeg(const Variant& a)
+{
     switch (a.kind()) {
     case VarKind::Empty: return Variant(0);
     case VarKind::Null: return a;
@@ -740,7 +825,8 @@ Variant varNeg(const Variant& a) {
     }
 }
 
-Variant varNot(const Variant& a) {
+Variant varNot(const Variant& a)
+{
     switch (a.kind()) {
     case VarKind::Empty: return Variant(-1);
     case VarKind::Null: return a;
@@ -753,13 +839,14 @@ Variant varNot(const Variant& a) {
         qint64 v;
         if (parseIntText(a.rawString(), v))
             return fromInt64(~v, false);
-        if (a.rawString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-            a.rawString().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        if (a.rawString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || a.rawString().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return Variant(!a.toBool());
         double d;
         if (parseFloatText(a.rawString(), d))
             return Variant(d == 0);
-        throw ScriptError(QStringLiteral("Invalid variant operation not String"), QStringLiteral("EVariantInvalidOpError"));
+        throw ScriptError(QStringLiteral("Invalid variant operation not String"),
+                          QStringLiteral("EVariantInvalidOpError"));
     }
     default: throw varCastError();
     }
@@ -769,18 +856,21 @@ Variant varNot(const Variant& a) {
 
 namespace {
 
-int rank(const Variant& v) {
+int rank(const Variant& v)
+{
     return v.isEmpty() ? 0 : v.isNull() ? 1 : 2;
 }
 
 template <typename T>
-VarCompare cmp(T x, T y) {
+VarCompare cmp(T x, T y)
+{
     return x < y ? VarCompare::Less : x > y ? VarCompare::Greater : VarCompare::Equal;
 }
 
 } // namespace
 
-VarCompare varCompare(const Variant& a, const Variant& b) {
+VarCompare varCompare(const Variant& a, const Variant& b)
+{
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
         return cmp(a.rawInt(), b.rawInt());
     const int ra = rank(a), rb = rank(b);
@@ -809,7 +899,8 @@ VarCompare varCompare(const Variant& a, const Variant& b) {
     return cmp(a.toInt64(), b.toInt64());
 }
 
-bool varEquals(const Variant& a, const Variant& b) {
+bool varEquals(const Variant& a, const Variant& b)
+{
     if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
         return a.rawInt() == b.rawInt();
     if (a.isString() && b.isString())
@@ -817,9 +908,21 @@ bool varEquals(const Variant& a, const Variant& b) {
     return varCompare(a, b) == VarCompare::Equal;
 }
 
-bool varLess(const Variant& a, const Variant& b) { return varCompare(a, b) == VarCompare::Less; }
-bool varLessEq(const Variant& a, const Variant& b) { return varCompare(a, b) != VarCompare::Greater; }
-bool varGreater(const Variant& a, const Variant& b) { return varCompare(a, b) == VarCompare::Greater; }
-bool varGreaterEq(const Variant& a, const Variant& b) { return varCompare(a, b) != VarCompare::Less; }
+bool varLess(const Variant& a, const Variant& b)
+{
+    return varCompare(a, b) == VarCompare::Less;
+}
+bool varLessEq(const Variant& a, const Variant& b)
+{
+    return varCompare(a, b) != VarCompare::Greater;
+}
+bool varGreater(const Variant& a, const Variant& b)
+{
+    return varCompare(a, b) == VarCompare::Greater;
+}
+bool varGreaterEq(const Variant& a, const Variant& b)
+{
+    return varCompare(a, b) != VarCompare::Less;
+}
 
 } // namespace ormivex

@@ -25,14 +25,26 @@
 namespace ormivex {
 
 // Kinds from String on hold a shared record (the copy and destroy paths test `kind >= String`).
-enum class VarKind : std::uint8_t { Empty, Null, Integer, Int64, Double, Boolean, Date, String, Object, Array, Dispatch };
+enum class VarKind : std::uint8_t {
+    Empty,
+    Null,
+    Integer,
+    Int64,
+    Double,
+    Boolean,
+    Date,
+    String,
+    Object,
+    Array,
+    Dispatch
+};
 
 class Variant;
 
 // The shared record of a variant array: bounds per dimension and the elements in row-major order.
 struct VarArrayData {
     int refs = 1;
-    std::vector<std::pair<int, int>> bounds;   // (low, high) per dimension
+    std::vector<std::pair<int, int>> bounds; // (low, high) per dimension
     std::vector<Variant> items;
     // No element holds a shared record (text, array, object): an inline value is then stored without
     // reading the element it replaces (a cache miss in a large array). Any write that may store a record
@@ -66,35 +78,59 @@ public:
     Variant(TfsAutomationObject* object);
     Variant(std::nullptr_t) = delete;
 
-    static Variant null() noexcept { Variant v; v.kind_ = VarKind::Null; return v; }
-    static Variant fromDate(double day) noexcept { Variant v(day); v.kind_ = VarKind::Date; return v; }
+    static Variant null() noexcept
+    {
+        Variant v;
+        v.kind_ = VarKind::Null;
+        return v;
+    }
+    static Variant fromDate(double day) noexcept
+    {
+        Variant v(day);
+        v.kind_ = VarKind::Date;
+        return v;
+    }
     // A new array of Empty elements; bounds are (low, high) per dimension.
     static Variant createArray(const std::vector<std::pair<int, int>>& bounds);
     // A one-dimensional array 0..n-1 holding the values.
     static Variant fromList(std::vector<Variant> items);
 
-    Variant(const Variant& o) noexcept : kind_(o.kind_), u_(o.u_) { if (kind_ >= VarKind::String) retain(); }
+    Variant(const Variant& o) noexcept : kind_(o.kind_), u_(o.u_)
+    {
+        if (kind_ >= VarKind::String)
+            retain();
+    }
     Variant(Variant&& o) noexcept : kind_(o.kind_), u_(o.u_) { o.kind_ = VarKind::Empty; }
-    Variant& operator=(const Variant& o) noexcept {
-        if (o.kind_ >= VarKind::String) o.retain();
-        if (kind_ >= VarKind::String) release();
+    Variant& operator=(const Variant& o) noexcept
+    {
+        if (o.kind_ >= VarKind::String)
+            o.retain();
+        if (kind_ >= VarKind::String)
+            release();
         kind_ = o.kind_;
         u_ = o.u_;
         return *this;
     }
-    Variant& operator=(Variant&& o) noexcept {
+    Variant& operator=(Variant&& o) noexcept
+    {
         if (this != &o) {
-            if (kind_ >= VarKind::String) release();
+            if (kind_ >= VarKind::String)
+                release();
             kind_ = o.kind_;
             u_ = o.u_;
             o.kind_ = VarKind::Empty;
         }
         return *this;
     }
-    ~Variant() { if (kind_ >= VarKind::String) release(); }
+    ~Variant()
+    {
+        if (kind_ >= VarKind::String)
+            release();
+    }
     // Moves `from` into this value, which must be Empty (the interpreter's saved locals): no release,
     // no self test.
-    void relocateFrom(Variant& from) noexcept {
+    void relocateFrom(Variant& from) noexcept
+    {
         kind_ = from.kind_;
         u_ = from.u_;
         from.kind_ = VarKind::Empty;
@@ -104,8 +140,10 @@ public:
     bool isEmpty() const noexcept { return kind_ == VarKind::Empty; }
     bool isNull() const noexcept { return kind_ == VarKind::Null; }
     bool isInteger() const noexcept { return kind_ == VarKind::Integer || kind_ == VarKind::Int64; }
-    bool isNumber() const noexcept {
-        return kind_ == VarKind::Integer || kind_ == VarKind::Int64 || kind_ == VarKind::Double || kind_ == VarKind::Date;
+    bool isNumber() const noexcept
+    {
+        return kind_ == VarKind::Integer || kind_ == VarKind::Int64 || kind_ == VarKind::Double
+               || kind_ == VarKind::Date;
     }
     bool isString() const noexcept { return kind_ == VarKind::String; }
     bool isBool() const noexcept { return kind_ == VarKind::Boolean; }
@@ -121,38 +159,51 @@ public:
     const QString& rawString() const noexcept { return u_.s->text; }
 
     // Stores an integer without the general assignment (the fast path of typed Integer variables).
-    void setInt(int v) noexcept {
-        if (kind_ >= VarKind::String) release();
+    void setInt(int v) noexcept
+    {
+        if (kind_ >= VarKind::String)
+            release();
         kind_ = VarKind::Integer;
         u_.l = qint64(quint32(v));
     }
-    void setInt64(qint64 v) noexcept {
-        if (v >= INT32_MIN && v <= INT32_MAX) { setInt(int(v)); return; }
-        if (kind_ >= VarKind::String) release();
+    void setInt64(qint64 v) noexcept
+    {
+        if (v >= INT32_MIN && v <= INT32_MAX) {
+            setInt(int(v));
+            return;
+        }
+        if (kind_ >= VarKind::String)
+            release();
         kind_ = VarKind::Int64;
         u_.l = v;
     }
-    void setDouble(double v) noexcept {
-        if (kind_ >= VarKind::String) release();
+    void setDouble(double v) noexcept
+    {
+        if (kind_ >= VarKind::String)
+            release();
         kind_ = VarKind::Double;
         u_.d = v;
     }
-    void setBool(bool v) noexcept {
-        if (kind_ >= VarKind::String) release();
+    void setBool(bool v) noexcept
+    {
+        if (kind_ >= VarKind::String)
+            release();
         kind_ = VarKind::Boolean;
         u_.l = v ? 1 : 0;
     }
     // Appends to a string value in place when the text is not shared (s := s + x).
     void appendString(const QString& tail);
     // Both hold the very same text record (one was copied from the other and neither changed since).
-    bool sharesText(const Variant& o) const noexcept {
+    bool sharesText(const Variant& o) const noexcept
+    {
         return kind_ == VarKind::String && o.kind_ == VarKind::String && u_.s == o.u_.s;
     }
 
     // Conversions with the platform's rules; they throw ScriptError when the value does not convert.
     int toInt() const { return kind_ == VarKind::Integer ? u_.i : int(toInt64Slow()); }
     qint64 toInt64() const { return kind_ == VarKind::Integer ? u_.i : kind_ == VarKind::Int64 ? u_.l : toInt64Slow(); }
-    double toDouble() const {
+    double toDouble() const
+    {
         return kind_ == VarKind::Double ? u_.d : kind_ == VarKind::Integer ? double(u_.i) : toDoubleSlow();
     }
     bool toBool() const { return kind_ == VarKind::Boolean ? u_.b : toBoolSlow(); }
@@ -164,9 +215,7 @@ public:
     // been freed or the value is not an object.
     TObject* toObject() const;
     // The object or null, without errors (a freed object gives null).
-    TObject* objectOrNull() const noexcept {
-        return kind_ == VarKind::Object ? u_.o->object : nullptr;
-    }
+    TObject* objectOrNull() const noexcept { return kind_ == VarKind::Object ? u_.o->object : nullptr; }
     TfsAutomationObject* dispatch() const noexcept { return kind_ == VarKind::Dispatch ? u_.disp : nullptr; }
 
     // Arrays.
@@ -185,7 +234,8 @@ public:
     Variant& elementForWrite(int index) { return elementForWrite(std::span<const int>(&index, 1)); }
     // The fast path of a one-dimensional array: the element at `index`, or null when the value is not a
     // one-dimensional array or the index is outside its bounds (the general path then raises the error).
-    const Variant* element1(int index) const noexcept {
+    const Variant* element1(int index) const noexcept
+    {
         if (kind_ != VarKind::Array || u_.a->bounds.size() != 1)
             return nullptr;
         const size_t off = size_t(unsigned(index - u_.a->bounds[0].first));
@@ -193,7 +243,8 @@ public:
     }
     // Stores an element of a one-dimensional array that no other value shares; false (nothing stored)
     // when the general path must decide.
-    bool setElement1(int index, const Variant& value) noexcept {
+    bool setElement1(int index, const Variant& value) noexcept
+    {
         if (kind_ != VarKind::Array || u_.a->refs != 1 || u_.a->bounds.size() != 1)
             return false;
         const size_t off = size_t(unsigned(index - u_.a->bounds[0].first));
@@ -249,8 +300,8 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "integers and booleans are stored
 Variant varAdd(const Variant& a, const Variant& b);
 Variant varSub(const Variant& a, const Variant& b);
 Variant varMul(const Variant& a, const Variant& b);
-Variant varDiv(const Variant& a, const Variant& b);       // '/', always floating point
-Variant varIntDiv(const Variant& a, const Variant& b);    // div
+Variant varDiv(const Variant& a, const Variant& b);    // '/', always floating point
+Variant varIntDiv(const Variant& a, const Variant& b); // div
 Variant varMod(const Variant& a, const Variant& b);
 Variant varAnd(const Variant& a, const Variant& b);
 Variant varOr(const Variant& a, const Variant& b);
@@ -269,11 +320,11 @@ bool varGreater(const Variant& a, const Variant& b);
 bool varGreaterEq(const Variant& a, const Variant& b);
 
 // The errors of the variant rules, with the platform's texts.
-ScriptError varCastError();                                        // "Invalid variant type cast"
+ScriptError varCastError(); // "Invalid variant type cast"
 ScriptError varConvertError(const Variant& from, const QString& toType);
-ScriptError divByZeroError();                                      // "Division by zero"
-ScriptError floatDivByZeroError();                                 // "Floating point division by zero"
-ScriptError invalidFloatOpError();                                 // "Invalid floating point operation"
+ScriptError divByZeroError();      // "Division by zero"
+ScriptError floatDivByZeroError(); // "Floating point division by zero"
+ScriptError invalidFloatOpError(); // "Invalid floating point operation"
 
 // Integer text to number: decimal, or hexadecimal with "$" or "0x". False when the text is not one.
 bool parseIntText(const QString& s, qint64& out);

@@ -220,14 +220,17 @@ const ClassRow kClasses[] = {
 
 TfsEventKind eventKind(const QString& name)
 {
-    static const QHash<QString, TfsEventKind> kinds{
-        {QStringLiteral("ONCANRESIZE"), TfsEventKind::CanResize}, {QStringLiteral("ONMOUSEDOWN"), TfsEventKind::Mouse},
-        {QStringLiteral("ONMOUSEUP"), TfsEventKind::Mouse},       {QStringLiteral("ONMOUSEMOVE"), TfsEventKind::MouseMove},
-        {QStringLiteral("ONKEYDOWN"), TfsEventKind::Key},         {QStringLiteral("ONKEYUP"), TfsEventKind::Key},
-        {QStringLiteral("ONKEYPRESS"), TfsEventKind::KeyPress},   {QStringLiteral("ONCLOSE"), TfsEventKind::Close},
-        {QStringLiteral("ONCLOSEQUERY"), TfsEventKind::CloseQuery},
-        // (Sender, var AllowChange): the close query's shape.
-        {QStringLiteral("ONCHANGING"), TfsEventKind::CloseQuery}};
+    static const QHash<QString, TfsEventKind> kinds{{QStringLiteral("ONCANRESIZE"), TfsEventKind::CanResize},
+                                                    {QStringLiteral("ONMOUSEDOWN"), TfsEventKind::Mouse},
+                                                    {QStringLiteral("ONMOUSEUP"), TfsEventKind::Mouse},
+                                                    {QStringLiteral("ONMOUSEMOVE"), TfsEventKind::MouseMove},
+                                                    {QStringLiteral("ONKEYDOWN"), TfsEventKind::Key},
+                                                    {QStringLiteral("ONKEYUP"), TfsEventKind::Key},
+                                                    {QStringLiteral("ONKEYPRESS"), TfsEventKind::KeyPress},
+                                                    {QStringLiteral("ONCLOSE"), TfsEventKind::Close},
+                                                    {QStringLiteral("ONCLOSEQUERY"), TfsEventKind::CloseQuery},
+                                                    // (Sender, var AllowChange): the close query's shape.
+                                                    {QStringLiteral("ONCHANGING"), TfsEventKind::CloseQuery}};
     return kinds.value(name.toUpper(), TfsEventKind::Notify);
 }
 
@@ -254,14 +257,14 @@ auto visualCall(F f)
 }
 
 struct Declared {
-    QString kind;   // "method", "property", "ro property", "index", "roindex", "default", "rodefault", "event"
-    QString text;   // the rest
+    QString kind; // "method", "property", "ro property", "index", "roindex", "default", "rodefault", "event"
+    QString text; // the rest
 };
 
 Declared splitMember(const QString& member)
 {
-    static const char* const prefixes[] = {"ro property ", "property ", "roindex ", "index ", "rodefault ",
-                                           "default ", "event "};
+    static const char* const prefixes[] = {"ro property ", "property ", "roindex ", "index ",
+                                           "rodefault ",   "default ",  "event "};
     for (const char* p : prefixes) {
         const QString prefix = QString::fromLatin1(p);
         if (member.startsWith(prefix))
@@ -303,11 +306,9 @@ void registerRow(TfsScript* s, const ClassRow& row)
         const auto [prop, type] = nameAndType(part);
         const QString upper = prop.toUpper();
         const TfsVarType typ = s->TypeOf(type);
-        published.push_back({prop, typ, type,
-                             [upper](TObject* o) { return visualCall([&] { return visual(o).getProperty(upper); }); },
-                             [upper](TObject* o, const Variant& v) {
-                                 visualCall([&] { visual(o).setProperty(upper, v); });
-                             }});
+        published.push_back(
+            {prop, typ, type, [upper](TObject* o) { return visualCall([&] { return visual(o).getProperty(upper); }); },
+             [upper](TObject* o, const Variant& v) { visualCall([&] { visual(o).setProperty(upper, v); }); }});
     }
     TfsClassVariable* c = s->AddClass(name, QString::fromLatin1(row.ancestor), published);
     if (!c)
@@ -336,11 +337,12 @@ void registerRow(TfsScript* s, const ClassRow& row)
                 set = [upper](TObject* o, TfsClassVariable*, const QString&, const Variant& v) {
                     visualCall([&] { visual(o).setProperty(upper, v); });
                 };
-            c->AddProperty(prop, type,
-                           [upper](TObject* o, TfsClassVariable*, const QString&) {
-                               return visualCall([&] { return visual(o).getProperty(upper); });
-                           },
-                           set);
+            c->AddProperty(
+                prop, type,
+                [upper](TObject* o, TfsClassVariable*, const QString&) {
+                    return visualCall([&] { return visual(o).getProperty(upper); });
+                },
+                set);
         } else if (d.kind.endsWith(QLatin1String("index")) || d.kind.endsWith(QLatin1String("default"))) {
             // "Name[Types]: Type"
             const int open = d.text.indexOf(u'['), close = d.text.indexOf(u']');
@@ -426,9 +428,7 @@ bool fsFireEvent(TfsCustomEvent* bridge, TfsEventKind kind, std::vector<Variant>
     };
     switch (kind) {
     case TfsEventKind::Key:
-    case TfsEventKind::Close:
-        takeBack(1);
-        break;
+    case TfsEventKind::Close: takeBack(1); break;
     case TfsEventKind::KeyPress:
         takeBack(1);
         args[1] = Variant(args[1].toText().left(1));
@@ -442,8 +442,7 @@ bool fsFireEvent(TfsCustomEvent* bridge, TfsEventKind kind, std::vector<Variant>
         takeBack(2);
         takeBack(3);
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -477,7 +476,7 @@ TfsCustomVariable* TfsVisualClasses::supply(TfsScript& s, const QString& upperNa
         return index;
     }();
     TfsRTTIModule* const adding = s.AddingModule;
-    s.AddingModule = this;   // items of a module: a program's Clear keeps them
+    s.AddingModule = this; // items of a module: a program's Clear keeps them
     struct Restore {
         TfsScript& s;
         TfsRTTIModule* old;

@@ -77,8 +77,8 @@ private:
 // registration declares them (for the help page).
 struct TfsVisualClassInfo {
     QString name, ancestor, module;
-    QStringList published;   // "Caption: String"
-    QStringList members;     // declarations, "property ...", "event OnClick (TfsNotifyEvent)"
+    QStringList published; // "Caption: String"
+    QStringList members;   // declarations, "property ...", "event OnClick (TfsNotifyEvent)"
 };
 std::vector<TfsVisualClassInfo> fsVisualClassCatalogue();
 

@@ -63,9 +63,11 @@ QString AttributeEscape(const QString& value)
     for (int i = 0; i < n; ++i) {
         const QChar c = value[i];
         switch (c.unicode()) {
-        case 13: case 10: case u'"': case u'<': case u'>':
-            out += QStringLiteral("&#") + QString::number(c.unicode()) + u';';
-            break;
+        case 13:
+        case 10:
+        case u'"':
+        case u'<':
+        case u'>': out += QStringLiteral("&#") + QString::number(c.unicode()) + u';'; break;
         case u'&':
             if (QStringView(value).mid(i + 1, 5) == u"quot;") {
                 out += u"&#34;";
@@ -74,8 +76,7 @@ QString AttributeEscape(const QString& value)
                 out += c;
             }
             break;
-        default:
-            out += c;
+        default: out += c;
         }
     }
     return out;
@@ -109,7 +110,7 @@ QString AttributeUnescape(const QString& value)
         const QChar c = value[i];
         if (c == u'&' && i + 3 < n && value[i + 1] == u'#') {
             const int semi = int(value.indexOf(u';', i + 2));
-            if (semi < 0) {  // no closing ';': the rest stays as it is
+            if (semi < 0) { // no closing ';': the rest stays as it is
                 out += QStringView(value).mid(i);
                 break;
             }
@@ -439,7 +440,7 @@ void readDocument(XmlReader& reader, TfsXMLItem* root)
     while (!open.empty()) {
         reader.readTag(name, text);
         if (name.isEmpty())
-            return;  // the stream ended: every open element counts as closed
+            return; // the stream ended: every open element counts as closed
         if (name.startsWith(u'/')) {
             if (QStringView(name).mid(1).compare(open.back()->Name, Qt::CaseInsensitive) != 0)
                 invalidFormat();
@@ -472,7 +473,10 @@ public:
 
     void item(const TfsXMLItem& top, int baseLevel)
     {
-        struct Frame { const TfsXMLItem* item; std::size_t next; };
+        struct Frame {
+            const TfsXMLItem* item;
+            std::size_t next;
+        };
         std::vector<Frame> stack;
         startTag(top, baseLevel);
         if (top.Count() == 0)

@@ -33,31 +33,31 @@ QString ExactAttributeEscape(const QString& value);
 class TfsXMLItem : public TObject {
 public:
     TfsXMLItem() = default;
-    ~TfsXMLItem() override;  // frees the children, then leaves the parent's list
+    ~TfsXMLItem() override; // frees the children, then leaves the parent's list
 
     QString className() const override { return QStringLiteral("TfsXMLItem"); }
 
     QString Name;
-    QString Text;          // raw attribute text of the start tag, such as: text="x" pos="3:1"
+    QString Text; // raw attribute text of the start tag, such as: text="x" pos="3:1"
     std::intptr_t Data = 0;
 
     TfsXMLItem* Parent() const { return parent_; }
     int Count() const { return int(children_.size()); }
-    TfsXMLItem* Items(int index) const;  // ScriptError when out of range
+    TfsXMLItem* Items(int index) const; // ScriptError when out of range
     const std::vector<TfsXMLItem*>& Children() const { return children_; }
 
-    TfsXMLItem* Add();                               // a new empty last child
-    void AddItem(TfsXMLItem* item);                  // moves `item` (from any parent) to the end
-    void InsertItem(int index, TfsXMLItem* item);    // as AddItem, then moves it to `index`
-    void Clear();                                    // frees every child
+    TfsXMLItem* Add();                            // a new empty last child
+    void AddItem(TfsXMLItem* item);               // moves `item` (from any parent) to the end
+    void InsertItem(int index, TfsXMLItem* item); // as AddItem, then moves it to `index`
+    void Clear();                                 // frees every child
     // Lets go of every child without freeing it; for a process that ends right away, where freeing a
     // large tree item by item is only lost time.
     void ReleaseChildren();
-    int Find(const QString& name) const;             // first child of that name, ignoring case; -1
-    TfsXMLItem* FindItem(const QString& name);       // Find, or a new child of that name
-    TfsXMLItem* Root();                              // the topmost ancestor (or this item)
+    int Find(const QString& name) const;       // first child of that name, ignoring case; -1
+    TfsXMLItem* FindItem(const QString& name); // Find, or a new child of that name
+    TfsXMLItem* Root();                        // the topmost ancestor (or this item)
 
-    QString Prop(const QString& name) const;         // attribute value, unescaped; "" when absent
+    QString Prop(const QString& name) const; // attribute value, unescaped; "" when absent
     void SetProp(const QString& name, const QString& value);
 
     // Clears this item, then copies name, text, data and copies of all children of `source`.
@@ -86,7 +86,7 @@ public:
     // Reading clears the root's children first; on a format error the items read so far stay.
     void LoadFromStream(QIODevice& stream);
     void SaveToStream(QIODevice& stream) const;
-    void LoadFromFile(const QString& fileName);  // ScriptError with the system's text when it cannot open
+    void LoadFromFile(const QString& fileName); // ScriptError with the system's text when it cannot open
     void SaveToFile(const QString& fileName) const;
 
     // Convenience forms over byte arrays (the same format as the streams).
@@ -95,7 +95,7 @@ public:
 
 private:
     mutable TfsXMLItem* root_;
-    mutable ObjectRef rootRef_;  // tells whether root_ still lives
+    mutable ObjectRef rootRef_; // tells whether root_ still lives
 };
 
 // Writes `item` and its subtree in the document format, without the header (used to print subtrees).

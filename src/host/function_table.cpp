@@ -68,8 +68,8 @@ QStringList FunctionRow::declarations() const
     return list;
 }
 
-QStringList FunctionTable::aliasDeclarations(const QString& kind, const QString& resultType,
-                                             const QString& parameters, const QString& aliases)
+QStringList FunctionTable::aliasDeclarations(const QString& kind, const QString& resultType, const QString& parameters,
+                                             const QString& aliases)
 {
     if (Trim(kind).isEmpty() || Trim(aliases).isEmpty())
         return {};

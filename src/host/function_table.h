@@ -73,10 +73,10 @@ class CallContext;
 using HostBehaviour = std::function<void(CallContext&)>;
 
 struct FunctionRow {
-    QStringList names;          // the names of the function, in declaration order
-    HostBehaviour behaviour;    // empty: the call returns the integer 0 and does nothing else
+    QStringList names;       // the names of the function, in declaration order
+    HostBehaviour behaviour; // empty: the call returns the integer 0 and does nothing else
     Pump pump = Pump::No;
-    QString family;             // the family that added it ("Strings", "Time and date", ...)
+    QString family; // the family that added it ("Strings", "Time and date", ...)
 
     // The declaration text of names[i], and all of them in order.
     QString declaration(qsizetype i) const;
@@ -92,8 +92,8 @@ class FunctionTable {
 public:
     // Adds a row built from an alias string. Returns false (adding nothing) when the kind or the alias
     // string is empty, as the library's registration of aliases does.
-    bool addAliases(const QString& kind, const QString& resultType, const QString& parameters,
-                    const QString& aliases, HostBehaviour behaviour, Pump pump = Pump::No);
+    bool addAliases(const QString& kind, const QString& resultType, const QString& parameters, const QString& aliases,
+                    HostBehaviour behaviour, Pump pump = Pump::No);
 
     // Adds a row from complete declaration texts, one per name; the name is the second word of each.
     void addDeclarations(const QStringList& declarations, HostBehaviour behaviour, Pump pump = Pump::No);
@@ -117,8 +117,8 @@ public:
     int nameCount() const { return int(byName_.size()); }
 
     // The declaration texts built from an alias entry (empty list when kind or aliases are empty).
-    static QStringList aliasDeclarations(const QString& kind, const QString& resultType,
-                                         const QString& parameters, const QString& aliases);
+    static QStringList aliasDeclarations(const QString& kind, const QString& resultType, const QString& parameters,
+                                         const QString& aliases);
     // Name of a declaration text: the identifier after the first word.
     static QString declaredName(const QString& declaration);
     // The key under which names are compared: full Unicode upper-casing.
@@ -140,7 +140,8 @@ FunctionTable& hostFunctionTable();
 class CallContext {
 public:
     CallContext(ScriptHost& host, const QString& name, Variant* args, int argCount, Variant& result)
-        : host_(host), name_(name), args_(args), argCount_(argCount), result_(result) {}
+        : host_(host), name_(name), args_(args), argCount_(argCount), result_(result)
+    {}
 
     ScriptHost& host() const { return host_; }
     const QString& name() const { return name_; }

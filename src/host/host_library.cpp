@@ -21,22 +21,22 @@ QString withSlash(const QString& folder)
 
 // --- library registration ------------------------------------------------------------------------------
 
-TfsCustomVariable* ScriptHost::declareRowMethod(TfsScript& program, const FunctionRow& row,
-                                                const QString& declaration)
+TfsCustomVariable* ScriptHost::declareRowMethod(TfsScript& program, const FunctionRow& row, const QString& declaration)
 {
     const FunctionRow* bound = &row;
-    return program.AddMethod(declaration,
-                             [this, bound](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
-                                 Variant result(0);
-                                 if (bound->behaviour) {
-                                     CallContext context(*this, name, args.data(), int(args.size()), result);
-                                     bound->behaviour(context);
-                                 }
-                                 if (bound->pump == Pump::Yes)
-                                     uiServices().processEvents();
-                                 return result;
-                             },
-                             QString(), QString());
+    return program.AddMethod(
+        declaration,
+        [this, bound](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
+            Variant result(0);
+            if (bound->behaviour) {
+                CallContext context(*this, name, args.data(), int(args.size()), result);
+                bound->behaviour(context);
+            }
+            if (bound->pump == Pump::Yes)
+                uiServices().processEvents();
+            return result;
+        },
+        QString(), QString());
 }
 
 bool ScriptHost::Lib_Register()
@@ -53,18 +53,19 @@ bool ScriptHost::Lib_Register()
 }
 
 bool ScriptHost::Lib_RegisterAliases(const QString& kind, const QString& resultType, const QString& parameters,
-                                      const QString& aliases)
+                                     const QString& aliases)
 {
     // Declares names served by Lib_Dispatch's lookup (used for names outside the table's rows).
     const QStringList declarations = FunctionTable::aliasDeclarations(kind, resultType, parameters, aliases);
     if (declarations.isEmpty())
         return false;
     for (const QString& declaration : declarations) {
-        fsScript1_->AddMethod(declaration,
-                              [this](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
-                                  return Lib_Dispatch(name, args.data(), int(args.size()));
-                              },
-                              QString(), QString());
+        fsScript1_->AddMethod(
+            declaration,
+            [this](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) -> Variant {
+                return Lib_Dispatch(name, args.data(), int(args.size()));
+            },
+            QString(), QString());
     }
     return true;
 }

@@ -13,23 +13,17 @@
 
 namespace ormivex {
 
-
 namespace {
 
 Variant valueFromText(VarType type, const QString& text)
 {
     switch (type) {
-    case VarType::String:
-        return Variant(text);
-    case VarType::Boolean:
-        return Variant(varTextToBool(text));
-    case VarType::Integer:
-        return Variant(varTextToInt(text));
+    case VarType::String: return Variant(text);
+    case VarType::Boolean: return Variant(varTextToBool(text));
+    case VarType::Integer: return Variant(varTextToInt(text));
     case VarType::Extended:
-    case VarType::Real:
-        return Variant(varTextToFloat(text));
-    case VarType::Unknown:
-        break;
+    case VarType::Real: return Variant(varTextToFloat(text));
+    case VarType::Unknown: break;
     }
     return Variant();
 }
@@ -37,17 +31,12 @@ Variant valueFromText(VarType type, const QString& text)
 QString textFromValue(VarType type, const Variant& value)
 {
     switch (type) {
-    case VarType::String:
-        return value.toText();
-    case VarType::Boolean:
-        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case VarType::Integer:
-        return QString::number(value.toInt64());
+    case VarType::String: return value.toText();
+    case VarType::Boolean: return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case VarType::Integer: return QString::number(value.toInt64());
     case VarType::Extended:
-    case VarType::Real:
-        return varFloatToText(value.toDouble());
-    case VarType::Unknown:
-        break;
+    case VarType::Real: return varFloatToText(value.toDouble());
+    case VarType::Unknown: break;
     }
     return QString();
 }

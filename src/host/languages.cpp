@@ -61,8 +61,8 @@ QString Lang_ScriptNote(const QString& fileName, const QStringList& lines)
     if (first.startsWith(u'#')) {
         const QString rest = first.mid(1).trimmed();
         const QString word = rest.left(8);
-        if (word.compare(QLatin1String("language"), Qt::CaseInsensitive) == 0 &&
-            (rest.size() == 8 || !(rest[8].isLetterOrNumber() || rest[8] == u'_'))) {
+        if (word.compare(QLatin1String("language"), Qt::CaseInsensitive) == 0
+            && (rest.size() == 8 || !(rest[8].isLetterOrNumber() || rest[8] == u'_'))) {
             const QString name = rest.mid(8).trimmed();
             for (int i = 0; i < kLanguageCount; ++i)
                 if (name.compare(Lang_Name(i), Qt::CaseInsensitive) == 0)
@@ -125,8 +125,8 @@ bool Lang_Template(QStringList* lines, int index, const QString& path)
         break;
     case 1:
     case 2:
-        *lines << QString() << QStringLiteral("{") << QString() << QString() << body << QString()
-               << QStringLiteral("}") << QString();
+        *lines << QString() << QStringLiteral("{") << QString() << QString() << body << QString() << QStringLiteral("}")
+               << QString();
         break;
     default:
         *lines << QStringLiteral("Dim") << QString() << QString() << QString() << body << QString() << QString()

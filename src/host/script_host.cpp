@@ -22,7 +22,6 @@
 
 namespace ormivex {
 
-
 namespace {
 
 QString withSlash(const QString& folder)
@@ -77,8 +76,7 @@ private:
 };
 
 ScriptHost::ScriptHost(const FunctionTable* table)
-    : fsScript1_(std::make_unique<TfsScript>()),
-      table_(table ? table : &hostFunctionTable())
+    : fsScript1_(std::make_unique<TfsScript>()), table_(table ? table : &hostFunctionTable())
 {
     // The global program holds the built-in functions and the class library names.
     fsRegisterBuiltinModules();

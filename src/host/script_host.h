@@ -37,8 +37,8 @@ bool readScriptText(const QString& path, QStringList& lines);
 
 // What the start-up step hands the host: the folders and the fixed file names it works with.
 struct HostSettings {
-    QString programFolder;                                        // the program folder, ending in "/"
-    QString varsFolder;                                           // the variables folder
+    QString programFolder; // the program folder, ending in "/"
+    QString varsFolder;    // the variables folder
     QString version = QStringLiteral("0.18 [15.07.2015]");
     QString databaseFileName = QStringLiteral("ORMIVEX.FDB");
     QString varsGlobalFileName = QStringLiteral("qxFS_LVG.txt");
@@ -128,8 +128,7 @@ public:
     // --- run protocol ---------------------------------------------------------------------------------
     // The run of the main window and of hot keys, writing to the caller's message lines and calling its
     // message callback. An unhandled run-time error is reported through the error reporter and gives false.
-    bool Script_RunFile(const QString& path, MessageLines* lines = nullptr,
-                        std::function<void(int)> callback = {});
+    bool Script_RunFile(const QString& path, MessageLines* lines = nullptr, std::function<void(int)> callback = {});
     bool Host_LoadFile(const QString& path, MessageLines* lines, bool clearMessages);
     bool Host_Prepare(bool doRegister);
     bool Host_Compile();

@@ -70,9 +70,10 @@ public:
                     return;
                 }
             }
-            struct stat locked {}, current {};
-            if (::fstat(fd_, &locked) == 0 && ::stat(name.constData(), &current) == 0
-                && locked.st_dev == current.st_dev && locked.st_ino == current.st_ino)
+            struct stat locked {
+            }, current{};
+            if (::fstat(fd_, &locked) == 0 && ::stat(name.constData(), &current) == 0 && locked.st_dev == current.st_dev
+                && locked.st_ino == current.st_ino)
                 return;
             release();
         }
@@ -214,8 +215,10 @@ VarType varTypeOf(const QString& typeText)
     static const struct {
         QLatin1StringView name;
         VarType type;
-    } types[] = {{QLatin1StringView("STRING"), VarType::String},   {QLatin1StringView("BOOLEAN"), VarType::Boolean},
-                 {QLatin1StringView("INTEGER"), VarType::Integer}, {QLatin1StringView("EXTENDED"), VarType::Extended},
+    } types[] = {{QLatin1StringView("STRING"), VarType::String},
+                 {QLatin1StringView("BOOLEAN"), VarType::Boolean},
+                 {QLatin1StringView("INTEGER"), VarType::Integer},
+                 {QLatin1StringView("EXTENDED"), VarType::Extended},
                  {QLatin1StringView("REAL"), VarType::Real}};
     for (const auto& t : types)
         if (typeText.compare(t.name, Qt::CaseInsensitive) == 0)
@@ -233,8 +236,8 @@ bool varTextToBool(const QString& text)
     const QString t = Trim(text).toUpper();
     if (t.isEmpty())
         return false;
-    static const QStringList yes = {QStringLiteral("Y"), QStringLiteral("YE"), QStringLiteral("YES"),
-                                    QStringLiteral("TRUE"), QStringLiteral("Д"), QStringLiteral("ДА"),
+    static const QStringList yes = {QStringLiteral("Y"),     QStringLiteral("YE"), QStringLiteral("YES"),
+                                    QStringLiteral("TRUE"),  QStringLiteral("Д"),  QStringLiteral("ДА"),
                                     QStringLiteral("ИСТИНА")};
     if (yes.contains(t))
         return true;
@@ -307,7 +310,8 @@ bool isEntryLine(QStringView line, const VarEntry& entry, const QString& text)
 
 } // namespace
 
-bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup, const VarsNotice& notice)
+bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValueLookup& lookup,
+                  const VarsNotice& notice)
 {
     const auto tell = [&](const QString& text) {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
@@ -352,11 +356,12 @@ bool saveVarsFile(const QString& path, const QStringList& loaded, const VarValue
             continue;
         // Both changed it: the last writer wins, but not silently.
         if (known && fileChanged && entry->value != text)
-            tell(QStringLiteral("Variable %1 in %2 was changed by another run to \"%3\"; that value is overwritten with \"%4\"")
+            tell(QStringLiteral(
+                     "Variable %1 in %2 was changed by another run to \"%3\"; that value is overwritten with \"%4\"")
                      .arg(entry->name, path, entry->value, text));
         if (!isEntryLine(lines[target], *entry, text))
-            lines[target] = entry->name + u'=' + entry->kind + QStringLiteral("\t|") + entry->type
-                            + QStringLiteral("\t|") + text;
+            lines[target] =
+                entry->name + u'=' + entry->kind + QStringLiteral("\t|") + entry->type + QStringLiteral("\t|") + text;
     }
 
     qsizetype size = 0;

@@ -122,7 +122,8 @@ void addDatabaseFunctions(FunctionTable& t)
                       guarded([](CallContext& c) { c.setResult(c.host().Host_DbConnect(c.boolean(0))); }));
     t.addDeclarations({QStringLiteral("function fbDB_Connected:boolean;")},
                       [](CallContext& c) { c.setResult(fbDB_Connected(link(c))); });
-    both(QStringLiteral("fbБД_SQL_Выполнить"), QStringLiteral("fbDB_SQL_Exec"), QStringLiteral("(sSQL:string):boolean;"),
+    both(QStringLiteral("fbБД_SQL_Выполнить"), QStringLiteral("fbDB_SQL_Exec"),
+         QStringLiteral("(sSQL:string):boolean;"),
          [](CallContext& c) { c.setResult(fbDB_SQL_Exec(link(c), c.text(0))); });
     both(QStringLiteral("fbБД_SQL_Открыть"), QStringLiteral("fbDB_SQL_Open"), QStringLiteral("(sSQL:string):boolean;"),
          [](CallContext& c) {
@@ -137,9 +138,8 @@ void addDatabaseFunctions(FunctionTable& t)
          });
     both(QStringLiteral("fbБД_СписокТаблиц_Получить"), QStringLiteral("fbDB_TablesList_Get"),
          QStringLiteral("(List:TStrings; WithSystem: Boolean=false):integer;"), [](CallContext& c) {
-             c.setResult(listed(c, c.strings(0), [&](QStringList* lines) {
-                 return fbDB_TablesList_Get(link(c), lines, c.boolean(1));
-             }));
+             c.setResult(listed(c, c.strings(0),
+                                [&](QStringList* lines) { return fbDB_TablesList_Get(link(c), lines, c.boolean(1)); }));
          });
     both(QStringLiteral("fbБД_Таблица_Существует"), QStringLiteral("fbDB_Table_Exist"),
          QStringLiteral("(TableName:string; YesSysTables:boolean=false):boolean;"),
@@ -203,37 +203,37 @@ void addTableFunctions(FunctionTable& t)
     add(kString, QStringLiteral("TableName:string;FieldName:string;Filter:string;Val_Def:string='';OrderBy:string=''"),
         QStringLiteral("fbТаблица_Поле_Значение_КакСтрока_Получить;fbTable_Field_Value_AsString_Get"),
         [](CallContext& c) {
-            c.setResult(fbTable_Field_Value_AsString_Get(link(c), c.text(0), c.text(1), c.text(2), c.text(3),
-                                                         c.text(4)));
+            c.setResult(
+                fbTable_Field_Value_AsString_Get(link(c), c.text(0), c.text(1), c.text(2), c.text(3), c.text(4)));
         });
     add(kBoolean,
         QStringLiteral("TableName:string; FieldName:string; Filter:string; Val_Def:boolean=false; OrderBy:string=''"),
         QStringLiteral("fbТаблица_Поле_Значение_КакЛогическое_Получить;fbTable_Field_Value_AsBoolean_Get"),
         [](CallContext& c) {
-            c.setResult(fbTable_Field_Value_AsBoolean_Get(link(c), c.text(0), c.text(1), c.text(2), c.boolean(3),
-                                                          c.text(4)));
+            c.setResult(
+                fbTable_Field_Value_AsBoolean_Get(link(c), c.text(0), c.text(1), c.text(2), c.boolean(3), c.text(4)));
         });
     add(kInteger,
         QStringLiteral("TableName:string; FieldName:string; Filter:string; Val_Def:integer=0; OrderBy:string=''"),
         QStringLiteral("fbТаблица_Поле_Значение_КакЦелоеЧисло_Получить;fbTable_Field_Value_AsInteger_Get"),
         [](CallContext& c) {
-            c.setResult(fbTable_Field_Value_AsInteger_Get(link(c), c.text(0), c.text(1), c.text(2), c.integer(3),
-                                                          c.text(4)));
+            c.setResult(
+                fbTable_Field_Value_AsInteger_Get(link(c), c.text(0), c.text(1), c.text(2), c.integer(3), c.text(4)));
         });
     add(QStringLiteral("Extended"),
         QStringLiteral("TableName:string; FieldName:string; Filter:string; Val_Def:Extended=0; OrderBy:string=''"),
         QStringLiteral("fbТаблица_Поле_Значение_КакВеществЧисло_Получить;fbTable_Field_Value_AsFloat_Get"),
         [](CallContext& c) {
-            c.setResult(fbTable_Field_Value_AsFloat_Get(link(c), c.text(0), c.text(1), c.text(2), c.floating(3),
-                                                        c.text(4)));
+            c.setResult(
+                fbTable_Field_Value_AsFloat_Get(link(c), c.text(0), c.text(1), c.text(2), c.floating(3), c.text(4)));
         });
     add(kBoolean,
         QStringLiteral("iFixParam:integer;tndb:string;fntn:string;FldVal:string;sFilter:string;"
                        "YesPrepareBefore:boolean=true"),
         QStringLiteral("fbТаблица_Поле_Значение_КакСтрока_Записать;fbTable_Field_Value_AsString_Set"),
         [](CallContext& c) {
-            c.setResult(fbTable_Field_Value_AsString_Set(link(c), c.text(1), c.text(2), c.text(3), c.text(4),
-                                                         c.boolean(5)));
+            c.setResult(
+                fbTable_Field_Value_AsString_Set(link(c), c.text(1), c.text(2), c.text(3), c.text(4), c.boolean(5)));
         });
     add(kBoolean,
         QStringLiteral("iFixParam:integer;tndb:string;fntn:string;FldVal:string;sFilter:string;sQuoteL:string='';"
@@ -276,8 +276,7 @@ void addGridFunctions(FunctionTable& t)
 {
     auto add = [&](const QString& result, const QString& params, const QString& aliases, Variant failure,
                    GridBehaviour b, Pump pumpAfter = Pump::No) {
-        t.addAliases(kFunction, result, params, aliases,
-                     guarded([failure, b = std::move(b)](CallContext& c) {
+        t.addAliases(kFunction, result, params, aliases, guarded([failure, b = std::move(b)](CallContext& c) {
                          ScriptGrid* g = gridAt(c, c.integer(0));
                          if (!g) {
                              c.setResult(failure);
@@ -317,17 +316,16 @@ void addGridFunctions(FunctionTable& t)
         QStringLiteral("Num:integer;TableName:string;sFields:string='*';sFilter:string='';sOrderBy:string='';"
                        "CountRowsLoad:integer=-1;FixedRowsInGrid:integer=1;FixedColsInGrid:integer=1;"
                        "YesNppInFixedCol:boolean=false"),
-        QStringLiteral("Сетка_ПрочитатьИзFbТаблицыБД;Grid_LoadFromFbTableDB"), zero,
-        [](CallContext& c, ScriptGrid& g) {
+        QStringLiteral("Сетка_ПрочитатьИзFbТаблицыБД;Grid_LoadFromFbTableDB"), zero, [](CallContext& c, ScriptGrid& g) {
             c.setResult(gridLoadFromTable(g, link(c), c.text(1), c.text(2), c.text(3), c.text(4), c.integer(5),
                                           c.integer(6), c.integer(7), c.boolean(8)));
         });
     add(kInteger, QStringLiteral("Num:integer;ColName:string"),
         QStringLiteral("Сетка_Столбец_ПоИмени_Получить;Grid_Col_ByName_Get"), minus,
         [](CallContext& c, ScriptGrid& g) { c.setResult(colByName(g, c.text(1))); });
-    t.addAliases(kFunction, kInteger, QStringLiteral("Num:integer;ColName:string; List:TStrings; YesDelRow0:boolean=true"),
-                 QStringLiteral("Сетка_Столбец_ПоИмени_в_TStrings;Grid_Col_ByName_to_TStrings"),
-                 [](CallContext& c) {
+    t.addAliases(kFunction, kInteger,
+                 QStringLiteral("Num:integer;ColName:string; List:TStrings; YesDelRow0:boolean=true"),
+                 QStringLiteral("Сетка_Столбец_ПоИмени_в_TStrings;Grid_Col_ByName_to_TStrings"), [](CallContext& c) {
                      TStrings* list = c.strings(2);
                      if (!list) {
                          c.setResult(-1);
@@ -344,9 +342,9 @@ void addGridFunctions(FunctionTable& t)
                      fillWithCol(list, *g, col, c.boolean(3));
                      c.setResult(list->count());
                  });
-    t.addAliases(kFunction, kInteger, QStringLiteral("Num:integer;ColNum:integer; List:TStrings; YesDelRow0:boolean=true"),
-                 QStringLiteral("Сетка_Столбец_ПоНомеру_в_TStrings;Grid_Col_ByNum_to_TStrings"),
-                 [](CallContext& c) {
+    t.addAliases(kFunction, kInteger,
+                 QStringLiteral("Num:integer;ColNum:integer; List:TStrings; YesDelRow0:boolean=true"),
+                 QStringLiteral("Сетка_Столбец_ПоНомеру_в_TStrings;Grid_Col_ByNum_to_TStrings"), [](CallContext& c) {
                      TStrings* list = c.strings(2);
                      if (!list) {
                          c.setResult(-1);
@@ -367,63 +365,77 @@ void addGridFunctions(FunctionTable& t)
             });
 
     // Counts.
-    add(kInteger, QStringLiteral("Num:integer"), QStringLiteral("Сетка_ФиксСтолбцы_Колво_Получить;Grid_FixedCols_Count_Get"),
-        minus, [](CallContext& c, ScriptGrid& g) { c.setResult(g.fixedCols()); });
-    add(kInteger, QStringLiteral("Num:integer"), QStringLiteral("Сетка_ФиксСтроки_Колво_Получить;Grid_FixedRows_Count_Get"),
-        minus, [](CallContext& c, ScriptGrid& g) { c.setResult(g.fixedRows()); });
-    add(kInteger, QStringLiteral("Num:integer"), QStringLiteral("Сетка_Столбцы_Колво_Получить;Grid_Cols_Count_Get"), minus,
-        [](CallContext& c, ScriptGrid& g) { c.setResult(g.colCount()); });
-    add(kInteger, QStringLiteral("Num:integer"), QStringLiteral("Сетка_Строки_Колво_Получить;Grid_Rows_Count_Get"), minus,
-        [](CallContext& c, ScriptGrid& g) { c.setResult(g.rowCount()); });
+    add(kInteger, QStringLiteral("Num:integer"),
+        QStringLiteral("Сетка_ФиксСтолбцы_Колво_Получить;Grid_FixedCols_Count_Get"), minus,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.fixedCols()); });
+    add(kInteger, QStringLiteral("Num:integer"),
+        QStringLiteral("Сетка_ФиксСтроки_Колво_Получить;Grid_FixedRows_Count_Get"), minus,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.fixedRows()); });
+    add(kInteger, QStringLiteral("Num:integer"), QStringLiteral("Сетка_Столбцы_Колво_Получить;Grid_Cols_Count_Get"),
+        minus, [](CallContext& c, ScriptGrid& g) { c.setResult(g.colCount()); });
+    add(kInteger, QStringLiteral("Num:integer"), QStringLiteral("Сетка_Строки_Колво_Получить;Grid_Rows_Count_Get"),
+        minus, [](CallContext& c, ScriptGrid& g) { c.setResult(g.rowCount()); });
     add(kBoolean, QStringLiteral("Num:integer;ColCount:integer"),
         QStringLiteral("Сетка_ФиксСтолбцы_Колво_Установить;Grid_FixedCols_Count_Set"), no,
         setFixedCount(&ScriptGrid::colCount, &ScriptGrid::setFixedCols));
     add(kBoolean, QStringLiteral("Num:integer;RowCount:integer"),
         QStringLiteral("Сетка_ФиксСтроки_Колво_Установить;Grid_FixedRows_Count_Set"), no,
         setFixedCount(&ScriptGrid::rowCount, &ScriptGrid::setFixedRows));
-    add(kBoolean, QStringLiteral("Num:integer;ColCount:integer"), QStringLiteral("Сетка_Столбцы_Колво_Установить;Grid_Cols_Count_Set"),
-        no, changeCount(&ScriptGrid::setColCount));
-    add(kBoolean, QStringLiteral("Num:integer;RowCount:integer"), QStringLiteral("Сетка_Строки_Колво_Установить;Grid_Rows_Count_Set"),
-        no, changeCount(&ScriptGrid::setRowCount));
-    add(kBoolean, QStringLiteral("Num:integer;ColCount:integer=1"), QStringLiteral("Сетка_Столбцы_Колво_Добавить;Grid_Cols_Count_Add"),
-        no, changeCount(&ScriptGrid::setColCount, &ScriptGrid::colCount));
-    add(kBoolean, QStringLiteral("Num:integer;RowCount:integer=1"), QStringLiteral("Сетка_Строки_Колво_Добавить;Grid_Rows_Count_Add"),
-        no, changeCount(&ScriptGrid::setRowCount, &ScriptGrid::rowCount));
+    add(kBoolean, QStringLiteral("Num:integer;ColCount:integer"),
+        QStringLiteral("Сетка_Столбцы_Колво_Установить;Grid_Cols_Count_Set"), no,
+        changeCount(&ScriptGrid::setColCount));
+    add(kBoolean, QStringLiteral("Num:integer;RowCount:integer"),
+        QStringLiteral("Сетка_Строки_Колво_Установить;Grid_Rows_Count_Set"), no, changeCount(&ScriptGrid::setRowCount));
+    add(kBoolean, QStringLiteral("Num:integer;ColCount:integer=1"),
+        QStringLiteral("Сетка_Столбцы_Колво_Добавить;Grid_Cols_Count_Add"), no,
+        changeCount(&ScriptGrid::setColCount, &ScriptGrid::colCount));
+    add(kBoolean, QStringLiteral("Num:integer;RowCount:integer=1"),
+        QStringLiteral("Сетка_Строки_Колво_Добавить;Grid_Rows_Count_Add"), no,
+        changeCount(&ScriptGrid::setRowCount, &ScriptGrid::rowCount));
 
     // Structure edits.
-    add(kBoolean, QStringLiteral("Num:integer;aRowBefore:integer"), QStringLiteral("Сетка_Строка_Вставить;Grid_Row_Insert"), no,
+    add(kBoolean, QStringLiteral("Num:integer;aRowBefore:integer"),
+        QStringLiteral("Сетка_Строка_Вставить;Grid_Row_Insert"), no,
         [](CallContext& c, ScriptGrid& g) { c.setResult(g.insertRow(c.integer(1))); });
-    add(kBoolean, QStringLiteral("Num:integer;aColBefore:integer"), QStringLiteral("Сетка_Столбец_Вставить;Grid_Col_Insert"), no,
+    add(kBoolean, QStringLiteral("Num:integer;aColBefore:integer"),
+        QStringLiteral("Сетка_Столбец_Вставить;Grid_Col_Insert"), no,
         [](CallContext& c, ScriptGrid& g) { c.setResult(g.insertCol(c.integer(1))); });
-    add(kBoolean, QStringLiteral("Num:integer; aRow:integer"), QStringLiteral("Сетка_Строка_Удалить;Grid_Row_Delete"), no,
-        [](CallContext& c, ScriptGrid& g) {
+    add(kBoolean, QStringLiteral("Num:integer; aRow:integer"), QStringLiteral("Сетка_Строка_Удалить;Grid_Row_Delete"),
+        no, [](CallContext& c, ScriptGrid& g) {
             g.deleteRow(c.integer(1));
             c.setResult(true);
         });
-    add(kBoolean, QStringLiteral("Num:integer; aCol:integer"), QStringLiteral("Сетка_Столбец_Удалить;Grid_Col_Delete"), no,
-        [](CallContext& c, ScriptGrid& g) {
+    add(kBoolean, QStringLiteral("Num:integer; aCol:integer"), QStringLiteral("Сетка_Столбец_Удалить;Grid_Col_Delete"),
+        no, [](CallContext& c, ScriptGrid& g) {
             g.deleteCol(c.integer(1));
             c.setResult(true);
         });
-    add(kBoolean, QStringLiteral("Num:integer; ARowFrom,ARowTo:integer"), QStringLiteral("Сетка_Строка_Копировать;Grid_Row_Copy"),
-        no, [](CallContext& c, ScriptGrid& g) { c.setResult(g.copyRowChecked(c.integer(1), c.integer(2))); });
-    add(kBoolean, QStringLiteral("Num:integer; AColFrom,AColTo:integer"), QStringLiteral("Сетка_Столбец_Копировать;Grid_Col_Copy"),
-        no, [](CallContext& c, ScriptGrid& g) { c.setResult(g.copyColChecked(c.integer(1), c.integer(2))); });
-    add(kBoolean, QStringLiteral("Num:integer; ARowFrom,ARowTo:integer"), QStringLiteral("Сетка_Строка_Переместить;Grid_Row_Move"),
-        no, [](CallContext& c, ScriptGrid& g) { c.setResult(g.moveRow(c.integer(1), c.integer(2))); });
-    add(kBoolean, QStringLiteral("Num:integer; AColFrom,AColTo:integer"), QStringLiteral("Сетка_Столбец_Переместить;Grid_Col_Move"),
-        no, [](CallContext& c, ScriptGrid& g) { c.setResult(g.moveCol(c.integer(1), c.integer(2))); });
-    add(kBoolean, QStringLiteral("Num:integer; ARow1,ARow2 : integer"), QStringLiteral("Сетка_Строки_ПоменятьМестами;Grid_Rows_Change"),
-        no, [](CallContext& c, ScriptGrid& g) { c.setResult(g.exchangeRows(c.integer(1), c.integer(2))); });
-    add(kBoolean, QStringLiteral("Num:integer; ACol1,ACol2 : integer"), QStringLiteral("Сетка_Столбцы_ПоменятьМестами;Grid_Cols_Change"),
-        no, [](CallContext& c, ScriptGrid& g) { c.setResult(g.exchangeCols(c.integer(1), c.integer(2))); });
+    add(kBoolean, QStringLiteral("Num:integer; ARowFrom,ARowTo:integer"),
+        QStringLiteral("Сетка_Строка_Копировать;Grid_Row_Copy"), no,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.copyRowChecked(c.integer(1), c.integer(2))); });
+    add(kBoolean, QStringLiteral("Num:integer; AColFrom,AColTo:integer"),
+        QStringLiteral("Сетка_Столбец_Копировать;Grid_Col_Copy"), no,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.copyColChecked(c.integer(1), c.integer(2))); });
+    add(kBoolean, QStringLiteral("Num:integer; ARowFrom,ARowTo:integer"),
+        QStringLiteral("Сетка_Строка_Переместить;Grid_Row_Move"), no,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.moveRow(c.integer(1), c.integer(2))); });
+    add(kBoolean, QStringLiteral("Num:integer; AColFrom,AColTo:integer"),
+        QStringLiteral("Сетка_Столбец_Переместить;Grid_Col_Move"), no,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.moveCol(c.integer(1), c.integer(2))); });
+    add(kBoolean, QStringLiteral("Num:integer; ARow1,ARow2 : integer"),
+        QStringLiteral("Сетка_Строки_ПоменятьМестами;Grid_Rows_Change"), no,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.exchangeRows(c.integer(1), c.integer(2))); });
+    add(kBoolean, QStringLiteral("Num:integer; ACol1,ACol2 : integer"),
+        QStringLiteral("Сетка_Столбцы_ПоменятьМестами;Grid_Cols_Change"), no,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(g.exchangeCols(c.integer(1), c.integer(2))); });
 
     // Rows and columns as lists.
     for (bool isRow : {false, true}) {
         t.addAliases(kFunction, kInteger,
                      isRow ? QStringLiteral("Num:integer; RowNum:integer;List:TStrings")
                            : QStringLiteral("Num:integer; ColNum:integer;List:TStrings"),
-                     isRow ? QStringLiteral("Сетка_Строка_Получить;Grid_Row_Get") : QStringLiteral("Сетка_Столбец_Получить;Grid_Col_Get"),
+                     isRow ? QStringLiteral("Сетка_Строка_Получить;Grid_Row_Get")
+                           : QStringLiteral("Сетка_Столбец_Получить;Grid_Col_Get"),
                      [isRow](CallContext& c) {
                          TStrings* list = c.strings(2);
                          if (!list) {
@@ -441,9 +453,11 @@ void addGridFunctions(FunctionTable& t)
                          c.setResult(list->count());
                      });
         add(kBoolean,
-            isRow ? QStringLiteral("Num:integer; List:TStrings; RowNum:integer") : QStringLiteral("Num:integer; List:TStrings; ColNum:integer"),
-            isRow ? QStringLiteral("Сетка_Строка_Записать;Grid_Row_Set") : QStringLiteral("Сетка_Столбец_Записать;Grid_Col_Set"), no,
-            [isRow](CallContext& c, ScriptGrid& g) {
+            isRow ? QStringLiteral("Num:integer; List:TStrings; RowNum:integer")
+                  : QStringLiteral("Num:integer; List:TStrings; ColNum:integer"),
+            isRow ? QStringLiteral("Сетка_Строка_Записать;Grid_Row_Set")
+                  : QStringLiteral("Сетка_Столбец_Записать;Grid_Col_Set"),
+            no, [isRow](CallContext& c, ScriptGrid& g) {
                 TStrings* list = c.strings(1);
                 const int n = c.integer(2);
                 if (!list || n < 0 || n >= (isRow ? g.rowCount() : g.colCount())) {
@@ -473,24 +487,25 @@ void addGridFunctions(FunctionTable& t)
                 g.setCell(col, row, c.rawText(3));
             c.setResult(ok);
         });
-    t.addAliases(kFunction, kString,
-                 QStringLiteral("Num:integer; ColNum:integer; RowNum:integer; sValDef:string='';YesAllTrim:boolean=true"),
-                 QStringLiteral("Сетка_Ячейка_Получить;Grid_Cell_Get"), [](CallContext& c) {
-                     const QString def = c.rawText(3);
-                     ScriptGrid* g = gridAt(c, c.integer(0));
-                     const int col = c.integer(1), row = c.integer(2);
-                     if (!g || col < 0 || col >= g->colCount() || row < 0 || row >= g->rowCount()) {
-                         c.setResult(def);
-                         return;
-                     }
-                     QString text = g->cell(col, row);
-                     if (c.boolean(4)) {
-                         text = Trim(text);
-                         if (text.isEmpty())
-                             text = Trim(def);
-                     }
-                     c.setResult(text);
-                 });
+    t.addAliases(
+        kFunction, kString,
+        QStringLiteral("Num:integer; ColNum:integer; RowNum:integer; sValDef:string='';YesAllTrim:boolean=true"),
+        QStringLiteral("Сетка_Ячейка_Получить;Grid_Cell_Get"), [](CallContext& c) {
+            const QString def = c.rawText(3);
+            ScriptGrid* g = gridAt(c, c.integer(0));
+            const int col = c.integer(1), row = c.integer(2);
+            if (!g || col < 0 || col >= g->colCount() || row < 0 || row >= g->rowCount()) {
+                c.setResult(def);
+                return;
+            }
+            QString text = g->cell(col, row);
+            if (c.boolean(4)) {
+                text = Trim(text);
+                if (text.isEmpty())
+                    text = Trim(def);
+            }
+            c.setResult(text);
+        });
 
     // Files, clipboard, sorting, export.
     add(kBoolean, QStringLiteral("Num:integer"), QStringLiteral("Сетка_СохранитьВClipboard;Grid_SaveToClipboard"), no,
@@ -501,18 +516,19 @@ void addGridFunctions(FunctionTable& t)
             uiServices().setClipboardText(joinLines(lines));
             c.setResult(true);
         });
-    add(kBoolean, QStringLiteral("Num:integer"), QStringLiteral("Сетка_ЗагрузитьИзClipboard;Grid_LoadFromClipboard"), no,
-        [](CallContext& c, ScriptGrid& g) {
+    add(kBoolean, QStringLiteral("Num:integer"), QStringLiteral("Сетка_ЗагрузитьИзClipboard;Grid_LoadFromClipboard"),
+        no, [](CallContext& c, ScriptGrid& g) {
             const QStringList lines = splitLines(uiServices().clipboardText());
             c.setResult(!lines.isEmpty() && StrGrid_FromStrings(g, lines, pump));
         });
     add(kBoolean, QStringLiteral("Num:integer; FileName:string; YesRewrite:boolean=true"),
-        QStringLiteral("Сетка_СохранитьВФайл;Grid_SaveToFile"), no, [](CallContext& c, ScriptGrid& g) {
-            c.setResult(StrGrid_SaveToFile(g, c.text(1), c.boolean(2), pump));
-        });
-    add(kBoolean, QStringLiteral("Num:integer; FileName:string"), QStringLiteral("Сетка_ЗагрузитьИзФайла;Grid_LoadFromFile"), no,
+        QStringLiteral("Сетка_СохранитьВФайл;Grid_SaveToFile"), no,
+        [](CallContext& c, ScriptGrid& g) { c.setResult(StrGrid_SaveToFile(g, c.text(1), c.boolean(2), pump)); });
+    add(kBoolean, QStringLiteral("Num:integer; FileName:string"),
+        QStringLiteral("Сетка_ЗагрузитьИзФайла;Grid_LoadFromFile"), no,
         [](CallContext& c, ScriptGrid& g) { c.setResult(StrGrid_LoadFromFile(g, c.text(1), pump)); });
-    add(kBoolean, QStringLiteral("Num:integer; ACol : integer; YesUpperCase : boolean = true; HideBefore : boolean=true"),
+    add(kBoolean,
+        QStringLiteral("Num:integer; ACol : integer; YesUpperCase : boolean = true; HideBefore : boolean=true"),
         QStringLiteral("Сетка_СортироватьПоСтолбцу;Grid_SortByCol"), no, [](CallContext& c, ScriptGrid& g) {
             g.sortByCol(c.integer(1), c.boolean(2));
             c.setResult(true);

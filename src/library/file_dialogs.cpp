@@ -18,12 +18,11 @@ namespace {
 
 // The option names in bit order: name i switches on bit 1 << i.
 const char* const optionNames[] = {
-    "ofReadOnly",         "ofOverwritePrompt",  "ofHideReadOnly",     "ofNoChangeDir",
-    "ofShowHelp",         "ofNoValidate",       "ofAllowMultiSelect", "ofExtensionDifferent",
-    "ofPathMustExist",    "ofFileMustExist",    "ofCreatePrompt",     "ofShareAware",
-    "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton",  "ofNoLongNames",
-    "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
-    "ofDontAddToRecent",  "ofForceShowHidden",
+    "ofReadOnly",        "ofOverwritePrompt",  "ofHideReadOnly",       "ofNoChangeDir",         "ofShowHelp",
+    "ofNoValidate",      "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",       "ofFileMustExist",
+    "ofCreatePrompt",    "ofShareAware",       "ofNoReadOnlyReturn",   "ofNoTestFileCreate",    "ofNoNetworkButton",
+    "ofNoLongNames",     "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing",
+    "ofDontAddToRecent", "ofForceShowHidden",
 };
 
 } // namespace

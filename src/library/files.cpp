@@ -136,10 +136,7 @@ bool matchesAll(QStringView mask)
 class FileMask {
 public:
     explicit FileMask(QStringView mask) : all_(matchesAll(mask)), key_(maskKey(mask)) {}
-    bool matches(const QString& name) const
-    {
-        return all_ || globMatch(key_, name.toCaseFolded());
-    }
+    bool matches(const QString& name) const { return all_ || globMatch(key_, name.toCaseFolded()); }
 
 private:
     bool all_;
@@ -423,8 +420,7 @@ int Files_Copy(const QString& fullNameMaskFrom, const QString& dirTo, bool yesRe
     return copied;
 }
 
-QStringList filesListGet(const QString& dir, const QString& mask, bool fileNamesOnly,
-                         const PumpMessages& pump)
+QStringList filesListGet(const QString& dir, const QString& mask, bool fileNamesOnly, const PumpMessages& pump)
 {
     QStringList result;
     const QString folder = existingFolder(dir);
@@ -478,8 +474,7 @@ QStringList dirsListGet(const QString& dir, bool fullName, bool sort, const Pump
     return result;
 }
 
-QStringList dirsTreeGet(const QString& dir, bool withoutStartDir, bool levels, bool fullName,
-                        const PumpMessages& pump)
+QStringList dirsTreeGet(const QString& dir, bool withoutStartDir, bool levels, bool fullName, const PumpMessages& pump)
 {
     QStringList result;
     const QString start = existingFolder(dir);
@@ -573,41 +568,40 @@ void registerFileFunctions(FunctionTable& table)
                      QStringLiteral("Каталог_Выбрать;Dir_Select"),
                      [](CallContext& c) { c.setResult(Dir_Select(c.text(0), c.text(1), c.text(2))); });
 
-    const QString dirsList = QStringLiteral(
-        "(sDir:string; List:TStrings; YesFullName:boolean=true; YesSort:boolean=true) : integer;");
-    table.addDeclarations({QStringLiteral("function Каталоги_Список_Получить") + dirsList,
-                           QStringLiteral("function Dirs_List_Get") + dirsList},
-                          [](CallContext& c) {
-                              TStrings* list = c.strings(1);
-                              if (!list)
-                                  return c.setResult(0);
-                              list->clear();
-                              c.setResult(fillList(list, dirsListGet(c.text(0), c.boolean(2), c.boolean(3),
-                                                                     pumpMessages)));
-                          },
-                          Pump::Yes);
+    const QString dirsList =
+        QStringLiteral("(sDir:string; List:TStrings; YesFullName:boolean=true; YesSort:boolean=true) : integer;");
+    table.addDeclarations(
+        {QStringLiteral("function Каталоги_Список_Получить") + dirsList,
+         QStringLiteral("function Dirs_List_Get") + dirsList},
+        [](CallContext& c) {
+            TStrings* list = c.strings(1);
+            if (!list)
+                return c.setResult(0);
+            list->clear();
+            c.setResult(fillList(list, dirsListGet(c.text(0), c.boolean(2), c.boolean(3), pumpMessages)));
+        },
+        Pump::Yes);
     const QString dirsTree = QStringLiteral(
         "(sDir:string; List:TStrings; Yes_without_StartDir:boolean=false; Yes_LevHier_Add:boolean=false; "
         "YesFullName:boolean=true): integer;");
-    table.addDeclarations({QStringLiteral("function Каталоги_Дерево_Получить") + dirsTree,
-                           QStringLiteral("function Dirs_Tree_Get") + dirsTree},
-                          [](CallContext& c) {
-                              TStrings* list = c.strings(1);
-                              if (!list)
-                                  return c.setResult(0);
-                              list->clear();
-                              c.setResult(fillList(list, dirsTreeGet(c.text(0), c.boolean(2), c.boolean(3),
-                                                                     c.boolean(4), pumpMessages)));
-                          },
-                          Pump::Yes);
+    table.addDeclarations(
+        {QStringLiteral("function Каталоги_Дерево_Получить") + dirsTree,
+         QStringLiteral("function Dirs_Tree_Get") + dirsTree},
+        [](CallContext& c) {
+            TStrings* list = c.strings(1);
+            if (!list)
+                return c.setResult(0);
+            list->clear();
+            c.setResult(fillList(list, dirsTreeGet(c.text(0), c.boolean(2), c.boolean(3), c.boolean(4), pumpMessages)));
+        },
+        Pump::Yes);
     const QString fileSelect =
         QStringLiteral("(sFileNameStart:string='';sFilter:string='';sOptions:string=''):string;");
-    table.addDeclarations({QStringLiteral("function Файл_Выбрать") + fileSelect,
-                           QStringLiteral("function File_Select") + fileSelect},
-                          [](CallContext& c) { c.setResult(File_Select(c.text(0), c.text(1), c.text(2))); });
+    table.addDeclarations(
+        {QStringLiteral("function Файл_Выбрать") + fileSelect, QStringLiteral("function File_Select") + fileSelect},
+        [](CallContext& c) { c.setResult(File_Select(c.text(0), c.text(1), c.text(2))); });
 
-    table.addAliases(fn, boolean, QStringLiteral("fn:string"),
-                     QStringLiteral("Файл_Существует;File_Exist;FileExists"),
+    table.addAliases(fn, boolean, QStringLiteral("fn:string"), QStringLiteral("Файл_Существует;File_Exist;FileExists"),
                      [](CallContext& c) { c.setResult(File_Exist(c.text(0))); });
     table.addAliases(fn, integer,
                      QStringLiteral("sDir:string;List : TStrings;Mask:string='*.*';FileNamesOnly:boolean=true;"
@@ -620,8 +614,7 @@ void registerFileFunctions(FunctionTable& table)
                          const PumpMessages pump = c.boolean(4) ? PumpMessages(pumpMessages) : PumpMessages();
                          c.setResult(fillList(list, filesListGet(c.text(0), c.text(2), c.boolean(3), pump)));
                      });
-    table.addAliases(fn, boolean, QStringLiteral("fn:string"),
-                     QStringLiteral("Файл_Удалить;File_Delete;DeleteFile"),
+    table.addAliases(fn, boolean, QStringLiteral("fn:string"), QStringLiteral("Файл_Удалить;File_Delete;DeleteFile"),
                      [](CallContext& c) { c.setResult(File_Delete(c.text(0))); });
     // iFixParam is accepted and ignored.
     table.addAliases(fn, integer, QStringLiteral("Mask:string;iFixParam:integer"),

@@ -43,8 +43,7 @@ int Files_Copy(const QString& fullNameMaskFrom, const QString& dirTo, bool yesRe
 
 // The files (not folders, hidden ones included) of `dir` that `mask` matches, in file-system order:
 // bare names or full names. Empty when `dir` is empty or no folder.
-QStringList filesListGet(const QString& dir, const QString& mask, bool fileNamesOnly,
-                         const PumpMessages& pump = {});
+QStringList filesListGet(const QString& dir, const QString& mask, bool fileNamesOnly, const PumpMessages& pump = {});
 
 // The folders of `dir` whose name does not begin with ".": bare or full names (without a trailing "/"),
 // sorted on request. Empty when `dir` is empty or no folder; `ok` tells whether it was a folder.

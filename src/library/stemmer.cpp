@@ -34,24 +34,24 @@ EndingList makeList(std::initializer_list<const char16_t*> endings, bool keepFir
 struct Lists {
     EndingList gerund1 = makeList({u"ив", u"ивши", u"ившись", u"ыв", u"ывши", u"ывшись"});
     EndingList gerund2 = makeList({u"ав", u"авши", u"авшись", u"яв", u"явши", u"явшись"}, true);
-    EndingList adjective = makeList({u"ее", u"ие", u"ые", u"ое", u"ими", u"ыми", u"ей", u"ий", u"ый",
-                                     u"ой", u"ем", u"им", u"ым", u"ом", u"его", u"ого", u"ему", u"ому",
-                                     u"их", u"ых", u"ую", u"юю", u"ая", u"яя", u"ою", u"ею"});
+    EndingList adjective =
+        makeList({u"ее", u"ие",  u"ые",  u"ое",  u"ими", u"ыми", u"ей", u"ий", u"ый", u"ой", u"ем", u"им", u"ым",
+                  u"ом", u"его", u"ого", u"ему", u"ому", u"их",  u"ых", u"ую", u"юю", u"ая", u"яя", u"ою", u"ею"});
     EndingList participle1 = makeList({u"ивш", u"ывш", u"ующ"});
-    EndingList participle2 = makeList({u"аем", u"анн", u"авш", u"ающ", u"ащ", u"яем", u"янн", u"явш",
-                                       u"яющ", u"ящ"}, true);
-    EndingList verb1 = makeList({u"ила", u"ыла", u"ена", u"ейте", u"уйте", u"ите", u"или", u"ыли", u"ей",
-                                 u"уй", u"ил", u"ыл", u"им", u"ым", u"ен", u"ило", u"ыло", u"ено", u"ят",
-                                 u"ует", u"уют", u"ит", u"ыт", u"ены", u"ить", u"ыть", u"ишь", u"ую",
-                                 u"ю"});
-    EndingList verb2 = makeList({u"ала", u"ана", u"аете", u"айте", u"али", u"ай", u"ал", u"аем", u"ан",
-                                 u"ало", u"ано", u"ает", u"ают", u"аны", u"ать", u"аешь", u"анно", u"яла",
-                                 u"яна", u"яете", u"яйте", u"яли", u"яй", u"ял", u"яем", u"ян", u"яло",
-                                 u"яно", u"яет", u"яют", u"яны", u"ять", u"яешь", u"янно"}, true);
-    EndingList noun = makeList({u"а", u"ев", u"ов", u"ие", u"ье", u"е", u"иями", u"ями", u"ами", u"еи",
-                                u"ии", u"и", u"ией", u"ей", u"ой", u"ий", u"й", u"иям", u"ям", u"ием",
-                                u"ем", u"ам", u"ом", u"о", u"у", u"ах", u"иях", u"ях", u"ы", u"ь", u"ию",
-                                u"ью", u"ю", u"ия", u"ья", u"я"});
+    EndingList participle2 =
+        makeList({u"аем", u"анн", u"авш", u"ающ", u"ащ", u"яем", u"янн", u"явш", u"яющ", u"ящ"}, true);
+    EndingList verb1 = makeList({u"ила", u"ыла", u"ена", u"ейте", u"уйте", u"ите", u"или", u"ыли", u"ей", u"уй",
+                                 u"ил",  u"ыл",  u"им",  u"ым",   u"ен",   u"ило", u"ыло", u"ено", u"ят", u"ует",
+                                 u"уют", u"ит",  u"ыт",  u"ены",  u"ить",  u"ыть", u"ишь", u"ую",  u"ю"});
+    EndingList verb2 =
+        makeList({u"ала", u"ана", u"аете", u"айте", u"али",  u"ай",  u"ал",  u"аем",  u"ан",   u"ало", u"ано", u"ает",
+                  u"ают", u"аны", u"ать",  u"аешь", u"анно", u"яла", u"яна", u"яете", u"яйте", u"яли", u"яй",  u"ял",
+                  u"яем", u"ян",  u"яло",  u"яно",  u"яет",  u"яют", u"яны", u"ять",  u"яешь", u"янно"},
+                 true);
+    EndingList noun =
+        makeList({u"а",   u"ев", u"ов",  u"ие", u"ье", u"е",   u"иями", u"ями", u"ами", u"еи", u"ии", u"и",
+                  u"ией", u"ей", u"ой",  u"ий", u"й",  u"иям", u"ям",   u"ием", u"ем",  u"ам", u"ом", u"о",
+                  u"у",   u"ах", u"иях", u"ях", u"ы",  u"ь",   u"ию",   u"ью",  u"ю",   u"ия", u"ья", u"я"});
 };
 
 const Lists& lists()
@@ -183,12 +183,14 @@ int stemListWords(TStrings* list)
 
 void registerStemmerFunctions(FunctionTable& table)
 {
-    table.addDeclarations({QString::fromUtf16(u"function Слово_СтеммерПортера(Sx:string) : string;"),
-                           QStringLiteral("function Word_PorterStemming(Sx:string) : string;")},
-                          [](CallContext& c) { c.setResult(porterStem(c.text(0))); }, Pump::Yes);
-    table.addDeclarations({QString::fromUtf16(u"function СписокСлов_СтеммерПортера(List:TStrings) : integer;"),
-                           QStringLiteral("function ListWords_PorterStemming(List:TStrings) : integer;")},
-                          [](CallContext& c) { c.setResult(stemListWords(c.strings(0))); }, Pump::Yes);
+    table.addDeclarations(
+        {QString::fromUtf16(u"function Слово_СтеммерПортера(Sx:string) : string;"),
+         QStringLiteral("function Word_PorterStemming(Sx:string) : string;")},
+        [](CallContext& c) { c.setResult(porterStem(c.text(0))); }, Pump::Yes);
+    table.addDeclarations(
+        {QString::fromUtf16(u"function СписокСлов_СтеммерПортера(List:TStrings) : integer;"),
+         QStringLiteral("function ListWords_PorterStemming(List:TStrings) : integer;")},
+        [](CallContext& c) { c.setResult(stemListWords(c.strings(0))); }, Pump::Yes);
 }
 
 } // namespace ormivex

@@ -71,8 +71,7 @@ QStringList extractTopic(const QStringList& lines, const QString& topic)
     return result;
 }
 
-QString topicParamValue(const QStringList& lines, const QString& topic, const QString& param,
-                        const QString& valueDef)
+QString topicParamValue(const QStringList& lines, const QString& topic, const QString& param, const QString& valueDef)
 {
     const QString key = UpperCaseAscii(topicArgument(topic));
     const QString paramName = UpperCaseAscii(Trim(param));
@@ -175,61 +174,59 @@ bool setTopicParamValue(const QString& topic, const QString& param, TStrings* li
 void registerStringListFunctions(FunctionTable& table)
 {
     const QString fn = QStringLiteral("function");
-    table.addAliases(fn, QStringLiteral("boolean"),
-                     QStringLiteral("fn:string;List:TStrings;Encoding:string='UTF-8'"),
-                     QString::fromUtf16(u"TStrings_ЗагрузитьИзФайла;TStrings_LoadFromFile"),
-                     [](CallContext& c) { c.setResult(loadListFromFile(c.text(0), c.strings(1), c.text(2))); },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("boolean"),
-                     QStringLiteral("fn:string;List:TStrings;Encoding:string='UTF-8'"),
-                     QString::fromUtf16(u"TStrings_СохранитьВФайл;TStrings_SaveToFile"),
-                     [](CallContext& c) { c.setResult(saveListToFile(c.text(0), c.strings(1), c.text(2))); },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("boolean"), QStringLiteral("List:TStrings;ClearAfter:boolean=false"),
-                     QString::fromUtf16(u"TStrings_ЗагрузитьИзClipboard;TStrings_LoadFromClipboard"),
-                     [](CallContext& c) {
-                         TStrings* list = c.strings(0);
-                         if (!list) {
-                             c.setResult(false);
-                             return;
-                         }
-                         list->clear();
-                         list->setText(uiServices().clipboardText());
-                         if (c.boolean(1))
-                             uiServices().setClipboardText(QString());
-                         c.setResult(list->count() > 0);
-                     },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("boolean"), QStringLiteral("List:TStrings"),
-                     QString::fromUtf16(u"TStrings_СохранитьВClipboard;TStrings_SaveToClipboard"),
-                     [](CallContext& c) {
-                         TStrings* list = c.strings(0);
-                         if (list)
-                             uiServices().setClipboardText(list->text());
-                         c.setResult(list != nullptr);
-                     },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("integer"),
-                     QStringLiteral("NameTopic : string;ListOrig:TStrings;ListRes:TStrings;"),
-                     QString::fromUtf16(u"TStrings_Раздел_Выделить;TStrings_Topic_Extract"),
-                     [](CallContext& c) { c.setResult(extractTopic(c.text(0), c.strings(1), c.strings(2))); },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("string"),
-                     QStringLiteral("NameTopic : string;NameParam : string;List:TStrings;ValueDef:string=''"),
-                     QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Получить;TStrings_Topic_Param_Value_Get"),
-                     [](CallContext& c) {
-                         TStrings* list = c.strings(2);
-                         c.setResult(list ? topicParamValue(list->toStringList(), c.text(0), c.text(1), c.text(3))
-                                          : c.text(3));
-                     },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("boolean"),
-                     QStringLiteral("NameTopic : string;NameParam : string;List:TStrings;Value:string"),
-                     QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Записать;TStrings_Topic_Param_Value_Set"),
-                     [](CallContext& c) {
-                         c.setResult(setTopicParamValue(c.text(0), c.text(1), c.strings(2), c.text(3)));
-                     },
-                     Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("boolean"), QStringLiteral("fn:string;List:TStrings;Encoding:string='UTF-8'"),
+        QString::fromUtf16(u"TStrings_ЗагрузитьИзФайла;TStrings_LoadFromFile"),
+        [](CallContext& c) { c.setResult(loadListFromFile(c.text(0), c.strings(1), c.text(2))); }, Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("boolean"), QStringLiteral("fn:string;List:TStrings;Encoding:string='UTF-8'"),
+        QString::fromUtf16(u"TStrings_СохранитьВФайл;TStrings_SaveToFile"),
+        [](CallContext& c) { c.setResult(saveListToFile(c.text(0), c.strings(1), c.text(2))); }, Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("boolean"), QStringLiteral("List:TStrings;ClearAfter:boolean=false"),
+        QString::fromUtf16(u"TStrings_ЗагрузитьИзClipboard;TStrings_LoadFromClipboard"),
+        [](CallContext& c) {
+            TStrings* list = c.strings(0);
+            if (!list) {
+                c.setResult(false);
+                return;
+            }
+            list->clear();
+            list->setText(uiServices().clipboardText());
+            if (c.boolean(1))
+                uiServices().setClipboardText(QString());
+            c.setResult(list->count() > 0);
+        },
+        Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("boolean"), QStringLiteral("List:TStrings"),
+        QString::fromUtf16(u"TStrings_СохранитьВClipboard;TStrings_SaveToClipboard"),
+        [](CallContext& c) {
+            TStrings* list = c.strings(0);
+            if (list)
+                uiServices().setClipboardText(list->text());
+            c.setResult(list != nullptr);
+        },
+        Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("integer"), QStringLiteral("NameTopic : string;ListOrig:TStrings;ListRes:TStrings;"),
+        QString::fromUtf16(u"TStrings_Раздел_Выделить;TStrings_Topic_Extract"),
+        [](CallContext& c) { c.setResult(extractTopic(c.text(0), c.strings(1), c.strings(2))); }, Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("string"),
+        QStringLiteral("NameTopic : string;NameParam : string;List:TStrings;ValueDef:string=''"),
+        QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Получить;TStrings_Topic_Param_Value_Get"),
+        [](CallContext& c) {
+            TStrings* list = c.strings(2);
+            c.setResult(list ? topicParamValue(list->toStringList(), c.text(0), c.text(1), c.text(3)) : c.text(3));
+        },
+        Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("boolean"),
+        QStringLiteral("NameTopic : string;NameParam : string;List:TStrings;Value:string"),
+        QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Записать;TStrings_Topic_Param_Value_Set"),
+        [](CallContext& c) { c.setResult(setTopicParamValue(c.text(0), c.text(1), c.strings(2), c.text(3))); },
+        Pump::Yes);
 }
 
 } // namespace ormivex

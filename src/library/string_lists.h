@@ -31,8 +31,7 @@ QStringList extractTopic(const QStringList& lines, const QString& topic);
 
 // The trimmed value of the first Param=Value line of the topic's section whose name is param,
 // or valueDef trimmed.
-QString topicParamValue(const QStringList& lines, const QString& topic, const QString& param,
-                        const QString& valueDef);
+QString topicParamValue(const QStringList& lines, const QString& topic, const QString& param, const QString& valueDef);
 
 // Where writing a parameter goes: the line at index is replaced, or the new line is inserted at index
 // (index == number of lines: appended). found is false when the list has no section of that name.

@@ -132,18 +132,15 @@ void registerStringFunctions(FunctionTable& table)
         {QString::fromUtf16(u"function ЕслиТо(B:boolean; sTrue:string='1'; sFalse:string='0') : string;"),
          QStringLiteral("function IfThen(B:boolean; sTrue:string='1'; sFalse:string='0') : string;")},
         [](CallContext& c) { c.setResult(ifThenText(c.boolean(0), c.text(1), c.text(2))); });
-    table.addAliases(fn, QStringLiteral("string"),
-                     QStringLiteral("Sx:string;CharsForReplace:string;CharReplace:string"),
-                     QString::fromUtf16(u"Строка_Символы_Заменить;String_Chars_Replace"),
-                     [](CallContext& c) { c.setResult(replaceChars(c.rawText(0), c.rawText(1), c.rawText(2))); },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("string"),
-                     QStringLiteral("Sx:string;CountChar:integer;StrExt:string=' ';Nr:integer=1"),
-                     QString::fromUtf16(u"Строка_Дополнить;String_Extend"),
-                     [](CallContext& c) {
-                         c.setResult(extendText(c.rawText(0), c.integer(1), c.rawText(2), c.integer(3)));
-                     },
-                     Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("string"), QStringLiteral("Sx:string;CharsForReplace:string;CharReplace:string"),
+        QString::fromUtf16(u"Строка_Символы_Заменить;String_Chars_Replace"),
+        [](CallContext& c) { c.setResult(replaceChars(c.rawText(0), c.rawText(1), c.rawText(2))); }, Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("string"), QStringLiteral("Sx:string;CountChar:integer;StrExt:string=' ';Nr:integer=1"),
+        QString::fromUtf16(u"Строка_Дополнить;String_Extend"),
+        [](CallContext& c) { c.setResult(extendText(c.rawText(0), c.integer(1), c.rawText(2), c.integer(3))); },
+        Pump::Yes);
     table.addAliases(
         fn, QStringLiteral("integer"),
         QStringLiteral("Sx:string; ListRes:TStrings; UnChars:string; YesDouble:boolean=true; YesAllTrim:boolean=true"),
@@ -152,33 +149,30 @@ void registerStringFunctions(FunctionTable& table)
             c.setResult(parseWords(c.rawText(0), c.strings(1), c.rawText(2), c.boolean(3), c.boolean(4)));
         },
         Pump::Yes);
-    table.addAliases(fn, QStringLiteral("integer"),
-                     QStringLiteral("Sx:string;UnChars:string=' ';YesAllTrim_Before:boolean=true"),
-                     QString::fromUtf16(u"Строка_Слов_Колво;String_Words_Count"),
-                     [](CallContext& c) {
-                         c.setResult(Text_WordCount(c.rawText(0), c.rawText(1), c.boolean(2)));
-                     },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("string"),
-                     QStringLiteral("Sx:string;NumWord:integer;UnChars:string=' ';YesAllTrim_Before:boolean=true"),
-                     QString::fromUtf16(u"Строка_Слово_Получить;String_Word_Get"),
-                     [](CallContext& c) {
-                         c.setResult(Text_Word(c.rawText(0), c.integer(1), c.rawText(2), c.boolean(3)));
-                     },
-                     Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("integer"), QStringLiteral("Sx:string;UnChars:string=' ';YesAllTrim_Before:boolean=true"),
+        QString::fromUtf16(u"Строка_Слов_Колво;String_Words_Count"),
+        [](CallContext& c) { c.setResult(Text_WordCount(c.rawText(0), c.rawText(1), c.boolean(2))); }, Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("string"),
+        QStringLiteral("Sx:string;NumWord:integer;UnChars:string=' ';YesAllTrim_Before:boolean=true"),
+        QString::fromUtf16(u"Строка_Слово_Получить;String_Word_Get"),
+        [](CallContext& c) { c.setResult(Text_Word(c.rawText(0), c.integer(1), c.rawText(2), c.boolean(3))); },
+        Pump::Yes);
     table.addAliases(fn, QStringLiteral("boolean"), QStringLiteral("Sx:string"),
                      QString::fromUtf16(u"Строка_ЭтоЧисло;String_IsNumber"),
                      [](CallContext& c) { c.setResult(Text_IsNumber(c.text(0))); });
     table.addAliases(fn, QStringLiteral("boolean"), QStringLiteral("Sx:string"),
                      QString::fromUtf16(u"Строка_ЭтоЦелоеЧисло;String_IsInteger"),
                      [](CallContext& c) { c.setResult(Text_IsInteger(c.text(0))); });
-    table.addAliases(fn, QStringLiteral("integer"), QStringLiteral("Sx:string;vDef:integer=0"),
-                     QString::fromUtf16(u"Строка_ВЦелоеЧисло;StrToIntDef"),
-                     [](CallContext& c) { c.setResult(Text_ToIntDef(c.text(0), c.integer(1))); }, Pump::Yes);
-    table.addAliases(fn, QStringLiteral("extended"), QStringLiteral("Sx:string;vDef:extended=0.0"),
-                     QString::fromUtf16(u"Строка_ВВеществЧисло;StrToFloatDef"),
-                     [](CallContext& c) { c.setResult(textToFloatDef(c.text(0), c.floating(1))); },
-                     Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("integer"), QStringLiteral("Sx:string;vDef:integer=0"),
+        QString::fromUtf16(u"Строка_ВЦелоеЧисло;StrToIntDef"),
+        [](CallContext& c) { c.setResult(Text_ToIntDef(c.text(0), c.integer(1))); }, Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("extended"), QStringLiteral("Sx:string;vDef:extended=0.0"),
+        QString::fromUtf16(u"Строка_ВВеществЧисло;StrToFloatDef"),
+        [](CallContext& c) { c.setResult(textToFloatDef(c.text(0), c.floating(1))); }, Pump::Yes);
     table.addDeclarations(
         {QString::fromUtf16(u"function ОкруглитьДо(V:extended;iRoundTo:integer=2):extended;"),
          QStringLiteral("function RoundTo(V:extended;iRoundTo:integer=2):extended;")},
@@ -186,35 +180,36 @@ void registerStringFunctions(FunctionTable& table)
     table.addDeclarations(
         {QString::fromUtf16(u"function СравнитьВеществЧисла(V1, V2 :extended; Delta:extended=0.001):integer;"),
          QStringLiteral("function ExtendedCompare(V1, V2 :extended; Delta:extended=0.001):integer;")},
-        [](CallContext& c) { c.setResult(extendedCompare(c.floating(0), c.floating(1), c.floating(2))); },
+        [](CallContext& c) { c.setResult(extendedCompare(c.floating(0), c.floating(1), c.floating(2))); }, Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("boolean"), QStringLiteral("Sx:string"),
+        QString::fromUtf16(u"Строка_СохранитьВClipboard;String_SaveToClipboard"),
+        [](CallContext& c) {
+            uiServices().setClipboardText(c.rawText(0));
+            c.setResult(true);
+        },
         Pump::Yes);
-    table.addAliases(fn, QStringLiteral("boolean"), QStringLiteral("Sx:string"),
-                     QString::fromUtf16(u"Строка_СохранитьВClipboard;String_SaveToClipboard"),
-                     [](CallContext& c) {
-                         uiServices().setClipboardText(c.rawText(0));
-                         c.setResult(true);
-                     },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("string"), QStringLiteral("ClearAfter:boolean=false"),
-                     QString::fromUtf16(u"Строка_ЗагрузитьИзClipboard;String_LoadFromClipboard"),
-                     [](CallContext& c) {
-                         const QString text = uiServices().clipboardText();
-                         if (c.boolean(0))
-                             uiServices().setClipboardText(QString());
-                         c.setResult(text);
-                     },
-                     Pump::Yes);
-    table.addAliases(fn, QStringLiteral("boolean"),
-                     QStringLiteral("Var Sx:string;sCaption:string='';sHead:string=''"),
-                     QString::fromUtf16(u"Строка_ВвестиЗначение;String_InputValue"),
-                     [](CallContext& c) {
-                         QString value = c.arg(0).toText();
-                         const bool ok = uiServices().inputQuery(c.text(1), c.text(2), value);
-                         if (ok)
-                             c.setArg(0, Variant(value));
-                         c.setResult(ok);
-                     },
-                     Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("string"), QStringLiteral("ClearAfter:boolean=false"),
+        QString::fromUtf16(u"Строка_ЗагрузитьИзClipboard;String_LoadFromClipboard"),
+        [](CallContext& c) {
+            const QString text = uiServices().clipboardText();
+            if (c.boolean(0))
+                uiServices().setClipboardText(QString());
+            c.setResult(text);
+        },
+        Pump::Yes);
+    table.addAliases(
+        fn, QStringLiteral("boolean"), QStringLiteral("Var Sx:string;sCaption:string='';sHead:string=''"),
+        QString::fromUtf16(u"Строка_ВвестиЗначение;String_InputValue"),
+        [](CallContext& c) {
+            QString value = c.arg(0).toText();
+            const bool ok = uiServices().inputQuery(c.text(1), c.text(2), value);
+            if (ok)
+                c.setArg(0, Variant(value));
+            c.setResult(ok);
+        },
+        Pump::Yes);
 }
 
 } // namespace ormivex

@@ -37,9 +37,12 @@ int cursorFromName(const QString& nameIn)
         int cursor;
     };
     static const Named cursors[] = {
-        {"crDefault", UiServices::crDefault}, {"crArrow", UiServices::crArrow},
-        {"crHourGlass", UiServices::crHourGlass}, {"crSQLWait", UiServices::crSQLWait},
-        {"crNo", UiServices::crNo}, {"crAppStart", UiServices::crAppStart},
+        {"crDefault", UiServices::crDefault},
+        {"crArrow", UiServices::crArrow},
+        {"crHourGlass", UiServices::crHourGlass},
+        {"crSQLWait", UiServices::crSQLWait},
+        {"crNo", UiServices::crNo},
+        {"crAppStart", UiServices::crAppStart},
         {"crHandPoint", UiServices::crHandPoint},
     };
     QString name = Trim(nameIn);
@@ -67,30 +70,36 @@ void registerSystemFunctions(FunctionTable& table)
 
     // The script's variable is not written: it still refers to the freed object, and using it raises a
     // script error.
-    table.addDeclarations({QStringLiteral("procedure FreeAndNil(var Obj:TObject);")}, [](CallContext& c) {
-        if (TObject* object = c.object(0))
-            delete object;
-    }, Pump::Yes);
+    table.addDeclarations(
+        {QStringLiteral("procedure FreeAndNil(var Obj:TObject);")},
+        [](CallContext& c) {
+            if (TObject* object = c.object(0))
+                delete object;
+        },
+        Pump::Yes);
 
-    table.addDeclarations({QStringLiteral("function UnAssigned:variant;")},
-                          [](CallContext& c) { c.setResult(Variant()); }, Pump::Yes);
+    table.addDeclarations(
+        {QStringLiteral("function UnAssigned:variant;")}, [](CallContext& c) { c.setResult(Variant()); }, Pump::Yes);
 
-    table.addDeclarations({QStringLiteral("function VariantOk(V:variant):boolean;")},
-                          [](CallContext& c) { c.setResult(!c.arg(0).isEmpty()); }, Pump::Yes);
+    table.addDeclarations(
+        {QStringLiteral("function VariantOk(V:variant):boolean;")},
+        [](CallContext& c) { c.setResult(!c.arg(0).isEmpty()); }, Pump::Yes);
 
     // Declared without behaviour: a call returns 0.
     table.addAliases(QStringLiteral("function"), QStringLiteral("variant"), QStringLiteral("V:variant;Num:integer"),
                      QStringLiteral("ВарМассив_Значение_Получить;VarArray_Val_Get"), {});
 
-    table.addAliases(QStringLiteral("function"), QStringLiteral("boolean"),
-                     QStringLiteral("sCaption:string;sHead:string;Var Sx:string"), QStringLiteral("InputQuery"),
-                     [](CallContext& c) {
-                         QString value = c.rawText(2);
-                         const bool ok = uiServices().inputQuery(c.text(0), c.text(1), value);
-                         if (ok)
-                             c.setArg(2, value);
-                         c.setResult(ok);
-                     }, Pump::Yes);
+    table.addAliases(
+        QStringLiteral("function"), QStringLiteral("boolean"),
+        QStringLiteral("sCaption:string;sHead:string;Var Sx:string"), QStringLiteral("InputQuery"),
+        [](CallContext& c) {
+            QString value = c.rawText(2);
+            const bool ok = uiServices().inputQuery(c.text(0), c.text(1), value);
+            if (ok)
+                c.setArg(2, value);
+            c.setResult(ok);
+        },
+        Pump::Yes);
 }
 
 } // namespace ormivex

@@ -139,7 +139,7 @@ int Time2_Minus_Time1(const QString& sTime1, const QString& sTime2)
     if (Time_ID_Get(sTime1) >= Time_ID_Get(sTime2))
         return 0;
     return (Time_Hour_Extract(sTime2) * 60 + Time_Minutes_Extract(sTime2))
-         - (Time_Hour_Extract(sTime1) * 60 + Time_Minutes_Extract(sTime1));
+           - (Time_Hour_Extract(sTime1) * 60 + Time_Minutes_Extract(sTime1));
 }
 
 QString Time_Plus_Minutes(const QString& sTime, int DT, bool YesFull)
@@ -197,9 +197,8 @@ void registerTimeFunctions(FunctionTable& table)
                      QStringLiteral("Время2_Минус_Время1;Time2_Minus_Time1"),
                      [](CallContext& c) { c.setResult(Time2_Minus_Time1(c.text(0), c.text(1))); });
     table.addAliases(fn, string, t + QStringLiteral(":string;DT:integer;YesFull:boolean=false"),
-                     QStringLiteral("Время_Плюс_Минуты;Time_Plus_Minutes"), [](CallContext& c) {
-                         c.setResult(Time_Plus_Minutes(c.text(0), c.integer(1), c.boolean(2)));
-                     });
+                     QStringLiteral("Время_Плюс_Минуты;Time_Plus_Minutes"),
+                     [](CallContext& c) { c.setResult(Time_Plus_Minutes(c.text(0), c.integer(1), c.boolean(2))); });
     table.addAliases(fn, integer, t + QStringLiteral(":string;DefValue:integer=0"),
                      QStringLiteral("Время_Часы_Выделить;Time_Hour_Extract"),
                      [](CallContext& c) { c.setResult(Time_Hour_Extract(c.text(0), c.integer(1))); });

@@ -15,9 +15,8 @@ const QHash<QChar, QString>& translitTable()
 {
     static const QHash<QChar, QString> table = [] {
         const QString lower = QStringLiteral(u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
-        const char* latin[] = {"a", "b", "v", "g", "d", "e", "e", "g", "z", "i", "ij", "k", "l", "m", "n",
-                               "o", "p", "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "sh", "`", "y", "",
-                               "e", "u", "ja"};
+        const char* latin[] = {"a", "b", "v", "g", "d", "e", "e", "g",  "z",  "i",  "ij", "k", "l", "m", "n", "o", "p",
+                               "r", "s", "t", "u", "f", "h", "c", "ch", "sh", "sh", "`",  "y", "",  "e", "u", "ja"};
         QHash<QChar, QString> t;
         for (qsizetype i = 0; i < lower.size(); ++i) {
             const QString l = QString::fromLatin1(latin[i]);
@@ -69,8 +68,7 @@ QString urlEncode(const QString& text)
     QString result;
     for (const char ch : text.toUtf8()) {
         const auto b = static_cast<unsigned char>(ch);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' ||
-            b == '_') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' || b == '_') {
             result += QChar(b);
         } else if (b == ' ') {
             result += u'+';
@@ -120,9 +118,10 @@ QString urlDecode(const QString& text)
 // Rows of the host function table; the text arguments are taken as they stand.
 void registerTranslitFunctions(FunctionTable& table)
 {
-    table.addAliases(QStringLiteral("function"), QStringLiteral("string"), QStringLiteral("Sx:string"),
-                     QString::fromUtf16(u"Строка_КириллицаВЛатиницу;String_CyrToLat"),
-                     [](CallContext& c) { c.setResult(cyrToLat(c.rawText(0))); }, Pump::Yes);
+    table.addAliases(
+        QStringLiteral("function"), QStringLiteral("string"), QStringLiteral("Sx:string"),
+        QString::fromUtf16(u"Строка_КириллицаВЛатиницу;String_CyrToLat"),
+        [](CallContext& c) { c.setResult(cyrToLat(c.rawText(0))); }, Pump::Yes);
     table.addDeclarations({QStringLiteral("function Url_Encode(Str: string): string;")},
                           [](CallContext& c) { c.setResult(urlEncode(c.rawText(0))); });
     table.addDeclarations({QStringLiteral("function Url_Decode(Str: string): string;")},

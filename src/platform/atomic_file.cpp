@@ -153,7 +153,8 @@ bool AtomicFileWriter::openTemporary(const struct ::stat* existing)
     if (existing) {
         mode = existing->st_mode & 07777;
         struct stat mine;
-        const bool sameOwner = ::fstat(fd_, &mine) == 0 && mine.st_uid == existing->st_uid && mine.st_gid == existing->st_gid;
+        const bool sameOwner =
+            ::fstat(fd_, &mine) == 0 && mine.st_uid == existing->st_uid && mine.st_gid == existing->st_gid;
         if (!sameOwner && ::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
             abandon();
             return false;

@@ -44,8 +44,8 @@ QString pad(int v, int width)
 bool hasTwelveHourMarker(const QString& format)
 {
     return format.contains(QStringLiteral("am/pm"), Qt::CaseInsensitive)
-        || format.contains(QStringLiteral("a/p"), Qt::CaseInsensitive)
-        || format.contains(QStringLiteral("ampm"), Qt::CaseInsensitive);
+           || format.contains(QStringLiteral("a/p"), Qt::CaseInsensitive)
+           || format.contains(QStringLiteral("ampm"), Qt::CaseInsensitive);
 }
 
 // Appends the text of a date and a time of day (milliseconds since midnight) in the given format.
@@ -127,9 +127,7 @@ void appendFormatted(QString& out, const QString& format, const QDate& date, int
             else
                 out += fs.longMonthNames.value(date.month() - 1);
             break;
-        case u'y':
-            out += run <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4);
-            break;
+        case u'y': out += run <= 2 ? pad(date.year() % 100, 2) : pad(date.year(), 4); break;
         case u'h': {
             int h = hour;
             if (twelve) {
@@ -270,7 +268,7 @@ bool parseDate(const QString& text, const FormatSettings& fs, double& value, boo
 bool parseTime(const QString& text, const FormatSettings& fs, double& value)
 {
     QString s = text.trimmed();
-    int ampm = 0;  // 1 morning, 2 afternoon
+    int ampm = 0; // 1 morning, 2 afternoon
     auto stripSuffix = [&](const QString& suffix, int kind) {
         if (ampm == 0 && !suffix.isEmpty() && s.endsWith(suffix, Qt::CaseInsensitive)) {
             s.chop(suffix.size());
@@ -376,8 +374,8 @@ double EncodeTime(int hour, int minute, int second, int msec)
 {
     double value = 0;
     if (!TryEncodeTime(hour, minute, second, msec, value))
-        throw ConvertError(QStringLiteral("%1:%2:%3.%4 is not a valid time")
-                               .arg(hour).arg(minute).arg(second).arg(msec));
+        throw ConvertError(
+            QStringLiteral("%1:%2:%3.%4 is not a valid time").arg(hour).arg(minute).arg(second).arg(msec));
     return value;
 }
 

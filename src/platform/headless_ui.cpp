@@ -180,8 +180,7 @@ int HeadlessUi::messageDialog(const QString& text, int, unsigned set)
     return parseAnswer(*line).value_or(mrCancel);
 }
 
-bool HeadlessUi::folderDialog(const QString& caption, const QString& header, const QString&,
-                              QString& folder)
+bool HeadlessUi::folderDialog(const QString& caption, const QString& header, const QString&, QString& folder)
 {
     prompt(header.isEmpty() ? caption : header, QStringLiteral("[folder path; an empty line cancels]"));
     const auto line = readLine();

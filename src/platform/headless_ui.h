@@ -32,11 +32,10 @@ public:
     // Read a path as one line; an empty line or end of input cancels.
     bool folderDialog(const QString& caption, const QString& header, const QString& startFolder,
                       QString& folder) override;
-    bool fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter,
-                    quint32 options, QString& fileName) override;
+    bool fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter, quint32 options,
+                    QString& fileName) override;
     // Prints the header and the text; closed with OK.
-    bool textViewer(const QString& text, const QString& caption, const QString& header,
-                    bool maximised) override;
+    bool textViewer(const QString& text, const QString& caption, const QString& header, bool maximised) override;
     // There is no window to show: false.
     bool gridWindow(ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
                     bool edit) override;

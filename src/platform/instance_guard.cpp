@@ -37,10 +37,12 @@ bool Instance_Guard(bool showMessages, const QString& name)
     // refused, so nobody else can hold the lock.
     int fd = -1;
     if (!lockPath.isEmpty()) {
-        fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        fd =
+            ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
         struct stat st;
         if (fd < 0) {
-            error = QStringLiteral("Cannot open the lock file %1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+            error = QStringLiteral("Cannot open the lock file %1: %2")
+                        .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
         } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
             error = QStringLiteral("The lock file %1 is not this user's own file").arg(lockPath);
             ::close(fd);

@@ -16,10 +16,10 @@ namespace {
 
 // A finite value as decimal digits: value = 0.d1d2d3... * 10^(exponent + 1), i.e. d1 is the digit of 10^exponent.
 struct Digits {
-    QByteArray digits;  // no leading zeros; empty for zero
+    QByteArray digits; // no leading zeros; empty for zero
     int exponent = 0;
     bool negative = false;
-    int cap = 17;       // significant digits the source type carries
+    int cap = 17; // significant digits the source type carries
 };
 
 Digits makeDigits(double value, int sourcePrecision)
@@ -187,12 +187,9 @@ QString floatToStrF(double value, FloatFormat format, int precision, int digits,
     // A double is first written with 15 significant digits, the precision the reference gives it here.
     const Digits d = makeDigits(value, sourcePrecision == 17 ? 15 : sourcePrecision);
     switch (format) {
-    case FloatFormat::General:
-        return generalText(d, precision, settings.decimalSeparator);
-    case FloatFormat::Exponent:
-        return exponentFormText(d, precision, digits, settings.decimalSeparator);
-    case FloatFormat::Fixed:
-        return fixedText(d, std::clamp(digits, 0, 18), settings.decimalSeparator, QChar());
+    case FloatFormat::General: return generalText(d, precision, settings.decimalSeparator);
+    case FloatFormat::Exponent: return exponentFormText(d, precision, digits, settings.decimalSeparator);
+    case FloatFormat::Fixed: return fixedText(d, std::clamp(digits, 0, 18), settings.decimalSeparator, QChar());
     case FloatFormat::Number:
         return fixedText(d, std::clamp(digits, 0, 18), settings.decimalSeparator, settings.thousandSeparator);
     case FloatFormat::Currency:
@@ -200,7 +197,6 @@ QString floatToStrF(double value, FloatFormat format, int precision, int digits,
     }
     return {};
 }
-
 
 // --- FormatFloat ---
 
@@ -229,9 +225,9 @@ QStringList splitSections(const QString& format)
 // What a section asks for, found in one pass before the value is written.
 struct SectionLayout {
     int intPlaceholders = 0;
-    int firstIntZero = -1;      // index among the integer placeholders of the first '0'
+    int firstIntZero = -1; // index among the integer placeholders of the first '0'
     int decPlaceholders = 0;
-    int lastDecZero = 0;        // number of decimals up to and including the last '0'
+    int lastDecZero = 0; // number of decimals up to and including the last '0'
     bool thousands = false;
     bool scientific = false;
     int expDigits = 0;
@@ -241,7 +237,7 @@ struct SectionLayout {
 bool exponentAt(const QString& s, qsizetype i)
 {
     return (s[i] == u'E' || s[i] == u'e') && i + 2 < s.size() && (s[i + 1] == u'+' || s[i + 1] == u'-')
-        && s[i + 2] == u'0';
+           && s[i + 2] == u'0';
 }
 
 SectionLayout scanSection(const QString& s)
@@ -491,8 +487,8 @@ namespace {
 // An argument whose type the conversion cannot write (a number for "%s", a text for "%d", ...).
 [[noreturn]] void argumentTypeError(QStringView conversion, const QString& format)
 {
-    throw ConvertError(QStringLiteral("Invalid argument type for \"%1\" in format \"%2\"")
-                           .arg(conversion.toString(), format));
+    throw ConvertError(
+        QStringLiteral("Invalid argument type for \"%1\" in format \"%2\"").arg(conversion.toString(), format));
 }
 
 QString currencyText(double value, int decimals, const FormatSettings& fs)
@@ -542,9 +538,9 @@ QString Format(const QString& format, const QList<FormatArg>& args, const Format
 {
     QString out;
     const qsizetype n = format.size();
-    int next = 0;  // the argument a conversion without an index takes
+    int next = 0; // the argument a conversion without an index takes
     qsizetype i = 0;
-    qsizetype spec = 0;  // where the current conversion begins (its '%')
+    qsizetype spec = 0; // where the current conversion begins (its '%')
     auto takeArg = [&](int index) -> const FormatArg& {
         if (index < 0 || index >= args.size())
             formatError(format);
@@ -719,7 +715,7 @@ namespace ormivex {
 namespace {
 
 struct MaskItem {
-    bool data = false;   // a position that takes a character of the value
+    bool data = false; // a position that takes a character of the value
     QChar literal;
 };
 
@@ -755,9 +751,15 @@ QString FormatMaskText(const QString& editMask, const QString& value)
             if (i + 1 < mask.size())
                 items.append({false, mask[++i]});
             break;
-        case u'L': case u'l': case u'A': case u'a': case u'C': case u'c': case u'0': case u'9': case u'#':
-            items.append({true, QChar()});
-            break;
+        case u'L':
+        case u'l':
+        case u'A':
+        case u'a':
+        case u'C':
+        case u'c':
+        case u'0':
+        case u'9':
+        case u'#': items.append({true, QChar()}); break;
         case u':': items.append({false, fs.timeSeparator}); break;
         case u'/': items.append({false, fs.dateSeparator}); break;
         default: items.append({false, c}); break;

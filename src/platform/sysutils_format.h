@@ -50,12 +50,48 @@ struct FormatArg {
     double number = 0;
     QString text;
 
-    static FormatArg fromInt(qint64 v) { FormatArg a; a.kind = Kind::Integer; a.integer = v; return a; }
-    static FormatArg fromInt64(qint64 v) { FormatArg a; a.kind = Kind::Int64; a.integer = v; return a; }
-    static FormatArg fromFloat(double v) { FormatArg a; a.kind = Kind::Float; a.number = v; return a; }
-    static FormatArg fromBool(bool v) { FormatArg a; a.kind = Kind::Boolean; a.integer = v ? 1 : 0; return a; }
-    static FormatArg fromString(const QString& v) { FormatArg a; a.kind = Kind::String; a.text = v; return a; }
-    static FormatArg fromPointer(qint64 v) { FormatArg a; a.kind = Kind::Pointer; a.integer = v; return a; }
+    static FormatArg fromInt(qint64 v)
+    {
+        FormatArg a;
+        a.kind = Kind::Integer;
+        a.integer = v;
+        return a;
+    }
+    static FormatArg fromInt64(qint64 v)
+    {
+        FormatArg a;
+        a.kind = Kind::Int64;
+        a.integer = v;
+        return a;
+    }
+    static FormatArg fromFloat(double v)
+    {
+        FormatArg a;
+        a.kind = Kind::Float;
+        a.number = v;
+        return a;
+    }
+    static FormatArg fromBool(bool v)
+    {
+        FormatArg a;
+        a.kind = Kind::Boolean;
+        a.integer = v ? 1 : 0;
+        return a;
+    }
+    static FormatArg fromString(const QString& v)
+    {
+        FormatArg a;
+        a.kind = Kind::String;
+        a.text = v;
+        return a;
+    }
+    static FormatArg fromPointer(qint64 v)
+    {
+        FormatArg a;
+        a.kind = Kind::Pointer;
+        a.integer = v;
+        return a;
+    }
 };
 
 // %[index:][-][width][.precision]type with d u e f g n m p s x; '*' takes width or precision from the

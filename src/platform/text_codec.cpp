@@ -137,13 +137,14 @@ QByteArray encodeText(const QString& text, TextEncoding encoding)
     const QList<uint> ucs4 = text.toUcs4();
     const QByteArray input(reinterpret_cast<const char*>(ucs4.constData()), ucs4.size() * qsizetype(sizeof(uint)));
     const bool sb = singleByte(encoding);
-    return runIconv(iconvName(encoding), "UTF-32LE", input, [sb, encoding](QByteArray& out, const char* in, size_t left) {
-        uint code = 0;
-        if (left >= sizeof code)
-            std::memcpy(&code, in, sizeof code);
-        out.append(sb && undefinedByte(encoding, code) ? char(code) : '?');
-        return size_t(4);
-    });
+    return runIconv(iconvName(encoding), "UTF-32LE", input,
+                    [sb, encoding](QByteArray& out, const char* in, size_t left) {
+                        uint code = 0;
+                        if (left >= sizeof code)
+                            std::memcpy(&code, in, sizeof code);
+                        out.append(sb && undefinedByte(encoding, code) ? char(code) : '?');
+                        return size_t(4);
+                    });
 }
 
 QString decodeText(const QByteArray& bytes, TextEncoding encoding)
@@ -160,12 +161,12 @@ QString decodeText(const QByteArray& bytes, TextEncoding encoding)
         return dec.decode(bytes);
     }
     const bool sb = singleByte(encoding);
-    const QByteArray utf32 = runIconv("UTF-32LE", iconvName(encoding), bytes,
-                                      [sb](QByteArray& out, const char* in, size_t) {
-        const uint code = sb ? uint(uchar(*in)) : 0xFFFDu;
-        out.append(reinterpret_cast<const char*>(&code), 4);
-        return size_t(1);
-    });
+    const QByteArray utf32 =
+        runIconv("UTF-32LE", iconvName(encoding), bytes, [sb](QByteArray& out, const char* in, size_t) {
+            const uint code = sb ? uint(uchar(*in)) : 0xFFFDu;
+            out.append(reinterpret_cast<const char*>(&code), 4);
+            return size_t(1);
+        });
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(utf32.constData()), utf32.size() / 4);
 }
 

@@ -39,8 +39,7 @@ bool loadTextFile(const QString& path, TextEncoding encoding, QString& text, QSt
 bool loadTextFile(const QString& path, TextEncoding encoding, QStringList& lines, QString* error = nullptr);
 // Replaces the file (atomically) with the byte-order mark and the text.
 bool saveTextFile(const QString& path, const QString& text, TextEncoding encoding, QString* error = nullptr);
-bool saveTextFile(const QString& path, const QStringList& lines, TextEncoding encoding,
-                  QString* error = nullptr);
+bool saveTextFile(const QString& path, const QStringList& lines, TextEncoding encoding, QString* error = nullptr);
 
 bool isValidUtf8(const QByteArray& bytes);
 // The ANSI rule for reading: a UTF-8 or UTF-16 byte-order mark decides; without one, UTF-8 when valid,

@@ -9,7 +9,10 @@ namespace ormivex {
 
 namespace {
 
-inline bool isBlank(QChar c) { return c.unicode() <= 32; }
+inline bool isBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
 
 // Reads the whole of s as an integer; false when something is left over or nothing is read.
 bool readInteger(const QString& s, qint32& out)
@@ -197,8 +200,8 @@ bool Text_ToBool(const QString& text, bool def)
     const QString t = Trim(text);
     if (t.isEmpty())
         return def;
-    static const QStringList yes = {QStringLiteral("Y"), QStringLiteral("YES"), QStringLiteral("YE"),
-                                    QStringLiteral("Д"), QStringLiteral("ДА"), QStringLiteral("TRUE"),
+    static const QStringList yes = {QStringLiteral("Y"),     QStringLiteral("YES"), QStringLiteral("YE"),
+                                    QStringLiteral("Д"),     QStringLiteral("ДА"),  QStringLiteral("TRUE"),
                                     QStringLiteral("ИСТИНА")};
     if (yes.contains(t.toUpper()))
         return true;
@@ -208,16 +211,11 @@ bool Text_ToBool(const QString& text, bool def)
 QString Bool_ToText(bool value, int style)
 {
     switch (style) {
-    case 0:
-        return value ? QStringLiteral("1") : QStringLiteral("0");
-    case 1:
-        return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case 2:
-        return value ? QStringLiteral("YES") : QStringLiteral("NOT");
-    case 3:
-        return value ? QStringLiteral("YES") : QStringLiteral("NO");
-    default:
-        return value ? QStringLiteral("ДА") : QStringLiteral("НЕТ");
+    case 0: return value ? QStringLiteral("1") : QStringLiteral("0");
+    case 1: return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case 2: return value ? QStringLiteral("YES") : QStringLiteral("NOT");
+    case 3: return value ? QStringLiteral("YES") : QStringLiteral("NO");
+    default: return value ? QStringLiteral("ДА") : QStringLiteral("НЕТ");
     }
 }
 

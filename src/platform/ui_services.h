@@ -17,19 +17,43 @@ public:
     // bit (1 << button) for each button.
     enum MsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
     enum MsgDlgBtn {
-        mbYes = 0, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp
+        mbYes = 0,
+        mbNo,
+        mbOK,
+        mbCancel,
+        mbAbort,
+        mbRetry,
+        mbIgnore,
+        mbAll,
+        mbNoToAll,
+        mbYesToAll,
+        mbHelp
     };
     static constexpr unsigned buttonBit(MsgDlgBtn b) { return 1u << unsigned(b); }
 
     // Modal results of dialogs.
     enum ModalResult {
-        mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
-        mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+        mrNone = 0,
+        mrOk = 1,
+        mrCancel = 2,
+        mrAbort = 3,
+        mrRetry = 4,
+        mrIgnore = 5,
+        mrYes = 6,
+        mrNo = 7,
+        mrAll = 8,
+        mrNoToAll = 9,
+        mrYesToAll = 10
     };
 
     // Screen cursors, with the class library's values.
     enum Cursor {
-        crDefault = 0, crArrow = -2, crHourGlass = -11, crSQLWait = -17, crNo = -18, crAppStart = -19,
+        crDefault = 0,
+        crArrow = -2,
+        crHourGlass = -11,
+        crSQLWait = -17,
+        crNo = -18,
+        crAppStart = -19,
         crHandPoint = -21
     };
 
@@ -56,11 +80,10 @@ public:
     virtual bool fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter,
                             quint32 options, QString& fileName) = 0;
     // The read-only text viewer; true when closed with OK.
-    virtual bool textViewer(const QString& text, const QString& caption, const QString& header,
-                            bool maximised) = 0;
+    virtual bool textViewer(const QString& text, const QString& caption, const QString& header, bool maximised) = 0;
     // The grid window over a script grid, for viewing or editing; true when closed with OK.
-    virtual bool gridWindow(ScriptGrid& grid, const QString& caption, const QString& heading,
-                            bool fullScreen, bool edit) = 0;
+    virtual bool gridWindow(ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
+                            bool edit) = 0;
     // The SQL query window over a connected database with the initial SQL text; true when closed with OK.
     virtual bool sqlWindow(FbDatabase& database, const QString& sql) = 0;
 

@@ -52,7 +52,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(root + "/intl"));
         ASSERT_TRUE(QFile::copy(kSystemRoot + "/intl/libfbintl.so", root + "/intl/libfbintl.so"));
         ASSERT_TRUE(QFile::copy(kSecurityDb, dir.filePath("security3.fdb")));
-        writeFile(root + "/databases.conf", ("security.db = " + dir.filePath("security3.fdb") + "\n{\n  RemoteAccess = false\n}\n").toUtf8());
+        writeFile(root + "/databases.conf",
+                  ("security.db = " + dir.filePath("security3.fdb") + "\n{\n  RemoteAccess = false\n}\n").toUtf8());
         env = QProcessEnvironment::systemEnvironment();
         env.insert("FIREBIRD", root);
         env.insert("FIREBIRD_LOCK", dir.filePath("lock") + "/");
@@ -69,7 +70,8 @@ protected:
             port = 20000 + int((::getpid() * 7 + attempt * 131) % 20000);
             writeFile(root + "/firebird.conf", QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
                                                               "ServerMode = Super\nIpcName = ormivex_test_%1\n")
-                                                   .arg(port).toUtf8());
+                                                   .arg(port)
+                                                   .toUtf8());
             server.setProcessEnvironment(env);
             server.start(kServer, {});
             ASSERT_TRUE(server.waitForStarted());

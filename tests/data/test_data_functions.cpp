@@ -48,7 +48,8 @@ protected:
         return runProgram("t.pas", "var L: TStringList;\n"
                                    "function B(x: Boolean): String;\nbegin\n"
                                    "  if x then Result := 'True' else Result := 'False';\nend;\n"
-                                   "begin\n" + body + "\nend.\n");
+                                   "begin\n"
+                                       + body + "\nend.\n");
     }
 
     // Runs a body with a variant E declared.
@@ -90,23 +91,28 @@ TEST_F(DataFunctionsTest, ConnectionLifecycleOverRuns)
     EXPECT_FALSE(db.connected());
 
     // A switch to another file lasts until the end of the run.
-    EXPECT_EQ(run("Script_Action_Result := B(fbБД_ИмяФайла_Установить('" + folder + "NONE.FDB', True))"
-                  " + ' ' + B(fbDB_FileName_Set('" + folder + "OTHER.FDB', True))"
-                  " + ' ' + B(fbDB_Table_Exist('t'));"),
+    EXPECT_EQ(run("Script_Action_Result := B(fbБД_ИмяФайла_Установить('" + folder
+                  + "NONE.FDB', True))"
+                    " + ' ' + B(fbDB_FileName_Set('"
+                  + folder
+                  + "OTHER.FDB', True))"
+                    " + ' ' + B(fbDB_Table_Exist('t'));"),
               "False True False");
     EXPECT_FALSE(db.connected());
     EXPECT_EQ(db.databaseName(), folder + "ORMIVEX.FDB");
 
     // The default file must exist in the variables folder, also after a switch.
     QFile::rename(folder + "ORMIVEX.FDB", folder + "MOVED.FDB");
-    EXPECT_EQ(run("Script_Action_Result := B(fbDB_FileName_Set('" + folder + "MOVED.FDB', False)) + "
-                  "B(fbDB_Connect(True));"),
+    EXPECT_EQ(run("Script_Action_Result := B(fbDB_FileName_Set('" + folder
+                  + "MOVED.FDB', False)) + "
+                    "B(fbDB_Connect(True));"),
               "TrueFalse");
 }
 
 TEST_F(DataFunctionsTest, ServerErrorsStopTheScriptWithTheServerMessage)
 {
-    const QString r = run("fbDB_Connect(True);\nfbDB_SQL_Exec('select * from NOPE');\nScript_Action_Result := 'went on';");
+    const QString r =
+        run("fbDB_Connect(True);\nfbDB_SQL_Exec('select * from NOPE');\nScript_Action_Result := 'went on';");
     EXPECT_TRUE(r.startsWith("ERROR: ")) << r.toStdString();
     EXPECT_TRUE(r.contains("NOPE")) << r.toStdString();
     EXPECT_FALSE(db.connected()) << "the clean-up disconnects";
@@ -119,10 +125,12 @@ TEST_F(DataFunctionsTest, ListsAndRowFunctions)
                   "L := TStringList.Create;\n"
                   "L.Add('ID=1'); L.Add('NAME=''O''''Brien'''); L.Add('NOTE=');\n"
                   "Script_Action_Result := B(fbTable_Row_Insert(0, 'CUSTOMERS', L));\n"
-                  "Script_Action_Result := Script_Action_Result + ' ' + IntToStr(fbTable_Fields_Values_Get('CUSTOMERS', L, 'ID=1'))"
+                  "Script_Action_Result := Script_Action_Result + ' ' + "
+                  "IntToStr(fbTable_Fields_Values_Get('CUSTOMERS', L, 'ID=1'))"
                   " + ' ' + L.Values['NAME'] + ' ' + L.Values['NOTE'] + ' ' + String_EmptyValue;\n"
                   "Script_Action_Result := Script_Action_Result + ' ' + IntToStr(fbDB_TablesList_Get(L)) + L.Text;\n"
-                  "Script_Action_Result := Script_Action_Result + IntToStr(fbDB_Table_FieldsList_Get('CUSTOMERS', L)) + L.CommaText;\n"
+                  "Script_Action_Result := Script_Action_Result + IntToStr(fbDB_Table_FieldsList_Get('CUSTOMERS', L)) "
+                  "+ L.CommaText;\n"
                   "L.Free;"),
               "True 3 O'Brien !<~EMPTY~>! !<~EMPTY~>! 1CUSTOMERS\r\n3ID,NAME,NOTE");
 }
@@ -148,10 +156,15 @@ TEST_F(DataFunctionsTest, GridFileAndDatabaseLoad)
                   "Grid_Create(3);\n"
                   "Script_Action_Result := IntToStr(Grid_LoadFromFbTableDB(3, 'P', '*', '', 'ID', -1, 1, 1, True)) +\n"
                   "  Grid_Cell_Get(3, 0, 0) + Grid_Cell_Get(3, 2, 0) + Grid_Cell_Get(3, 2, 2) +\n"
-                  "  B(Grid_SaveToFile(3, '" + file + "')) + B(Grid_SaveToFile(3, '" + file + "', False));\n"
-                  "Grid_Create(4);\n"
-                  "Script_Action_Result := Script_Action_Result + B(Grid_LoadFromFile(4, '" + file + "')) +\n"
-                  "  IntToStr(Grid_Cols_Count_Get(4)) + Grid_Cell_Get(4, 1, 1) + IntToStr(Grid_Col_ByName_Get(4, ' name '));"),
+                  "  B(Grid_SaveToFile(3, '"
+                  + file + "')) + B(Grid_SaveToFile(3, '" + file
+                  + "', False));\n"
+                    "Grid_Create(4);\n"
+                    "Script_Action_Result := Script_Action_Result + B(Grid_LoadFromFile(4, '"
+                  + file
+                  + "')) +\n"
+                    "  IntToStr(Grid_Cols_Count_Get(4)) + Grid_Cell_Get(4, 1, 1) + IntToStr(Grid_Col_ByName_Get(4, ' "
+                    "name '));"),
               "2NNAMEbTrueFalseTrue312");
     ASSERT_TRUE(QFile::exists(file));
 }
@@ -162,7 +175,8 @@ TEST_F(DataFunctionsTest, GridCountErrorStopsTheScript)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[~~~COMMON]\r\nItsMe=~9977553311\r\nColCount=2\r\nRowCount=3\r\nFixedCols=2\r\n");
     f.close();
-    const QString r = run("Grid_Create(1);\nGrid_LoadFromFile(1, '" + f.fileName() + "');\nScript_Action_Result := 'went on';");
+    const QString r =
+        run("Grid_Create(1);\nGrid_LoadFromFile(1, '" + f.fileName() + "');\nScript_Action_Result := 'went on';");
     EXPECT_EQ(r, "ERROR: Fixed column count must be less than column count");
     EXPECT_EQ(run("Grid_Create(1);\nGrid_Row_Delete(1, -1);"), "ERROR: Grid index out of range");
 }
@@ -180,15 +194,17 @@ TEST_F(DataFunctionsTest, ClipboardAndWindowsWithoutADisplay)
 
 TEST_F(DataFunctionsTest, ListsOfRowsAndColumnsAndTheExport)
 {
-    EXPECT_EQ(run("Grid_Create(1); Grid_Rows_Count_Set(1, 5); Grid_Cell_Set(1, 1, 0, ' Sum '); Grid_Cell_Set(1, 1, 4, '9');\n"
-                  "L := TStringList.Create; L.Add('old');\n"
-                  "Script_Action_Result := IntToStr(Grid_Col_ByName_to_TStrings(1, 'sum', L)) + L[3] +\n"
-                  "  IntToStr(Grid_Col_ByName_to_TStrings(1, 'none', L)) + IntToStr(L.Count) +\n"
-                  "  IntToStr(Grid_Col_ByNum_to_TStrings(1, 1, L, False)) + IntToStr(Grid_Col_ByNum_to_TStrings(9, 1, L)) +\n"
-                  "  IntToStr(Grid_Row_Get(1, 5, L)) + IntToStr(Grid_Row_Get(1, 4, L)) + L[1] +\n"
-                  "  IntToStr(Grid_Col_Get(1, 7, L)) + IntToStr(Grid_ExportToExcel(1, 'Head')) + IntToStr(Grid_ExportToExcel(2, 'x'));\n"
-                  "L.Free;"),
-              "49-1050-129-140");
+    EXPECT_EQ(
+        run("Grid_Create(1); Grid_Rows_Count_Set(1, 5); Grid_Cell_Set(1, 1, 0, ' Sum '); Grid_Cell_Set(1, 1, 4, '9');\n"
+            "L := TStringList.Create; L.Add('old');\n"
+            "Script_Action_Result := IntToStr(Grid_Col_ByName_to_TStrings(1, 'sum', L)) + L[3] +\n"
+            "  IntToStr(Grid_Col_ByName_to_TStrings(1, 'none', L)) + IntToStr(L.Count) +\n"
+            "  IntToStr(Grid_Col_ByNum_to_TStrings(1, 1, L, False)) + IntToStr(Grid_Col_ByNum_to_TStrings(9, 1, L)) +\n"
+            "  IntToStr(Grid_Row_Get(1, 5, L)) + IntToStr(Grid_Row_Get(1, 4, L)) + L[1] +\n"
+            "  IntToStr(Grid_Col_Get(1, 7, L)) + IntToStr(Grid_ExportToExcel(1, 'Head')) + "
+            "IntToStr(Grid_ExportToExcel(2, 'x'));\n"
+            "L.Free;"),
+        "49-1050-129-140");
     const QStringList files = QDir(folder + "Exports").entryList({"Ormivex-*.xlsx"}, QDir::Files);
     EXPECT_EQ(files.size(), 1);
 }
@@ -202,7 +218,8 @@ TEST_F(DataFunctionsTest, ScriptsDriveTheSpreadsheetObjects)
                      "E.ActiveWorkbook.WorkSheets(1).Cells(2, 3).Font.Bold := 1;\n"
                      "Script_Action_Result := E.ActiveWorkbook.WorkSheets(1).Cells(2, 3).Value + ' ' +\n"
                      "  IntToStr(E.Workbooks.Count);\n"
-                     "E.ActiveWorkbook.SaveAs('" + path + "');"),
+                     "E.ActiveWorkbook.SaveAs('"
+                     + path + "');"),
               "0042 1");
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(runOle("E := CreateOleObject('Word.Application');"), "ERROR: Invalid class string");

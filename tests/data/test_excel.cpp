@@ -217,28 +217,22 @@ TEST_F(ExcelTest, FormatPropertiesReadTheDefaultUntilWritten)
     };
     const Variant sheet = call(call(call(app, "Workbooks"), "Add"), "WorkSheets", {1});
     const struct {
-        const char* part;  // "" the cell itself, "Font", or "Borders" (the second border)
+        const char* part; // "" the cell itself, "Font", or "Borders" (the second border)
         const char* name;
         Variant unwritten;
         Variant written;
         Variant readBack;
     } cases[] = {
-        {"Font", "Bold", false, 1, true},
-        {"Font", "Color", 0, 255, 255},
-        {"Font", "Size", 11, 14, 14},
-        {"Font", "Size", 11, 0, 11},
-        {"", "WrapText", false, true, true},
-        {"", "HorizontalAlignment", 1, 4, 4},
-        {"", "VerticalAlignment", 3, 2, 2},
-        {"Borders", "LineStyle", 0, 1, 1},
-        {"Borders", "Weight", 2, 4, 4},
+        {"Font", "Bold", false, 1, true},   {"Font", "Color", 0, 255, 255},      {"Font", "Size", 11, 14, 14},
+        {"Font", "Size", 11, 0, 11},        {"", "WrapText", false, true, true}, {"", "HorizontalAlignment", 1, 4, 4},
+        {"", "VerticalAlignment", 3, 2, 2}, {"Borders", "LineStyle", 0, 1, 1},   {"Borders", "Weight", 2, 4, 4},
     };
     int row = 1;
     for (const auto& c : cases) {
         const Variant cell = call(sheet, "Cells", {row++, 1});
-        const Variant target = QString(c.part) == "Font" ? call(cell, "Font")
-            : QString(c.part) == "Borders"             ? call(cell, "Borders", {2})
-                                                       : cell;
+        const Variant target = QString(c.part) == "Font"      ? call(cell, "Font")
+                               : QString(c.part) == "Borders" ? call(cell, "Borders", {2})
+                                                              : cell;
         const Variant before = call(target, c.name);
         EXPECT_EQ(before.kind(), c.unwritten.kind()) << c.name;
         EXPECT_EQ(before.toText(), c.unwritten.toText()) << c.name;

@@ -34,11 +34,10 @@ TEST_F(FbDatabaseTest, RunsStatementsWithAutoCommitAndValuesAsText)
     ASSERT_TRUE(r.hasRow());
     EXPECT_EQ(r.rows.size(), 1u) << "only the first row is fetched";
     EXPECT_EQ(r.columns, QStringList({"ID", "NAME", "PRICE", "R", "D", "TS", "N"}));
-    EXPECT_EQ(r.rows[0], QStringList({"1", "12:30", "12.5", "0.1", "05.03.2024", "05.03.2024 14:07:09",
-                                      "Привет"}));
+    EXPECT_EQ(r.rows[0], QStringList({"1", "12:30", "12.5", "0.1", "05.03.2024", "05.03.2024 14:07:09", "Привет"}));
 
-    FbResult all = db.run({"select NAME, PRICE, R, TS from T where ID > 1 order by ID"}, true,
-                          FbDatabase::Fetch::AllRows);
+    FbResult all =
+        db.run({"select NAME, PRICE, R, TS from T where ID > 1 order by ID"}, true, FbDatabase::Fetch::AllRows);
     ASSERT_EQ(all.rows.size(), 2u);
     EXPECT_EQ(all.rows[0], QStringList({"Борис", "", "", ""})) << "NULL is the empty text";
     EXPECT_EQ(all.rows[1], QStringList({"", "-0.05", "1E20", "02.01.2024"}));
@@ -169,7 +168,8 @@ TEST_F(FbDatabaseTest, CatalogueQueriesRunInTheirOwnTransaction)
     db.startTransaction();
     const QString tn = "CUSTOMERS";
     EXPECT_EQ(db.catalogue("Select R.RDB$FIELD_NAME from RDB$RELATION_FIELDS R where "
-                           "R.RDB$RELATION_NAME = :TN ORDER BY R.RDB$FIELD_POSITION", &tn),
+                           "R.RDB$RELATION_NAME = :TN ORDER BY R.RDB$FIELD_POSITION",
+                           &tn),
               QStringList({"ID", "NAME", "TOTAL"}));
     EXPECT_EQ(db.catalogue("Select RDB$RELATION_NAME from RDB$RELATIONS where RDB$VIEW_BLR is NULL and "
                            "RDB$SYSTEM_FLAG = 0 ORDER BY RDB$RELATION_NAME"),
@@ -268,12 +268,11 @@ TEST(FbEmbedded, WorksForAnUnprivilegedUser)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORMIVEX_FB_CHILD_DIR", dir.path());
     env.remove("FIREBIRD_LOCK");
-    env.remove("FIREBIRD");  // root's own engine configuration, set up by this process
+    env.remove("FIREBIRD"); // root's own engine configuration, set up by this process
     env.remove("HOME");
     env.remove("XDG_RUNTIME_DIR");
     p.setProcessEnvironment(env);
-    p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                        self, "--gtest_filter=FbEmbedded.*"});
+    p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", self, "--gtest_filter=FbEmbedded.*"});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("USER.FDB")));

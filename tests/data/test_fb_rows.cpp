@@ -75,8 +75,8 @@ TEST_F(FbRowsTest, ReadAllFieldsOfOneRow)
 {
     QStringList list{"old=1"};
     EXPECT_EQ(fbTable_Fields_Values_Get(&db, "PEOPLE", &list, "ID>7", "ID desc"), 5);
-    EXPECT_EQ(sent.back(), QStringList({"select", "*", "from", "PEOPLE", "where", "ID>7", "order by", "ID desc",
-                                        "ROWS 1"}));
+    EXPECT_EQ(sent.back(),
+              QStringList({"select", "*", "from", "PEOPLE", "where", "ID>7", "order by", "ID desc", "ROWS 1"}));
     EXPECT_EQ(list, QStringList({"ID=9", "NAME=Cid", "AGE=12", "NOTE=7", "R=2"}));
     EXPECT_EQ(fbTable_Fields_Values_Get(&db, "PEOPLE", &list, "ID=8", ""), 5);
     EXPECT_EQ(list, QStringList({"ID=8", "NAME=Bob", "AGE=!<~EMPTY~>!", "NOTE=NO", "R=!<~EMPTY~>!"}));
@@ -100,15 +100,12 @@ TEST_F(FbRowsTest, TypedReads)
     };
     // Defaults: text "def", integer -1, number -1.5, boolean as given in the last column's partner.
     const Case cases[] = {
-        {"R", "ID=7", "12.5", -1, 12.5, false},     // 12.5 is no whole number
-        {"AGE", "ID=9", "12", 12, 12, true},
-        {"NOTE", "ID=7", "да", -1, -1.5, true},
-        {"NOTE", "ID=8", "NO", -1, -1.5, false},
-        {"NOTE", "ID=9", "7", 7, 7, true},
-        {"AGE", "ID=8", "", -1, -1.5, true},        // NULL: empty text, the other reads give their default
-        {"NAME", "ID=99", "def", -1, -1.5, true},   // no row: the defaults
-        {"count(*)", "ID>7", "2", 2, 2, true},
-        {"-AGE", "ID=9", "-12", -12, -12, false},
+        {"R", "ID=7", "12.5", -1, 12.5, false}, // 12.5 is no whole number
+        {"AGE", "ID=9", "12", 12, 12, true},      {"NOTE", "ID=7", "да", -1, -1.5, true},
+        {"NOTE", "ID=8", "NO", -1, -1.5, false},  {"NOTE", "ID=9", "7", 7, 7, true},
+        {"AGE", "ID=8", "", -1, -1.5, true},      // NULL: empty text, the other reads give their default
+        {"NAME", "ID=99", "def", -1, -1.5, true}, // no row: the defaults
+        {"count(*)", "ID>7", "2", 2, 2, true},    {"-AGE", "ID=9", "-12", -12, -12, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fbTable_Field_Value_AsString_Get(&db, "PEOPLE", c.field, c.filter, "  def ", ""), c.text)
@@ -153,20 +150,59 @@ TEST_F(FbRowsTest, GridLoad)
         int count, fixedRows, fixedCols;
         bool numbers;
         QStringList sql;
-        QStringList rows;  // each grid row joined by "|"
-        int fixed;         // fixed columns afterwards
+        QStringList rows; // each grid row joined by "|"
+        int fixed;        // fixed columns afterwards
         int loaded;
     };
     const Case cases[] = {
-        {"numbered", ",ID, NAME,", "ID>7", "ID desc", 5, 1, 1, true,
+        {"numbered",
+         ",ID, NAME,",
+         "ID>7",
+         "ID desc",
+         5,
+         1,
+         1,
+         true,
          {"select", "ID, NAME", "from", "PEOPLE", "where", "ID>7", "order by", "ID desc", "ROWS 5"},
-         {"N|ID|NAME", "1|9|Cid", "2|8|Bob"}, 1, 2},
-        {"no number column without fixed columns", "NAME", "", "", -1, 0, 0, true,
-         {"select", "NAME", "from", "PEOPLE"}, {"NAME", "Ann", "Bob", "Cid"}, 0, 3},
-        {"two fixed rows", "", "ID=7", "", 0, 2, 1, false,
-         {"select", "*", "from", "PEOPLE", "where", "ID=7"}, {"ID|NAME|AGE|NOTE|R", "||||", "7|Ann|30|да|12.5"}, 1, 1},
-        {"no rows", "ID", "ID=0", "", -1, 1, 3, false, {"select", "ID", "from", "PEOPLE", "where", "ID=0"},
-         {"|||", "|||"}, 3, 0},
+         {"N|ID|NAME", "1|9|Cid", "2|8|Bob"},
+         1,
+         2},
+        {"no number column without fixed columns",
+         "NAME",
+         "",
+         "",
+         -1,
+         0,
+         0,
+         true,
+         {"select", "NAME", "from", "PEOPLE"},
+         {"NAME", "Ann", "Bob", "Cid"},
+         0,
+         3},
+        {"two fixed rows",
+         "",
+         "ID=7",
+         "",
+         0,
+         2,
+         1,
+         false,
+         {"select", "*", "from", "PEOPLE", "where", "ID=7"},
+         {"ID|NAME|AGE|NOTE|R", "||||", "7|Ann|30|да|12.5"},
+         1,
+         1},
+        {"no rows",
+         "ID",
+         "ID=0",
+         "",
+         -1,
+         1,
+         3,
+         false,
+         {"select", "ID", "from", "PEOPLE", "where", "ID=0"},
+         {"|||", "|||"},
+         3,
+         0},
     };
     for (const Case& c : cases) {
         ScriptGrid g;

@@ -31,7 +31,10 @@ ScriptGrid row(const QStringList& texts, int fixedCols = 0)
     return g;
 }
 
-QString joined(const QStringList& l) { return l.join(QString()); }
+QString joined(const QStringList& l)
+{
+    return l.join(QString());
+}
 
 TEST(GridCounts, NewGridAndCountRules)
 {
@@ -71,7 +74,7 @@ TEST(GridCounts, ShrinkingHidesCellsAndGrowingShowsThemAgain)
     g.setColCount(1);
     EXPECT_EQ(g.colCells(0).size(), 3);
     EXPECT_EQ(g.rowCells(2), QStringList{"0,2"});
-    g.clearCol(0);  // empties rows 0..2 only
+    g.clearCol(0); // empties rows 0..2 only
     g.setRowCount(10);
     g.setColCount(3);
     EXPECT_EQ(g.cell(0, 2), "");
@@ -80,7 +83,7 @@ TEST(GridCounts, ShrinkingHidesCellsAndGrowingShowsThemAgain)
     EXPECT_EQ(g.colWidth(2), 64);
 
     g.setColCount(1);
-    g.clearRow(4);  // hidden cells of the row go too
+    g.clearRow(4); // hidden cells of the row go too
     g.setColCount(3);
     EXPECT_EQ(g.rowCells(4), QStringList({"", "", ""}));
     EXPECT_EQ(g.rowCells(5), QStringList({"0,5", "1,5", "2,5"}));
@@ -101,16 +104,13 @@ TEST(GridEdits, MovesExchangesAndCopies)
     struct Case {
         const char* what;
         int from, to;
-        QString rows;  // expected rows after the edit, one letter each
+        QString rows; // expected rows after the edit, one letter each
         bool accepted;
     };
     const Case moves[] = {
-        {"move down", 1, 3, "ACBDE", true},
-        {"move up", 3, 1, "ADBCE", true},
-        {"move to last", 0, 4, "BCDAE", true},
-        {"move from last", 4, 0, "EABCD", true},
-        {"same row", 2, 2, "ABCDE", false},
-        {"out of range", 1, 5, "ABCDE", false},
+        {"move down", 1, 3, "ACBDE", true},    {"move up", 3, 1, "ADBCE", true},
+        {"move to last", 0, 4, "BCDAE", true}, {"move from last", 4, 0, "EABCD", true},
+        {"same row", 2, 2, "ABCDE", false},    {"out of range", 1, 5, "ABCDE", false},
     };
     const QStringList letters{"A", "B", "C", "D", "E"};
     for (const Case& c : moves) {
@@ -145,13 +145,18 @@ TEST(GridEdits, RowEditsKeepHiddenCells)
     const struct {
         const char* name;
         std::function<bool(ScriptGrid&)> edit;
-        const char* visible;  // column 0 of rows 0..5 after the edit
+        const char* visible; // column 0 of rows 0..5 after the edit
     } cases[] = {
         {"exchange", [](ScriptGrid& g) { return g.exchangeRows(1, 3); }, "0 3 2 1 4 5"},
         {"copy", [](ScriptGrid& g) { return g.copyRowChecked(1, 3); }, "0 1 2 1 4 5"},
         {"move", [](ScriptGrid& g) { return g.moveRow(1, 3); }, "0 2 1 3 4 5"},
         {"insert", [](ScriptGrid& g) { return g.insertRow(2); }, "0 1 _ 2 3 4"},
-        {"delete", [](ScriptGrid& g) { g.deleteRow(2); return true; }, "0 1 3 4 5 _"},
+        {"delete",
+         [](ScriptGrid& g) {
+             g.deleteRow(2);
+             return true;
+         },
+         "0 1 3 4 5 _"},
     };
     for (const auto& c : cases) {
         ScriptGrid g;
@@ -169,7 +174,8 @@ TEST(GridEdits, RowEditsKeepHiddenCells)
         g.setColCount(3);
         for (int r = 0; r < 6; ++r)
             for (int col = 1; col < 3; ++col)
-                EXPECT_EQ(g.cell(col, r), QString::number(r) + u'h' + QString::number(col)) << c.name << " " << col << "," << r;
+                EXPECT_EQ(g.cell(col, r), QString::number(r) + u'h' + QString::number(col))
+                    << c.name << " " << col << "," << r;
     }
 }
 
@@ -179,15 +185,27 @@ TEST(GridEdits, EditsKeepHiddenRowsAndColumns)
 {
     const struct {
         const char* name;
-        std::function<bool(ScriptGrid&, bool)> edit;  // bool: on columns
-        const char* all;                               // the eight texts after growing the count back
+        std::function<bool(ScriptGrid&, bool)> edit; // bool: on columns
+        const char* all;                             // the eight texts after growing the count back
     } cases[] = {
         {"insert", [](ScriptGrid& g, bool c) { return c ? g.insertCol(2) : g.insertRow(2); }, "0 1 _ 2 3 4 5 6 7"},
-        {"delete", [](ScriptGrid& g, bool c) { c ? g.deleteCol(2) : g.deleteRow(2); return true; }, "0 1 3 4 5 6 7 _ _"},
-        {"delete last", [](ScriptGrid& g, bool c) { c ? g.deleteCol(9) : g.deleteRow(9); return true; }, "0 1 2 3 5 6 7 _ _"},
+        {"delete",
+         [](ScriptGrid& g, bool c) {
+             c ? g.deleteCol(2) : g.deleteRow(2);
+             return true;
+         },
+         "0 1 3 4 5 6 7 _ _"},
+        {"delete last",
+         [](ScriptGrid& g, bool c) {
+             c ? g.deleteCol(9) : g.deleteRow(9);
+             return true;
+         },
+         "0 1 2 3 5 6 7 _ _"},
         {"move", [](ScriptGrid& g, bool c) { return c ? g.moveCol(1, 3) : g.moveRow(1, 3); }, "0 2 1 3 4 5 6 7 _"},
-        {"exchange", [](ScriptGrid& g, bool c) { return c ? g.exchangeCols(1, 3) : g.exchangeRows(1, 3); }, "0 3 2 1 4 5 6 7 _"},
-        {"copy", [](ScriptGrid& g, bool c) { return c ? g.copyColChecked(1, 3) : g.copyRowChecked(1, 3); }, "0 1 2 1 4 5 6 7 _"},
+        {"exchange", [](ScriptGrid& g, bool c) { return c ? g.exchangeCols(1, 3) : g.exchangeRows(1, 3); },
+         "0 3 2 1 4 5 6 7 _"},
+        {"copy", [](ScriptGrid& g, bool c) { return c ? g.copyColChecked(1, 3) : g.copyRowChecked(1, 3); },
+         "0 1 2 1 4 5 6 7 _"},
     };
     for (const bool onCols : {false, true}) {
         for (const auto& c : cases) {
@@ -213,9 +231,9 @@ TEST(GridEdits, InsertAndDeleteBounds)
     EXPECT_TRUE(g.insertRow(3));
     EXPECT_EQ(g.colCells(0), QStringList({"H", "A", "B", "", "C"}));
 
-    g.deleteRow(99);  // at or beyond the last row: the last row goes
+    g.deleteRow(99); // at or beyond the last row: the last row goes
     EXPECT_EQ(g.colCells(0), QStringList({"H", "A", "B", ""}));
-    g.deleteRow(0);  // a fixed row goes, the next moves into the fixed area
+    g.deleteRow(0); // a fixed row goes, the next moves into the fixed area
     EXPECT_EQ(g.colCells(0), QStringList({"A", "B", ""}));
     EXPECT_EQ(g.fixedRows(), 1);
     EXPECT_THROW(g.deleteRow(-1), GridError);
@@ -245,14 +263,10 @@ TEST(GridFind, TrimAndUpperCaseOptions)
         int found;
     };
     const Case cases[] = {
-        {"moscow ", 1, true, true, 2},   // the defaults skip row 0
-        {"moscow", 0, true, true, 0},
-        {"moscow", -5, false, true, 0},  // a negative start is 0
-        {"moscow ", 0, true, false, -1},
-        {"TVER", 1, true, true, 3},
-        {" tver ", 1, false, false, 3},
-        {"tver", 1, false, false, -1},
-        {"paris", 2, true, true, -1},
+        {"moscow ", 1, true, true, 2},                                   // the defaults skip row 0
+        {"moscow", 0, true, true, 0},    {"moscow", -5, false, true, 0}, // a negative start is 0
+        {"moscow ", 0, true, false, -1}, {"TVER", 1, true, true, 3},     {" tver ", 1, false, false, 3},
+        {"tver", 1, false, false, -1},   {"paris", 2, true, true, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(g.findRow(0, c.text, c.start, c.upper, c.trim), c.found) << c.text.toStdString();
@@ -289,7 +303,7 @@ TEST(GridSort, StableFromRowOneWhateverTheFixedRows)
     EXPECT_EQ(g.colCells(1), QStringList({"0", "2", "4", "1", "3", "5"}));
     EXPECT_EQ(g.colCells(0), QStringList({"head", "a", "a ", "b", "B", "C"}));
     g.setColCells(1, ids);
-    g.sortByCol(0, false);  // ordinal: upper-case letters first
+    g.sortByCol(0, false); // ordinal: upper-case letters first
     EXPECT_EQ(g.colCells(0), QStringList({"head", "B", "C", "a", "a ", "b"}));
 }
 

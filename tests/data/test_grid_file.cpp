@@ -60,10 +60,26 @@ TEST(GridFile, TextOfTheExampleGrid)
     g.setRowCells(1, {"1", "2"});
     QStringList lines;
     EXPECT_EQ(StrGrid_ToStrings(g, lines), 20);
-    EXPECT_EQ(lines, QStringList({"[~~~COMMON]", "ItsMe=~9977553311", "FontName=MS Sans Serif", "FontSize=8",
-                                  "ColCount=2", "RowCount=2", "FixedCols=1", "FixedRows=1",
-                                  "DefaultRowHeight=24", "COL_0=64", "COL_1=64", "", "[~~-^v-~COL_0]", "A",
-                                  "1", "", "[~~-^v-~COL_1]", "B", "2", ""}));
+    EXPECT_EQ(lines, QStringList({"[~~~COMMON]",
+                                  "ItsMe=~9977553311",
+                                  "FontName=MS Sans Serif",
+                                  "FontSize=8",
+                                  "ColCount=2",
+                                  "RowCount=2",
+                                  "FixedCols=1",
+                                  "FixedRows=1",
+                                  "DefaultRowHeight=24",
+                                  "COL_0=64",
+                                  "COL_1=64",
+                                  "",
+                                  "[~~-^v-~COL_0]",
+                                  "A",
+                                  "1",
+                                  "",
+                                  "[~~-^v-~COL_1]",
+                                  "B",
+                                  "2",
+                                  ""}));
 }
 
 TEST(GridFile, SaveAndLoadRoundTrip)
@@ -111,27 +127,33 @@ TEST(GridFile, SaveRefusals)
 
 TEST(GridFile, ReaderRules)
 {
-    const QStringList head{"[~~~COMMON]", "ItsMe=~9977553311", "ColCount=1", "RowCount=4", "FixedCols=0",
-                           "FixedRows=1"};
+    const QStringList head{"[~~~COMMON]", "ItsMe=~9977553311", "ColCount=1",
+                           "RowCount=4",  "FixedCols=0",       "FixedRows=1"};
     struct Case {
         const char* what;
         QStringList lines;
         bool result;
-        QStringList column;  // expected column 0 afterwards (the grid starts as 1 x 4: o0..o3)
+        QStringList column; // expected column 0 afterwards (the grid starts as 1 x 4: o0..o3)
     };
     const Case cases[] = {
-        {"wrong signature", {"[~~~COMMON]", "ItsMe=1", "ColCount=1", "RowCount=4"}, false,
-         {"o0", "o1", "o2", "o3"}},
+        {"wrong signature", {"[~~~COMMON]", "ItsMe=1", "ColCount=1", "RowCount=4"}, false, {"o0", "o1", "o2", "o3"}},
         {"no row count", {"[~~~COMMON]", "ItsMe=~9977553311", "ColCount=1"}, false, {"o0", "o1", "o2", "o3"}},
-        {"short section keeps the rest", head + QStringList{"", "[~~-^v-~COL_0]", "x", ""}, true,
+        {"short section keeps the rest",
+         head + QStringList{"", "[~~-^v-~COL_0]", "x", ""},
+         true,
          {"x", "", "o2", "o3"}},
-        {"line break shifts the cells", head + QStringList{"[~~-^v-~COL_0]", "a", "b1", "b2", "c", "d", ""},
-         true, {"a", "b1", "b2", "c"}},
-        {"next header never lands in a cell", head + QStringList{"[~~-^v-~COL_0]", "a", "[~~-^v-~COL_1]", "z"},
-         true, {"a", "o1", "o2", "o3"}},
-        {"keys without case, blanks around the header", {" [~~~COMMON] ", "itsme = ~9977553311 ", "colcount=1",
-                                                         "ROWCOUNT=4", "[~~-^v-~COL_0]", "k"},
-         true, {"k", "o1", "o2", "o3"}},
+        {"line break shifts the cells",
+         head + QStringList{"[~~-^v-~COL_0]", "a", "b1", "b2", "c", "d", ""},
+         true,
+         {"a", "b1", "b2", "c"}},
+        {"next header never lands in a cell",
+         head + QStringList{"[~~-^v-~COL_0]", "a", "[~~-^v-~COL_1]", "z"},
+         true,
+         {"a", "o1", "o2", "o3"}},
+        {"keys without case, blanks around the header",
+         {" [~~~COMMON] ", "itsme = ~9977553311 ", "colcount=1", "ROWCOUNT=4", "[~~-^v-~COL_0]", "k"},
+         true,
+         {"k", "o1", "o2", "o3"}},
     };
     for (const Case& c : cases) {
         ScriptGrid g;
@@ -171,15 +193,20 @@ TEST(GridFile, CountsBeyondTheFileAreRefused)
         const char* rows;
     } cases[] = {{"100000000", "1"}, {"2000000000", "2"}, {"2", "2000000000"}, {"10", "2"}};
     for (const auto& c : cases) {
-        const QStringList lines = {"[~~~COMMON]", "ItsMe=~9977553311", QStringLiteral("ColCount=%1").arg(c.cols),
-                                   QStringLiteral("RowCount=%1").arg(c.rows), "FixedCols=0", "FixedRows=0"};
+        const QStringList lines = {"[~~~COMMON]",
+                                   "ItsMe=~9977553311",
+                                   QStringLiteral("ColCount=%1").arg(c.cols),
+                                   QStringLiteral("RowCount=%1").arg(c.rows),
+                                   "FixedCols=0",
+                                   "FixedRows=0"};
         ScriptGrid g;
         try {
             StrGrid_FromStrings(g, lines);
             ADD_FAILURE() << c.cols << "x" << c.rows << " accepted";
         } catch (const GridError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("The grid data is damaged: ColCount=%1, RowCount=%2 for 6 lines")
-                                       .arg(c.cols, c.rows));
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("The grid data is damaged: ColCount=%1, RowCount=%2 for 6 lines").arg(c.cols, c.rows));
         }
         EXPECT_EQ(g.colCount(), 2);
     }

@@ -30,7 +30,7 @@ TEST(ClassLibrary, FileStreamModes)
         EXPECT_EQ(create.ReadRest(), QByteArray("lo"));
     }
     {
-        TFileStream write(path, fmOpenWrite | 32);   // share flags do not change the access
+        TFileStream write(path, fmOpenWrite | 32); // share flags do not change the access
         write.WriteBytes("J");
         char c;
         EXPECT_EQ(write.Read(&c, 1), 0);
@@ -42,7 +42,7 @@ TEST(ClassLibrary, FileStreamModes)
         EXPECT_EQ(read.Size(), 5);
     }
     {
-        TFileStream again(path, fmCreate);   // fmCreate empties an existing file
+        TFileStream again(path, fmCreate); // fmCreate empties an existing file
     }
     EXPECT_EQ(fileBytes(path), QByteArray());
     const struct {
@@ -65,17 +65,13 @@ TEST(ClassLibrary, EmptyFileNamesFailQuietly)
 {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
     const std::function<void()> attempts[] = {
-        [] { TFileStream s(QString(), fmOpenRead); },
-        [] { TFileStream s(QString(), fmCreate); },
-        [] { TStringList().loadFromFile(QString()); },
-        [] { TStringList().saveToFile(QString()); },
-        [] { TfsXMLDocument().LoadFromFile(QString()); },
-        [] { TfsXMLDocument().SaveToFile(QString()); },
-        [] { TMemoryStream().LoadFromFile(QString()); },
-        [] { TMemoryStream().SaveToFile(QString()); },
+        [] { TFileStream s(QString(), fmOpenRead); },     [] { TFileStream s(QString(), fmCreate); },
+        [] { TStringList().loadFromFile(QString()); },    [] { TStringList().saveToFile(QString()); },
+        [] { TfsXMLDocument().LoadFromFile(QString()); }, [] { TfsXMLDocument().SaveToFile(QString()); },
+        [] { TMemoryStream().LoadFromFile(QString()); },  [] { TMemoryStream().SaveToFile(QString()); },
     };
     int index = 0;
     for (const auto& attempt : attempts) {
@@ -83,7 +79,8 @@ TEST(ClassLibrary, EmptyFileNamesFailQuietly)
             attempt();
             ADD_FAILURE() << index;
         } catch (const ScriptError& e) {
-            EXPECT_TRUE(e.className() == QLatin1String("EFOpenError") || e.className() == QLatin1String("EFCreateError"))
+            EXPECT_TRUE(e.className() == QLatin1String("EFOpenError")
+                        || e.className() == QLatin1String("EFCreateError"))
                 << index << " " << e.className().toStdString();
             EXPECT_TRUE(e.message().endsWith(QLatin1String(": No file name specified"))) << e.message().toStdString();
         }
@@ -101,13 +98,13 @@ TEST(ClassLibrary, MemoryStreamsCopyAndLoad)
     TMemoryStream b;
     EXPECT_EQ(b.CopyFrom(a, 3), 3);
     EXPECT_EQ(b.Data(), QByteArray("456"));
-    EXPECT_EQ(b.CopyFrom(a, 0), 10);   // 0: the whole source from its beginning
+    EXPECT_EQ(b.CopyFrom(a, 0), 10); // 0: the whole source from its beginning
     EXPECT_EQ(b.Data(), QByteArray("4560123456789"));
-    EXPECT_THROW(b.CopyFrom(a, 1), ScriptError);   // nothing left to read
+    EXPECT_THROW(b.CopyFrom(a, 1), ScriptError); // nothing left to read
     b.SetPosition(1);
     b.WriteBytes("xy");
     EXPECT_EQ(b.Data().left(4), QByteArray("4xy0"));
-    b.SetPosition(qint64(1) << 40);   // a position far beyond the end fails on writing, allocating nothing
+    b.SetPosition(qint64(1) << 40); // a position far beyond the end fails on writing, allocating nothing
     EXPECT_THROW(b.WriteBytes("z"), ScriptError);
     EXPECT_EQ(b.Size(), 13);
 
@@ -145,10 +142,10 @@ TEST(ClassLibrary, CollectionsSkipItemsFreedElsewhere)
     auto* collection = new TCollection;
     TCollectionItem* first = collection->Add(std::make_unique<TCollectionItem>());
     collection->Add(std::make_unique<TCollectionItem>());
-    delete first;   // a script freed the item itself
+    delete first; // a script freed the item itself
     EXPECT_THROW(collection->Items(0), ScriptError);
     EXPECT_NE(collection->Items(1), nullptr);
-    delete collection;   // frees the second item only
+    delete collection; // frees the second item only
 }
 
 TEST(ClassLibrary, MembersRefuseObjectsOfAnotherClass)
@@ -193,9 +190,12 @@ TEST(ClassLibrary, StaticallyBoundMembersRefuseAnotherClassAtRunTime)
         TfsScript script;
         script.SetParent(fsGlobalUnit());
         script.Lines = QStringList{QStringLiteral("var x: TStringList; o: TObject; n: Integer;"),
-                                   QStringLiteral("begin"), QStringLiteral("  o := TList.Create;"),
-                                   QStringLiteral("  x := TStringList(o);"), QStringLiteral("  n := 0;"),
-                                   QString::fromLatin1(member) + u';', QStringLiteral("end.")};
+                                   QStringLiteral("begin"),
+                                   QStringLiteral("  o := TList.Create;"),
+                                   QStringLiteral("  x := TStringList(o);"),
+                                   QStringLiteral("  n := 0;"),
+                                   QString::fromLatin1(member) + u';',
+                                   QStringLiteral("end.")};
         ASSERT_TRUE(script.Compile()) << member << ": " << script.ErrorMsg.toStdString();
         try {
             script.Execute();

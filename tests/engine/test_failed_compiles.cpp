@@ -31,8 +31,10 @@ TEST(FailedCompiles, LeaveNothingBehind)
         {"PascalScript", "const c = 1 div 0;\nbegin\nend."},
         {"PascalScript", "procedure P(a: Integer; var b: String);\nvar q, r: Integer;\nbegin\n  q := Nope(a);\nend;\n"
                          "begin\nend."},
-        {"PascalScript", "function F(a: Integer = 2): Integer;\nbegin\n  Result := a + Missing;\nend;\nbegin\n  F;\nend."},
-        {"PascalScript", "var s: TStringList;\nbegin\n  s := TStringList.Create;\n  with s do\n    Add(1, 2, 3);\nend."},
+        {"PascalScript",
+         "function F(a: Integer = 2): Integer;\nbegin\n  Result := a + Missing;\nend;\nbegin\n  F;\nend."},
+        {"PascalScript",
+         "var s: TStringList;\nbegin\n  s := TStringList.Create;\n  with s do\n    Add(1, 2, 3);\nend."},
         {"PascalScript", "var a: array[1..3] of Integer;\nbegin\n  a[1] := Copy('abc', 1, 2, 3, 4);\nend."},
         {"PascalScript", "begin\n  x := (1 + ;\nend."},
         {"JScript", "var x = 1;\nfunction f(a) { var b = a; return b(; }\nf(x);\n"},

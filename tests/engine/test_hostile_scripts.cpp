@@ -14,7 +14,7 @@ using namespace ormivex;
 namespace {
 
 struct Outcome {
-    QString error;     // "pos message" for a compile error, the message for a run-time error, else ""
+    QString error; // "pos message" for a compile error, the message for a run-time error, else ""
     QStringList printed;
 };
 
@@ -83,9 +83,9 @@ QString chain(const QString& operand, const QString& op, int count)
 TEST(HostileScripts, LongOperatorChainsBuildWithoutRecursionAndAreBounded)
 {
     // A chain the builder accepts runs to its value; a far longer one is a clean compile error.
-    Outcome ok = runScript(QStringLiteral("PascalScript"),
-                           QStringLiteral("var x: Integer;\nbegin\n  x := ") + chain(QStringLiteral("1"), QStringLiteral("+"), 3000)
-                               + QStringLiteral(";\n  Print(x);\nend."));
+    Outcome ok = runScript(QStringLiteral("PascalScript"), QStringLiteral("var x: Integer;\nbegin\n  x := ")
+                                                               + chain(QStringLiteral("1"), QStringLiteral("+"), 3000)
+                                                               + QStringLiteral(";\n  Print(x);\nend."));
     EXPECT_EQ(ok.error, QString());
     EXPECT_EQ(ok.printed, QStringList{QStringLiteral("3000")});
 
@@ -93,16 +93,19 @@ TEST(HostileScripts, LongOperatorChainsBuildWithoutRecursionAndAreBounded)
         const char* language;
         QString text;
     } tooLong[] = {
-        {"PascalScript", QStringLiteral("var x: Integer;\nbegin\n  x := ") + chain(QStringLiteral("1"), QStringLiteral("+"), 30000)
-                             + QStringLiteral(";\nend.")},
-        {"JScript", QStringLiteral("var s = ") + chain(QStringLiteral("\"a\""), QStringLiteral(" + "), 40000) + QStringLiteral(";\n")},
+        {"PascalScript", QStringLiteral("var x: Integer;\nbegin\n  x := ")
+                             + chain(QStringLiteral("1"), QStringLiteral("+"), 30000) + QStringLiteral(";\nend.")},
+        {"JScript", QStringLiteral("var s = ") + chain(QStringLiteral("\"a\""), QStringLiteral(" + "), 40000)
+                        + QStringLiteral(";\n")},
         {"C++Script", QStringLiteral("{ int x = 0; if (") + chain(QStringLiteral("x"), QStringLiteral(" - "), 20000)
                           + QStringLiteral(" < 0) x = 1; }\n")},
-        {"BasicScript", QStringLiteral("dim x\nx = ") + chain(QStringLiteral("2"), QStringLiteral(" * "), 25000) + QStringLiteral("\n")},
+        {"BasicScript", QStringLiteral("dim x\nx = ") + chain(QStringLiteral("2"), QStringLiteral(" * "), 25000)
+                            + QStringLiteral("\n")},
     };
     for (const auto& c : tooLong) {
         const Outcome o = runScript(QString::fromLatin1(c.language), c.text);
-        EXPECT_TRUE(o.error.endsWith(QStringLiteral(" Expression too complex"))) << c.language << ": " << o.error.toStdString();
+        EXPECT_TRUE(o.error.endsWith(QStringLiteral(" Expression too complex")))
+            << c.language << ": " << o.error.toStdString();
     }
 }
 
@@ -115,7 +118,8 @@ TEST(HostileScripts, RecursionStopsByTheStackItUses)
                            + QStringLiteral(" + F(n + 1);\nend;\nbegin\n  F(0);\nend.");
     EXPECT_EQ(runScript(QStringLiteral("PascalScript"), pascal).error, QStringLiteral("Stack overflow"));
     for (size_t stack : {size_t(1) << 20, size_t(2) << 20})
-        EXPECT_EQ(runOnSmallStack(QStringLiteral("PascalScript"), pascal, stack).error, QStringLiteral("Stack overflow"))
+        EXPECT_EQ(runOnSmallStack(QStringLiteral("PascalScript"), pascal, stack).error,
+                  QStringLiteral("Stack overflow"))
             << stack;
 
     // Recursion through arguments nests expression evaluation between the calls.
@@ -124,8 +128,9 @@ TEST(HostileScripts, RecursionStopsByTheStackItUses)
     EXPECT_EQ(runOnSmallStack(QStringLiteral("JScript"), js, size_t(1) << 20).error, QStringLiteral("Stack overflow"));
 
     // A recursion that ends in time still runs on the small stack.
-    const QString shallow = QStringLiteral("function F(n: Integer): Integer;\nbegin\n  if n = 0 then Result := 0 else Result := 1 + F(n - 1);\n"
-                                           "end;\nbegin\n  Print(F(50));\nend.");
+    const QString shallow = QStringLiteral(
+        "function F(n: Integer): Integer;\nbegin\n  if n = 0 then Result := 0 else Result := 1 + F(n - 1);\n"
+        "end;\nbegin\n  Print(F(50));\nend.");
     const Outcome o = runOnSmallStack(QStringLiteral("PascalScript"), shallow, size_t(1) << 20);
     EXPECT_EQ(o.error, QString());
     EXPECT_EQ(o.printed, QStringList{QStringLiteral("50")});
@@ -137,7 +142,8 @@ TEST(HostileScripts, RecursionStopsByTheStackItUses)
 TEST(HostileScripts, ThousandsOfNestedLevelsCompileAndRun)
 {
     const int levels = 5000;
-    QString pascalElseIf = QStringLiteral("var x: Integer;\nbegin\n  x := %1;\n  if x = 0 then Print(0)\n").arg(levels - 1);
+    QString pascalElseIf =
+        QStringLiteral("var x: Integer;\nbegin\n  x := %1;\n  if x = 0 then Print(0)\n").arg(levels - 1);
     QString jsElseIf = QStringLiteral("var x = %1;\nif (x == 0) Print(0);\n").arg(levels - 1);
     QString basicElseIf = QStringLiteral("dim x\nx = %1\nif x = 0 then\nPrint(0)\n").arg(levels - 1);
     for (int i = 1; i < levels; ++i) {
@@ -156,13 +162,19 @@ TEST(HostileScripts, ThousandsOfNestedLevelsCompileAndRun)
         {"PascalScript", pascalElseIf, last},
         {"JScript", jsElseIf, last},
         {"BasicScript", basicElseIf, last},
-        {"PascalScript", QStringLiteral("begin\n  Print(") + QString(levels, u'(') + QStringLiteral("7") + QString(levels, u')')
-                             + QStringLiteral(");\nend."), QStringLiteral("7")},
-        {"C++Script", QStringLiteral("{ int x = ") + QString(levels, u'(') + QStringLiteral("3") + QString(levels, u')')
-                          + QStringLiteral(" * 2; Print(x); }\n"), QStringLiteral("6")},
-        {"PascalScript", QStringLiteral("begin\n") + chain(QStringLiteral("begin"), QStringLiteral(" "), levels)
-                             + QStringLiteral(" Print(5) ") + chain(QStringLiteral("end"), QStringLiteral("; "), levels)
-                             + QStringLiteral(";\nend."), QStringLiteral("5")},
+        {"PascalScript",
+         QStringLiteral("begin\n  Print(") + QString(levels, u'(') + QStringLiteral("7") + QString(levels, u')')
+             + QStringLiteral(");\nend."),
+         QStringLiteral("7")},
+        {"C++Script",
+         QStringLiteral("{ int x = ") + QString(levels, u'(') + QStringLiteral("3") + QString(levels, u')')
+             + QStringLiteral(" * 2; Print(x); }\n"),
+         QStringLiteral("6")},
+        {"PascalScript",
+         QStringLiteral("begin\n") + chain(QStringLiteral("begin"), QStringLiteral(" "), levels)
+             + QStringLiteral(" Print(5) ") + chain(QStringLiteral("end"), QStringLiteral("; "), levels)
+             + QStringLiteral(";\nend."),
+         QStringLiteral("5")},
         {"C++Script", QString(levels, u'{') + QStringLiteral(" Print(4); ") + QString(levels, u'}') + u'\n',
          QStringLiteral("4")},
     };

@@ -52,7 +52,13 @@ QString read(TfsParser& p, Op op)
 
 TEST(Lexer, ReadsItems)
 {
-    struct Case { Mode mode; Op op; QString text; QString result; int posAfter; } cases[] = {
+    struct Case {
+        Mode mode;
+        Op op;
+        QString text;
+        QString result;
+        int posAfter;
+    } cases[] = {
         // strings
         {Mode::Pascal, Op::String, "'it''s' x", "'it's'", 8},
         {Mode::Pascal, Op::String, "  'abc'#13#10'def'", QString("'abc\r\ndef'"), 19},
@@ -118,13 +124,13 @@ TEST(Lexer, LineEnds)
     p.SkipSpaces();
     EXPECT_EQ(p.ReadChar(), u"=");
     EXPECT_EQ(p.ReadNumber(), u"1");
-    EXPECT_FALSE(p.SkipEndOfLine());     // ' note after the continuation is still a comment, then the break
+    EXPECT_FALSE(p.SkipEndOfLine()); // ' note after the continuation is still a comment, then the break
     p.SkipSpaces();
     EXPECT_EQ(p.ReadChar(), u"+");
     EXPECT_EQ(p.ReadNumber(), u"2");
     EXPECT_TRUE(p.SkipEndOfLine());
 
-    configure(p, Mode::Pascal);          // line feeds are white space
+    configure(p, Mode::Pascal); // line feeds are white space
     p.SetText("a\r\n\r\nb");
     EXPECT_EQ(p.ReadWord(), u"a");
     EXPECT_FALSE(p.SkipEndOfLine());
@@ -135,7 +141,10 @@ TEST(Lexer, Positions)
 {
     TfsParser p;
     p.SetText("ab\ncd\n\nЯ");
-    struct Case { int pos; const char* text; } cases[] = {
+    struct Case {
+        int pos;
+        const char* text;
+    } cases[] = {
         {1, "1:1"}, {3, "1:3"}, {4, "2:1"}, {6, "2:3"}, {7, "3:1"}, {8, "4:1"}, {9, "4:2"},
     };
     for (const Case& c : cases)

@@ -66,19 +66,19 @@ TEST(Parser, AssignmentTreeWithPositions)
     ASSERT_TRUE(p.ParseSource("begin\n\nx := y + 1;\nend."));
     p.SyntaxTree().IndentOutput = true;
     const QString text = QString::fromUtf8(p.SyntaxTree().SaveToBytes());
-    EXPECT_TRUE(text.contains(
-        "    <assignstmt pos=\"3:1\">\r\n"
-        "      <dsgn pos=\"3:1\">\r\n"
-        "        <node text=\"x\" pos=\"3:2\"/>\r\n"
-        "      </dsgn>\r\n"
-        "      <expr pos=\"3:6\" pos1=\"3:11\">\r\n"
-        "        <dsgn pos=\"3:6\">\r\n"
-        "          <node text=\"y\" pos=\"3:7\"/>\r\n"
-        "        </dsgn>\r\n"
-        "        <op text=\"+\" pos=\"3:9\"/>\r\n"
-        "        <number text=\"1\" pos=\"3:11\"/>\r\n"
-        "      </expr>\r\n"
-        "    </assignstmt>\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("    <assignstmt pos=\"3:1\">\r\n"
+                              "      <dsgn pos=\"3:1\">\r\n"
+                              "        <node text=\"x\" pos=\"3:2\"/>\r\n"
+                              "      </dsgn>\r\n"
+                              "      <expr pos=\"3:6\" pos1=\"3:11\">\r\n"
+                              "        <dsgn pos=\"3:6\">\r\n"
+                              "          <node text=\"y\" pos=\"3:7\"/>\r\n"
+                              "        </dsgn>\r\n"
+                              "        <op text=\"+\" pos=\"3:9\"/>\r\n"
+                              "        <number text=\"1\" pos=\"3:11\"/>\r\n"
+                              "      </expr>\r\n"
+                              "    </assignstmt>\r\n"))
+        << text.toStdString();
     // The grammar's types close the tree.
     const TfsXMLItem* root = p.SyntaxTree().Root();
     EXPECT_EQ(root->Name, u"program");
@@ -87,9 +87,12 @@ TEST(Parser, AssignmentTreeWithPositions)
 
 TEST(Parser, Trees)
 {
-    struct Case { const char* language; const char* text; const char* tree; } cases[] = {
-        {"PascalScript", "var a, b: Integer;\nbegin\nend.",
-         "program(var(ident:a,ident:b,type:Integer),compoundstmt)"},
+    struct Case {
+        const char* language;
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"PascalScript", "var a, b: Integer;\nbegin\nend.", "program(var(ident:a,ident:b,type:Integer),compoundstmt)"},
         {"PascalScript", "begin case x of 1: a; 2: end; end.",
          "program(compoundstmt(casestmt(expr(dsgn(node:x)),caseselector(set(expr(number:1)),"
          "callstmt(dsgn(node:a))),caseselector(set(expr(number:2))))))"},
@@ -119,15 +122,13 @@ TEST(Parser, Trees)
         {"JScript", "a = 1\nb = \"s\\n\"",
          "program(compoundstmt(assignstmt(dsgn(node:a),expr(number:1)),assignstmt(dsgn(node:b),"
          "expr(string:'s\n'))))"},
-        {"JScript", "IF (a) Break",
-         "program(compoundstmt(ifstmt(expr(dsgn(node:a)),thenstmt(break))))"},
+        {"JScript", "IF (a) Break", "program(compoundstmt(ifstmt(expr(dsgn(node:a)),thenstmt(break))))"},
         {"BasicScript", "If a Then b = 1 : c = 2\n",
          "program(compoundstmt(ifstmt(expr(dsgn(node:a)),thenstmt(assignstmt(dsgn(node:b),expr(number:1)),"
          "assignstmt(dsgn(node:c),expr(number:2))))))"},
         {"BasicScript", "x = 1 _\n + 2 ' note\nrem whole line\n",
          "program(compoundstmt(assignstmt(dsgn(node:x),expr(number:1,op:+,number:2))))"},
-        {"BasicScript", "Dim d As Decimal\n",
-         "program(compoundstmt(var(ident:d,type:Decimal)))"},
+        {"BasicScript", "Dim d As Decimal\n", "program(compoundstmt(var(ident:d,type:Decimal)))"},
         {"BasicScript", "Sub S(ByRef a)\nEnd Sub\n",
          "program(compoundstmt(procedure(name:S,parameters(varparams,var(ident:a)),exit)))"},
     };
@@ -140,7 +141,11 @@ TEST(Parser, Trees)
 
 TEST(Parser, SyntaxErrors)
 {
-    struct Case { const char* language; const char* text; const char* error; } cases[] = {
+    struct Case {
+        const char* language;
+        const char* text;
+        const char* error;
+    } cases[] = {
         {"PascalScript", "begin a := 1 b := 2 end.", "1:14 ';' expected"},
         {"PascalScript", "var a: Integer\nbegin end.", "2:1 ';' expected"},
         {"PascalScript", "begin x := ; end.", "1:12 Expression expected"},
@@ -167,7 +172,10 @@ TEST(Parser, SyntaxErrors)
 // Realistic scripts with every statement kind of each grammar, their units beside them.
 TEST(Parser, FullScripts)
 {
-    struct Case { const char* file; const char* nodes; } cases[] = {
+    struct Case {
+        const char* file;
+        const char* nodes;
+    } cases[] = {
         {"full.pas", "uses const var array dim init expr set dsgn assignstmt callstmt compoundstmt ifstmt thenstmt "
                      "elsestmt casestmt caseselector repeatstmt whilestmt forstmt trystmt finallystmt exceptstmt "
                      "function procedure parameters varparams with break continue exit range downto addr"},
@@ -185,7 +193,7 @@ TEST(Parser, FullScripts)
     for (const Case& c : cases) {
         TfsILParser p;
         p.IncludePath = QStringList{kFixtures};
-        p.SelectLanguage("PascalScript");  // each file names its language on its first line
+        p.SelectLanguage("PascalScript"); // each file names its language on its first line
         const bool ok = p.ParseSource(readFile(kFixtures + QString::fromUtf8(c.file)));
         ASSERT_TRUE(ok) << c.file << ": " << p.ErrorPos.toStdString() << " " << p.ErrorMsg.toStdString();
         QSet<QString> names;
@@ -226,7 +234,7 @@ TEST(Parser, Units)
     };
     p.SelectLanguage("PascalScript");
     ASSERT_TRUE(p.ParseSource("uses 'a.pas', 'b.pas'; begin end."));
-    EXPECT_EQ(asked, QStringList({"b.pas", "a.pas"}));  // last first; each unit once
+    EXPECT_EQ(asked, QStringList({"b.pas", "a.pas"})); // last first; each unit once
     EXPECT_EQ(dump(p.SyntaxTree().Root()),
               u"program(uses(program(var(ident:b,type:Integer),compoundstmt)),uses(program(var(ident:a,"
               u"type:Integer),compoundstmt)),compoundstmt)");
@@ -246,14 +254,20 @@ TEST(Parser, Units)
         files.ParseSource("uses 'missing.pas'; begin end.");
         ADD_FAILURE();
     } catch (const ScriptError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open file \"") + kFixtures + QStringLiteral("missing.pas\"")))
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Cannot open file \"") + kFixtures + QStringLiteral("missing.pas\"")))
             << e.message().toStdString();
     }
 }
 
 TEST(Parser, SyntaxTreeText)
 {
-    struct Case { const char* language; const char* text; bool ok; const char* output; } cases[] = {
+    struct Case {
+        const char* language;
+        const char* text;
+        bool ok;
+        const char* output;
+    } cases[] = {
         {"PascalScript", "begin a := 1 b := 2 end.", false, "Error in 1:14 -> ';' expected"},
         {"BasicScript", "", true, "<?xml version=\"1.0\"?>\r\n<program/>\r\n"},
         {"JScript", "#language Nope\nx = 1", false, "Error in  -> Language 'Nope' not found"},
@@ -294,7 +308,10 @@ TEST(Parser, GrammarErrorsAndRegistry)
 
 TEST(Parser, HostileInputFailsCleanly)
 {
-    struct Case { const char* language; QString text; } cases[] = {
+    struct Case {
+        const char* language;
+        QString text;
+    } cases[] = {
         {"PascalScript", "begin x := " + QString(100000, u'(') + "1; end."},
         {"C++Script", "{" + QString(100000, u'{')},
         {"BasicScript", QString(50000, u'_') + "x"},
@@ -305,6 +322,6 @@ TEST(Parser, HostileInputFailsCleanly)
         const Parsed r = parse(c.language, c.text);
         EXPECT_FALSE(r.ok) << c.language;
     }
-    EXPECT_TRUE(parse("PascalScript", "begin x := " + QString(100000, u'(') + "1; end.")
-                    .error.endsWith(u"Nesting too deep"));
+    EXPECT_TRUE(
+        parse("PascalScript", "begin x := " + QString(100000, u'(') + "1; end.").error.endsWith(u"Nesting too deep"));
 }

@@ -40,7 +40,8 @@ public:
 // A small automation object: property Value, method Add(a, b), anything else fails.
 class TTestAuto : public TfsAutomationObject {
 public:
-    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override {
+    Variant invoke(const QString& name, std::span<Variant> args, TfsInvokeKind kind) override
+    {
         if (name.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0) {
             if (kind == TfsInvokeKind::PropertyPut)
                 value = args.back();
@@ -57,7 +58,8 @@ public:
 
 class ScriptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setFormatSettings(defaultFormatSettings());
         fsRegisterBuiltinModules();
         script.SetParent(fsGlobalUnit());
@@ -69,7 +71,8 @@ protected:
     }
 
     // Compiles and runs; returns the compile error ("pos message") or the run-time error, else "".
-    QString run(const QString& language, const QString& text) {
+    QString run(const QString& language, const QString& text)
+    {
         script.SyntaxType = language;
         script.Lines = text.split(QLatin1Char('\n'));
         if (!script.Compile())
@@ -88,7 +91,8 @@ protected:
 
 } // namespace
 
-TEST_F(ScriptTest, ItemLookupRulesAndVariables) {
+TEST_F(ScriptTest, ItemLookupRulesAndVariables)
+{
     script.AddVariable(QStringLiteral("Limit"), QStringLiteral("Integer"), Variant(5));
     script.AddVariable(QStringLiteral("Limit"), QStringLiteral("Integer"), Variant(9));
     script.AddConst(QStringLiteral("Greeting"), QStringLiteral("String"), Variant(QStringLiteral("hi")));
@@ -116,7 +120,8 @@ TEST_F(ScriptTest, ItemLookupRulesAndVariables) {
 
 // Items() lists the program's items by upper-case name, the newest first among equal names, however
 // additions and reads alternate.
-TEST(ScriptItems, InNameOrderNewestFirst) {
+TEST(ScriptItems, InNameOrderNewestFirst)
+{
     TfsScript s(nullptr);
     auto add = [&s](const char* name, int tag) {
         auto* v = new TfsVariable(QString::fromUtf8(name), fvtInt, QStringLiteral("Integer"));
@@ -143,9 +148,11 @@ TEST(ScriptItems, InNameOrderNewestFirst) {
     EXPECT_EQ(s.Find(QStringLiteral("B"))->Value.toInt(), 8);
 }
 
-TEST_F(ScriptTest, DeclarationStringsGiveParametersAndDefaults) {
+TEST_F(ScriptTest, DeclarationStringsGiveParametersAndDefaults)
+{
     TfsMethodHelper* m = script.AddMethod(
-        QStringLiteral("function Pick(var a, b: Integer = 3; const s: String = 'q'; f: Extended = -1.5; z: Boolean = True): String"),
+        QStringLiteral("function Pick(var a, b: Integer = 3; const s: String = 'q'; f: Extended = -1.5; z: Boolean = "
+                       "True): String"),
         [](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) { return Variant(name); });
     ASSERT_EQ(m->Count(), 5);
     EXPECT_EQ(m->Name(), QStringLiteral("Pick"));
@@ -160,24 +167,30 @@ TEST_F(ScriptTest, DeclarationStringsGiveParametersAndDefaults) {
     EXPECT_DOUBLE_EQ(m->Params(3)->DefValue.toDouble(), -1.5);
     EXPECT_TRUE(m->Params(4)->DefValue.toBool());
     EXPECT_EQ(m->Params(3)->Typ, fvtFloat);
-    TfsMethodHelper* list = script.AddMethod(QStringLiteral("function Join(Items: array of String; Sep: String = ','): String"),
-                                             [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
-                                                 QStringList parts;
-                                                 for (const Variant& v : args[0].toList())
-                                                     parts << v.toString();
-                                                 return Variant(parts.join(args[1].toString()));
-                                             });
+    TfsMethodHelper* list =
+        script.AddMethod(QStringLiteral("function Join(Items: array of String; Sep: String = ','): String"),
+                         [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                             QStringList parts;
+                             for (const Variant& v : args[0].toList())
+                                 parts << v.toString();
+                             return Variant(parts.join(args[1].toString()));
+                         });
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->Params(0)->Typ, fvtArray);
     script.AddMethod(QString::fromUtf8("function Текст_Длина(s: String): Integer"),
-                     [](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) { return Variant(int(args[0].toString().size())); });
-    EXPECT_EQ(run(QStringLiteral("PascalScript"),
-                  QString::fromUtf8("var i: Integer; begin Print(Pick(i)); Print(Join(['a', 'b'])); Print(текст_длина('abc')); end.")),
-              QString());
+                     [](TObject*, TfsClassVariable*, const QString& name, TfsCallArgs args) {
+                         return Variant(int(args[0].toString().size()));
+                     });
+    EXPECT_EQ(
+        run(QStringLiteral("PascalScript"),
+            QString::fromUtf8(
+                "var i: Integer; begin Print(Pick(i)); Print(Join(['a', 'b'])); Print(текст_длина('abc')); end.")),
+        QString());
     EXPECT_EQ(printed, QStringList({"PICK", "a,b", "3"}));
 }
 
-TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents) {
+TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents)
+{
     TfsClassVariable* cls = script.AddClass(
         QStringLiteral("TTestButton"), QStringLiteral("TComponent"),
         {{QStringLiteral("Caption"), fvtString, QString(),
@@ -204,17 +217,17 @@ TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents) {
     auto* button = new TTestButton(&form);
     button->setName(QStringLiteral("Button1"));
     script.AddForm(&form);
-    const QString err = run(QStringLiteral("PascalScript"), QStringLiteral(
-        "begin\n"
-        "  Form1.Button1.Caption := 'Ok';\n"
-        "  Print(Form1.Button1.Caption);\n"
-        "  Form1.Button1.Caption := Form1.Button1.Caption + '!';\n"
-        "  Form1.Button1.Enabled := False;\n"
-        "  Print(Form1.Button1.Enabled);\n"
-        "  Form1.Button1[0] := 'o';\n"
-        "  Print(Form1.Button1.Letters[2]);\n"
-        "  Form1.Button1.Caption[3] := '?';\n"
-        "end."));
+    const QString err =
+        run(QStringLiteral("PascalScript"), QStringLiteral("begin\n"
+                                                           "  Form1.Button1.Caption := 'Ok';\n"
+                                                           "  Print(Form1.Button1.Caption);\n"
+                                                           "  Form1.Button1.Caption := Form1.Button1.Caption + '!';\n"
+                                                           "  Form1.Button1.Enabled := False;\n"
+                                                           "  Print(Form1.Button1.Enabled);\n"
+                                                           "  Form1.Button1[0] := 'o';\n"
+                                                           "  Print(Form1.Button1.Letters[2]);\n"
+                                                           "  Form1.Button1.Caption[3] := '?';\n"
+                                                           "end."));
     EXPECT_EQ(err, QString());
     EXPECT_EQ(printed, QStringList({"Ok", "False", "!"}));
     EXPECT_EQ(button->caption, QStringLiteral("ok?"));
@@ -224,7 +237,8 @@ TEST_F(ScriptTest, ClassesWithPublishedIndexedPropertiesAndComponents) {
               QStringLiteral("Access violation: the object has been freed"));
 }
 
-TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges) {
+TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges)
+{
     TfsClassVariable* cls = script.AddClass(QStringLiteral("TTestButton"), QStringLiteral("TComponent"));
     cls->AddEvent(QStringLiteral("OnClick"), [](TObject* instance, TfsCustomEvent* bridge) {
         auto* b = static_cast<TTestButton*>(instance);
@@ -239,16 +253,16 @@ TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges) {
     });
     TTestButton button;
     script.AddObject(QStringLiteral("Button1"), &button);
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
-        "var clicks: Integer;\n"
-        "procedure Clicked(Sender: TObject);\n"
-        "begin\n"
-        "  clicks := clicks + 1;\n"
-        "  Print(Sender = Button1);\n"
-        "end;\n"
-        "begin\n"
-        "  Button1.OnClick := @Clicked;\n"
-        "end.")), QString());
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var clicks: Integer;\n"
+                                                                 "procedure Clicked(Sender: TObject);\n"
+                                                                 "begin\n"
+                                                                 "  clicks := clicks + 1;\n"
+                                                                 "  Print(Sender = Button1);\n"
+                                                                 "end;\n"
+                                                                 "begin\n"
+                                                                 "  Button1.OnClick := @Clicked;\n"
+                                                                 "end.")),
+              QString());
     ASSERT_TRUE(button.onClick);
     button.onClick();
     button.onClick();
@@ -258,7 +272,8 @@ TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges) {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 0; end.")), QString());
     EXPECT_FALSE(button.onClick);
     // Clearing the program takes its handlers off objects that outlive it.
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 'Clicked'; end.")), QString());
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 'Clicked'; end.")),
+              QString());
     EXPECT_TRUE(button.onClick);
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Button1.OnClick := 'Print'; end.")),
               QStringLiteral("Event handler must be a procedure"));
@@ -266,36 +281,38 @@ TEST_F(ScriptTest, EventsRunScriptProceduresThroughBridges) {
     EXPECT_FALSE(button.onClick);
 }
 
-TEST_F(ScriptTest, AutomationObjectsAreBoundByName) {
+TEST_F(ScriptTest, AutomationObjectsAreBoundByName)
+{
     script.AddMethod(QStringLiteral("function CreateAuto: Variant"),
                      [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(new TTestAuto); });
-    const QString err = run(QStringLiteral("JScript"), QStringLiteral(
-        "var x = CreateAuto();\n"
-        "x.Value = 5;\n"
-        "Print(x.Value);\n"
-        "Print(x.Add(2, 3));\n"
-        "Print(x.Cell[3, 4]);\n"
-        "x.Nope(1);\n"));
+    const QString err = run(QStringLiteral("JScript"), QStringLiteral("var x = CreateAuto();\n"
+                                                                      "x.Value = 5;\n"
+                                                                      "Print(x.Value);\n"
+                                                                      "Print(x.Add(2, 3));\n"
+                                                                      "Print(x.Cell[3, 4]);\n"
+                                                                      "x.Nope(1);\n"));
     EXPECT_EQ(printed, QStringList({"5", "5", "12"}));
     EXPECT_EQ(err, QStringLiteral("OLE error 80020006: Nope: Unknown name.\r\nSource        ::  TestAuto"));
 }
 
-TEST_F(ScriptTest, RunLineIsCalledBeforeEachStatementInOrder) {
+TEST_F(ScriptTest, RunLineIsCalledBeforeEachStatementInOrder)
+{
     QStringList lines;
     script.OnRunLine = [&](TfsScript*, const QString& unit, const QString& pos) { lines << unit + pos; };
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
-        "var i: Integer;\n"
-        "begin\n"
-        "  for i := 1 to 2 do\n"
-        "    Print(i);\n"
-        "  if i = 2 then\n"
-        "    Print('done');\n"
-        "end.")), QString());
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var i: Integer;\n"
+                                                                 "begin\n"
+                                                                 "  for i := 1 to 2 do\n"
+                                                                 "    Print(i);\n"
+                                                                 "  if i = 2 then\n"
+                                                                 "    Print('done');\n"
+                                                                 "end.")),
+              QString());
     EXPECT_EQ(lines, QStringList({"3:3", "4:5", "4:5", "5:3", "6:5"}));
     EXPECT_EQ(script.ExecutableLines.value(QString()), QStringList({"3", "4", "5", "6"}));
 }
 
-TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems) {
+TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems)
+{
     fsRegisterModule(QStringLiteral("test module"), [](TfsScript* p) {
         p->AddConst(QStringLiteral("ModuleConst"), QStringLiteral("Integer"), Variant(77));
         return std::make_unique<TfsRTTIModule>(p);
@@ -305,7 +322,8 @@ TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems) {
     };
     script.AddVariable(QStringLiteral("Hooked"), QStringLiteral("String"), Variant(QStringLiteral("stored")));
     script.AddVariable(QStringLiteral("Plain"), QStringLiteral("String"), Variant(QStringLiteral("stored")));
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("begin Print(Hooked); Print(Plain); Print(ModuleConst); end.")),
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QStringLiteral("begin Print(Hooked); Print(Plain); Print(ModuleConst); end.")),
               QString());
     EXPECT_EQ(printed, QStringList({"from hook", "stored", "77"}));
 
@@ -318,7 +336,8 @@ TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems) {
     EXPECT_NE(fsGlobalUnit()->Find(QStringLiteral("IntToStr")), nullptr);
 }
 
-TEST_F(ScriptTest, CompilingAgainWithoutClearRedeclares) {
+TEST_F(ScriptTest, CompilingAgainWithoutClearRedeclares)
+{
     const QString text = QStringLiteral("var x: Integer;\nbegin\nend.");
     EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QString());
     EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QStringLiteral("1:6 Identifier redeclared: 'x'"));
@@ -326,14 +345,18 @@ TEST_F(ScriptTest, CompilingAgainWithoutClearRedeclares) {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QString());
 }
 
-TEST_F(ScriptTest, LanguageLineOverridesSyntaxType) {
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("#language BasicScript\nx = 2\nPrint(x * 3)\n")), QString());
+TEST_F(ScriptTest, LanguageLineOverridesSyntaxType)
+{
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("#language BasicScript\nx = 2\nPrint(x * 3)\n")),
+              QString());
     EXPECT_EQ(printed, QStringList({"6"}));
 }
 
-TEST_F(ScriptTest, UnitsAreIncludedOnceAndReportTheirErrors) {
+TEST_F(ScriptTest, UnitsAreIncludedOnceAndReportTheirErrors)
+{
     int requests = 0;
-    QString unitText = QStringLiteral("function Twice(x: Integer): Integer;\nbegin\n  Result := x * 2;\nend;\nbegin\n  Print('unit');\nend.");
+    QString unitText = QStringLiteral(
+        "function Twice(x: Integer): Integer;\nbegin\n  Result := x * 2;\nend;\nbegin\n  Print('unit');\nend.");
     script.OnGetUnit = [&](TfsScript*, const QString& name, QString& text) {
         ++requests;
         text = unitText;
@@ -353,7 +376,8 @@ TEST_F(ScriptTest, UnitsAreIncludedOnceAndReportTheirErrors) {
     EXPECT_EQ(script.ErrorUnit, QStringLiteral("bad.pas"));
 }
 
-TEST_F(ScriptTest, UnitsAreLookedForInTheIncludingScriptsFolderFirst) {
+TEST_F(ScriptTest, UnitsAreLookedForInTheIncludingScriptsFolderFirst)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto write = [&](const QString& name, const QByteArray& text) {
@@ -374,29 +398,33 @@ TEST_F(ScriptTest, UnitsAreLookedForInTheIncludingScriptsFolderFirst) {
 
 // The operator nodes' fast paths and the fused `x := x op y` statements follow the same rules as the
 // Variant functions, case for case.
-TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules) {
+TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules)
+{
     // The helpers live in a parent program, so clearing the script between cases keeps them.
     TfsScript helpers;
     helpers.SetParent(fsGlobalUnit());
     script.SetParent(&helpers);
-    helpers.AddMethod(QStringLiteral("function Val(Name: String): Variant"),
-                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) { return val(args[0].toString()); });
+    helpers.AddMethod(
+        QStringLiteral("function Val(Name: String): Variant"),
+        [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) { return val(args[0].toString()); });
     helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
-                     [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
-                         printed << describe([&] { return args[0]; });
-                         return Variant();
-                     });
+                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                          printed << describe([&] { return args[0]; });
+                          return Variant();
+                      });
     for (const BinCase& c : kBinCases) {
         const QString op = c.op;
         QStringList forms = {QStringLiteral("Describe(a %1 b)"), QStringLiteral("Describe(Val('%2') %1 Val('%3'))")};
         if (op == "+" || op == "-" || op == "*" || op == "/")
-            forms << QStringLiteral("a := a %1 b;\n  Describe(a)") << QStringLiteral("a := a %1 Val('%3');\n  Describe(a)");
+            forms << QStringLiteral("a := a %1 b;\n  Describe(a)")
+                  << QStringLiteral("a := a %1 Val('%3');\n  Describe(a)");
         for (const QString& form : forms) {
             script.Clear();
             printed.clear();
-            const QString text = (QStringLiteral("var\n  a, b: Variant;\nbegin\n  a := Val('%2');\n  b := Val('%3');\n  ") +
-                                  form + QStringLiteral(";\nend."))
-                                     .arg(op, QString::fromLatin1(c.left), QString::fromLatin1(c.right));
+            const QString text =
+                (QStringLiteral("var\n  a, b: Variant;\nbegin\n  a := Val('%2');\n  b := Val('%3');\n  ") + form
+                 + QStringLiteral(";\nend."))
+                    .arg(op, QString::fromLatin1(c.left), QString::fromLatin1(c.right));
             const QString error = run(QStringLiteral("PascalScript"), text);
             const QString got = error.isEmpty() ? printed.value(0) : QLatin1Char('!') + error;
             EXPECT_EQ(got.toStdString(), std::string(c.expected)) << text.toStdString();
@@ -409,7 +437,8 @@ TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules) {
 // Integer and Extended operands go through the typed entry points; where a value leaves their fast case
 // (a result that widens, a zero divisor, a Variant operand holding text, a float overflow) the fallback must
 // give what the Variant functions give for the same values.
-TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules) {
+TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
+{
     TfsScript helpers;
     helpers.SetParent(fsGlobalUnit());
     script.SetParent(&helpers);
@@ -423,7 +452,7 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules) {
     // The Integer variable's store converts the result.
     auto asInteger = [](const Variant& v) { return Variant(v.toInt()); };
     struct Case {
-        const char* setup;   // x, y: Integer; d, e: Extended; s: Variant
+        const char* setup; // x, y: Integer; d, e: Extended; s: Variant
         const char* statement;
         std::function<Variant()> expected;
     };
@@ -437,23 +466,27 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules) {
         {"x := -2147483647 - 1; y := -1", "v := (x + 0) div (y + 0)", [&] { return varIntDiv(minInt, Variant(-1)); }},
         {"x := -2147483647 - 1; y := -1", "v := (x + 0) mod (y + 0)", [&] { return varMod(minInt, Variant(-1)); }},
         {"x := -2147483647 - 1; y := 0", "v := -(x + y)", [&] { return varNeg(minInt); }},
-        {"x := 2147483647; y := 1", "b := (x + y) > x", [&] { return Variant(varGreater(varAdd(maxInt, one), maxInt)); }},
+        {"x := 2147483647; y := 1", "b := (x + y) > x",
+         [&] { return Variant(varGreater(varAdd(maxInt, one), maxInt)); }},
         {"x := 1; s := '5'", "v := (x + s) + 1", [&] { return varAdd(varAdd(one, five), one); }},
         {"x := 1; s := '5'", "i := x + s", [&] { return asInteger(varAdd(one, five)); }},
         {"x := 1; s := '5'", "b := (x + s) = 6", [&] { return Variant(varEquals(varAdd(one, five), Variant(6))); }},
-        {"x := 1; s := 'ab'", "v := (x + s) + 1", [&] { return varAdd(varAdd(one, Variant(QStringLiteral("ab"))), one); }},
+        {"x := 1; s := 'ab'", "v := (x + s) + 1",
+         [&] { return varAdd(varAdd(one, Variant(QStringLiteral("ab"))), one); }},
         {"d := 1e200; e := 1", "f := (d * d) * e", [&] { return varMul(varMul(big, big), one); }},
         {"x := 2147483647; y := 0", "f := (x + 0) / (y + 0)", [&] { return varDiv(maxInt, zero); }},
-        {"x := 3; y := 2", "f := (x + 0) / (y + 0) + 0.25", [&] { return varAdd(varDiv(Variant(3), Variant(2)), Variant(0.25)); }},
+        {"x := 3; y := 2", "f := (x + 0) / (y + 0) + 0.25",
+         [&] { return varAdd(varDiv(Variant(3), Variant(2)), Variant(0.25)); }},
     };
     for (const Case& c : cases) {
         script.Clear();
         printed.clear();
         const QString statement = QString::fromLatin1(c.statement);
         const QString target = statement.left(1);
-        const QString text = QStringLiteral("var\n  x, y, i: Integer;\n  d, e, f: Extended;\n  s, v: Variant;\n  b: Boolean;\n"
-                                            "begin\n  %1;\n  %2;\n  Describe(%3);\nend.")
-                                 .arg(QString::fromLatin1(c.setup), statement, target);
+        const QString text =
+            QStringLiteral("var\n  x, y, i: Integer;\n  d, e, f: Extended;\n  s, v: Variant;\n  b: Boolean;\n"
+                           "begin\n  %1;\n  %2;\n  Describe(%3);\nend.")
+                .arg(QString::fromLatin1(c.setup), statement, target);
         const QString error = run(QStringLiteral("PascalScript"), text);
         const QString got = error.isEmpty() ? printed.value(0) : QLatin1Char('!') + error;
         EXPECT_EQ(got.toStdString(), describe(c.expected).toStdString()) << text.toStdString();
@@ -462,21 +495,22 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules) {
     script.SetParent(fsGlobalUnit());
 }
 
-TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables) {
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
-        "var a, b: TStringList;\n"
-        "begin\n"
-        "  a := TStringList.Create;\n"
-        "  b := TStringList.Create;\n"
-        "  a.Add('in a');\n"
-        "  with a, b do\n"
-        "    Add('in b');\n"
-        "  with a do\n"
-        "    Print(Count);\n"
-        "  Print(b.Count);\n"
-        "  a.Free;\n"
-        "  b.Free;\n"
-        "end.")), QString());
+TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables)
+{
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var a, b: TStringList;\n"
+                                                                 "begin\n"
+                                                                 "  a := TStringList.Create;\n"
+                                                                 "  b := TStringList.Create;\n"
+                                                                 "  a.Add('in a');\n"
+                                                                 "  with a, b do\n"
+                                                                 "    Add('in b');\n"
+                                                                 "  with a do\n"
+                                                                 "    Print(Count);\n"
+                                                                 "  Print(b.Count);\n"
+                                                                 "  a.Free;\n"
+                                                                 "  b.Free;\n"
+                                                                 "end.")),
+              QString());
     EXPECT_EQ(printed, QStringList({"1", "1"}));
     EXPECT_NE(script.Find(QStringLiteral("_WithList_0")), nullptr);
     EXPECT_NE(script.Find(QStringLiteral("_WithList_1")), nullptr);
@@ -484,7 +518,8 @@ TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables) {
     EXPECT_EQ(script.Find(QStringLiteral("_WithList_3")), nullptr);
 }
 
-TEST_F(ScriptTest, RunTimeErrorsReachTheCallerAsScriptErrors) {
+TEST_F(ScriptTest, RunTimeErrorsReachTheCallerAsScriptErrors)
+{
     struct Case {
         const char* language;
         const char* text;
@@ -500,58 +535,70 @@ TEST_F(ScriptTest, RunTimeErrorsReachTheCallerAsScriptErrors) {
     for (const Case& c : cases) {
         script.Clear();
         SetUp();
-        EXPECT_EQ(run(QString::fromLatin1(c.language), QString::fromLatin1(c.text)), QString::fromUtf8(c.message)) << c.text;
+        EXPECT_EQ(run(QString::fromLatin1(c.language), QString::fromLatin1(c.text)), QString::fromUtf8(c.message))
+            << c.text;
     }
 }
 
-TEST_F(ScriptTest, MacroMethodsReceiveTheSourceTextOfTheirArguments) {
-    script.AddMethod(QStringLiteral("macrofunction Quote(e: Variant): String"),
-                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) { return Variant(args[0].toString()); });
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var x: Integer;\nbegin\n  Print(Quote(x + 1 * 2));\nend.")), QString());
+TEST_F(ScriptTest, MacroMethodsReceiveTheSourceTextOfTheirArguments)
+{
+    script.AddMethod(
+        QStringLiteral("macrofunction Quote(e: Variant): String"),
+        [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) { return Variant(args[0].toString()); });
+    EXPECT_EQ(
+        run(QStringLiteral("PascalScript"), QStringLiteral("var x: Integer;\nbegin\n  Print(Quote(x + 1 * 2));\nend.")),
+        QString());
     EXPECT_EQ(printed, QStringList({"x + 1 * 2"}));
 }
 
-TEST_F(ScriptTest, ReadySyntaxTreesReplaceIncludedUnits) {
-    script.OnGetUnit = [](TfsScript*, const QString&, QString& text) { text = QStringLiteral("begin Print('from text'); end."); };
+TEST_F(ScriptTest, ReadySyntaxTreesReplaceIncludedUnits)
+{
+    script.OnGetUnit = [](TfsScript*, const QString&, QString& text) {
+        text = QStringLiteral("begin Print('from text'); end.");
+    };
     script.OnGetILUnit = [](TfsScript*, const QString& name, QString& tree) {
-        tree = QStringLiteral("<?xml version=\"1.0\"?><program><callstmt pos=\"1:1\"><dsgn pos=\"1:1\"><node text=\"Print\" pos=\"1:6\"/>"
-                              "<expr pos=\"1:7\" pos1=\"1:10\"><string text=\"'tree'\" pos=\"1:10\"/></expr></dsgn></callstmt></program>");
+        tree = QStringLiteral(
+            "<?xml version=\"1.0\"?><program><callstmt pos=\"1:1\"><dsgn pos=\"1:1\"><node text=\"Print\" pos=\"1:6\"/>"
+            "<expr pos=\"1:7\" pos1=\"1:10\"><string text=\"'tree'\" "
+            "pos=\"1:10\"/></expr></dsgn></callstmt></program>");
     };
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("uses 'u.pas';\nbegin\nend.")), QString());
     EXPECT_EQ(printed, QStringList({"tree"}));
 }
 
-TEST_F(ScriptTest, InheritedConstructorsGiveTheClassTheyAreCalledOn) {
+TEST_F(ScriptTest, InheritedConstructorsGiveTheClassTheyAreCalledOn)
+{
     TfsClassVariable* base = script.AddClass(QStringLiteral("TTestBase"), QStringLiteral("TObject"));
-    base->AddConstructor(QStringLiteral("constructor Create"),
-                         [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(new TTestButton); });
+    base->AddConstructor(QStringLiteral("constructor Create"), [](TObject*, TfsClassVariable*, const QString&,
+                                                                  TfsCallArgs) { return Variant(new TTestButton); });
     script.AddClass(QStringLiteral("TTestDerived"), QStringLiteral("TTestBase"));
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
-        "var d: TTestDerived; b: TTestBase;\n"
-        "begin\n  d := TTestDerived.Create;\n  b := d;\n  b.Free;\nend.")), QString());
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(
-        "var d2: TTestDerived;\nbegin\n  d2 := TTestBase.Create;\nend.")),
-        QStringLiteral("3:9 Incompatible types: 'TTestDerived', 'TTestBase'"));
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QStringLiteral("var d: TTestDerived; b: TTestBase;\n"
+                                 "begin\n  d := TTestDerived.Create;\n  b := d;\n  b.Free;\nend.")),
+              QString());
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QStringLiteral("var d2: TTestDerived;\nbegin\n  d2 := TTestBase.Create;\nend.")),
+              QStringLiteral("3:9 Incompatible types: 'TTestDerived', 'TTestBase'"));
 }
 
 // Each thread runs scripts with its own interpreter state: a script deep in recursion on one thread (its
 // host call waits there) leaves another thread's script the whole call depth, and each gets back its own
 // recursive locals.
-TEST(InterpreterState, ThreadsHaveTheirOwnCallDepthAndSavedValues) {
+TEST(InterpreterState, ThreadsHaveTheirOwnCallDepthAndSavedValues)
+{
     fsRegisterBuiltinModules();
-    const QString text = QStringLiteral(
-        "var total: Integer;\n"
-        "procedure Down(n: Integer);\n"
-        "var here: Integer;\n"
-        "begin\n"
-        "  here := n * 3;\n"
-        "  if n > 0 then Down(n - 1) else Wait;\n"
-        "  total := total + here;\n"
-        "end;\n"
-        "begin\n"
-        "  total := 0;\n"
-        "  Down(1200);\n"
-        "end.");
+    const QString text = QStringLiteral("var total: Integer;\n"
+                                        "procedure Down(n: Integer);\n"
+                                        "var here: Integer;\n"
+                                        "begin\n"
+                                        "  here := n * 3;\n"
+                                        "  if n > 0 then Down(n - 1) else Wait;\n"
+                                        "  total := total + here;\n"
+                                        "end;\n"
+                                        "begin\n"
+                                        "  total := 0;\n"
+                                        "  Down(1200);\n"
+                                        "end.");
     std::atomic<int> waiting{0};
     std::atomic<bool> release{false};
     TfsScript scripts[2];

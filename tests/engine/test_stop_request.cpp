@@ -17,7 +17,8 @@ namespace {
 
 class StopTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setFormatSettings(defaultFormatSettings());
         fsRegisterBuiltinModules();
         fsClearStopRequest();
@@ -37,7 +38,8 @@ protected:
 
     // Compiles and runs the text; while it runs, another thread asks it to stop once per Started call
     // (after `stopsAfter` calls of Started, each after a short wait). The run's error text, or "".
-    QString runStopped(const QString& language, const QString& text, int stops = 1) {
+    QString runStopped(const QString& language, const QString& text, int stops = 1)
+    {
         script.SyntaxType = language;
         script.Lines = text.split(QLatin1Char('\n'));
         if (!script.Compile())
@@ -70,7 +72,8 @@ protected:
 
 } // namespace
 
-TEST_F(StopTest, EndlessLoopsStopInEveryLanguage) {
+TEST_F(StopTest, EndlessLoopsStopInEveryLanguage)
+{
     const struct {
         const char* language;
         const char* text;
@@ -90,48 +93,49 @@ TEST_F(StopTest, EndlessLoopsStopInEveryLanguage) {
     }
 }
 
-TEST_F(StopTest, ExceptDoesNotCatchAndFinallyRuns) {
-    const QString text = QStringLiteral(
-        "begin\n"
-        "  try\n"
-        "    try\n"
-        "      Started;\n"
-        "      while True do ;\n"
-        "    except\n"
-        "      Print('caught ' + ExceptionMessage);\n"
-        "    end;\n"
-        "    Print('after except');\n"
-        "  finally\n"
-        "    Print('finally');\n"
-        "  end;\n"
-        "  Print('after finally');\n"
-        "end.");
+TEST_F(StopTest, ExceptDoesNotCatchAndFinallyRuns)
+{
+    const QString text = QStringLiteral("begin\n"
+                                        "  try\n"
+                                        "    try\n"
+                                        "      Started;\n"
+                                        "      while True do ;\n"
+                                        "    except\n"
+                                        "      Print('caught ' + ExceptionMessage);\n"
+                                        "    end;\n"
+                                        "    Print('after except');\n"
+                                        "  finally\n"
+                                        "    Print('finally');\n"
+                                        "  end;\n"
+                                        "  Print('after finally');\n"
+                                        "end.");
     EXPECT_EQ(runStopped(QStringLiteral("PascalScript"), text), QStringLiteral("Script stopped"));
     EXPECT_EQ(printed, QStringList{QStringLiteral("finally")});
 }
 
-TEST_F(StopTest, EachRequestStopsOnce) {
+TEST_F(StopTest, EachRequestStopsOnce)
+{
     // The first request ends the loop and the finally part runs its own loop; a second request ends that.
-    const QString text = QStringLiteral(
-        "begin\n"
-        "  try\n"
-        "    Started;\n"
-        "    while True do ;\n"
-        "  finally\n"
-        "    Print('finally');\n"
-        "    Started;\n"
-        "    while True do ;\n"
-        "  end;\n"
-        "end.");
+    const QString text = QStringLiteral("begin\n"
+                                        "  try\n"
+                                        "    Started;\n"
+                                        "    while True do ;\n"
+                                        "  finally\n"
+                                        "    Print('finally');\n"
+                                        "    Started;\n"
+                                        "    while True do ;\n"
+                                        "  end;\n"
+                                        "end.");
     EXPECT_EQ(runStopped(QStringLiteral("PascalScript"), text, 2), QStringLiteral("Script stopped"));
     EXPECT_EQ(printed, QStringList{QStringLiteral("finally")});
     EXPECT_EQ(started.load(), 2);
 }
 
-TEST_F(StopTest, PendingRequestStopsTheNextRunOnlyOnce) {
+TEST_F(StopTest, PendingRequestStopsTheNextRunOnlyOnce)
+{
     script.Lines = QStringList{QStringLiteral("begin Print('ran'); end.")};
     ASSERT_TRUE(script.Compile());
-    fsRequestStop();   // asked before the run starts (a runner's Ctrl+C during the compile)
+    fsRequestStop(); // asked before the run starts (a runner's Ctrl+C during the compile)
     try {
         script.Execute();
         ADD_FAILURE() << "the run was not stopped";

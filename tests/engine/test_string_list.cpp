@@ -30,12 +30,23 @@ TEST(StringList, CommaTextReading)
         const char* text;
         const char* items;
     } cases[] = {
-        {"a,b,c", "[a][b][c]"},     {"a b,c", "[a][b][c]"},       {"a,,b", "[a][][b]"},
-        {"a,", "[a][]"},            {",a", "[][a]"},              {" a , b ", "[a][b]"},
-        {"\"a b\",c", "[a b][c]"},  {"\"a\"\"b\",c", "[a\"b][c]"}, {"\"a\"b,c", "[a][b][c]"},
-        {"x\"y\",z", "[x\"y\"][z]"}, {"", ""},                     {"  ", ""},
-        {"\"\",a", "[][a]"},        {"a, ,b", "[a][][b]"},        {"\"a,b\"", "[a,b]"},
-        {"a;b", "[a;b]"},           {"\"unterminated", "[unterminated]"},
+        {"a,b,c", "[a][b][c]"},
+        {"a b,c", "[a][b][c]"},
+        {"a,,b", "[a][][b]"},
+        {"a,", "[a][]"},
+        {",a", "[][a]"},
+        {" a , b ", "[a][b]"},
+        {"\"a b\",c", "[a b][c]"},
+        {"\"a\"\"b\",c", "[a\"b][c]"},
+        {"\"a\"b,c", "[a][b][c]"},
+        {"x\"y\",z", "[x\"y\"][z]"},
+        {"", ""},
+        {"  ", ""},
+        {"\"\",a", "[][a]"},
+        {"a, ,b", "[a][][b]"},
+        {"\"a,b\"", "[a,b]"},
+        {"a;b", "[a;b]"},
+        {"\"unterminated", "[unterminated]"},
     };
     TStringList list;
     for (const auto& c : cases) {
@@ -60,11 +71,7 @@ TEST(StringList, TextSplitsAtEveryLineBreakAndEndsEachLine)
         const char* text;
         const char* items;
     } cases[] = {
-        {"a\r\nb\rc\nd\n\re", "[a][b][c][d][][e]"},
-        {"a\r\n", "[a]"},
-        {"a\r\n\r\n", "[a][]"},
-        {"", ""},
-        {"\r\n", "[]"},
+        {"a\r\nb\rc\nd\n\re", "[a][b][c][d][][e]"}, {"a\r\n", "[a]"}, {"a\r\n\r\n", "[a][]"}, {"", ""}, {"\r\n", "[]"},
     };
     TStringList list;
     for (const auto& c : cases) {
@@ -106,7 +113,7 @@ TEST(StringList, SortAndSearchIgnoreCase)
     sorted.setSorted(true);
     sorted.add(QStringLiteral("b"));
     sorted.add(QStringLiteral("a"));
-    EXPECT_EQ(sorted.add(QStringLiteral("B")), 1);  // ignored duplicate: index of the existing line
+    EXPECT_EQ(sorted.add(QStringLiteral("B")), 1); // ignored duplicate: index of the existing line
     EXPECT_EQ(bracketed(sorted), QStringLiteral("[a][b]"));
     int index = -1;
     EXPECT_FALSE(sorted.find(QStringLiteral("C"), index));
@@ -134,7 +141,11 @@ TEST(StringList, InvalidOperationsRaiseListErrors)
         {[&] { sorted.deleteAt(-1); }, "List index (-1) out of bounds"},
         {[&] { TStringList().insert(1, QStringLiteral("x")); }, "List index (1) out of bounds"},
         {[&] { TStringList(QStringList{"a"}).exchange(0, 5); }, "List index (5) out of bounds"},
-        {[&] { int i; TStringList().find(QStringLiteral("0"), i); }, "Cannot use find on unsorted list"},
+        {[&] {
+             int i;
+             TStringList().find(QStringLiteral("0"), i);
+         },
+         "Cannot use find on unsorted list"},
     };
     for (const auto& c : cases) {
         try {
@@ -160,7 +171,7 @@ TEST(StringList, MoveExchangeAndObjects)
     auto* freed = new TStringList;
     list.addObject(QStringLiteral("gone"), freed);
     delete freed;
-    EXPECT_EQ(list.objects(2), nullptr);  // a freed object reads as nil, never as a dangling pointer
+    EXPECT_EQ(list.objects(2), nullptr); // a freed object reads as nil, never as a dangling pointer
 }
 
 // Weak references, variants and the object share one life record: whichever goes last frees it.
@@ -173,7 +184,7 @@ TEST(StringList, WeakReferencesAndVariantsSeeTheSameFree)
     assigned = copy;
     Variant held(static_cast<TObject*>(object));
     {
-        ObjectRef gone(object);   // a holder that leaves before the object
+        ObjectRef gone(object); // a holder that leaves before the object
     }
     EXPECT_EQ(assigned.get(), object);
     delete object;
@@ -205,8 +216,14 @@ TEST(StringList, FilesKeepLinesAndEncodings)
     } cases[] = {
         {"a\r\nb\nc", "[a][b][c]", "a\r\nb\r\nc\r\n"},
         {"\xEF\xBB\xBF\xD0\xAF\r\n", "[Я]", "\xEF\xBB\xBF\xD0\xAF\r\n"},
-        {"\xDF\xE1\n", "[Яб]", "\xD0\xAF\xD0\xB1\r\n"},  // not UTF-8: Windows-1251
-        {QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8), "[a]", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8)},
+        {"\xDF\xE1\n", "[Яб]", "\xD0\xAF\xD0\xB1\r\n"}, // not UTF-8: Windows-1251
+        {QByteArray("\xFF\xFE"
+                    "a\0\r\0\n\0",
+                    8),
+         "[a]",
+         QByteArray("\xFF\xFE"
+                    "a\0\r\0\n\0",
+                    8)},
     };
     for (const auto& c : cases) {
         writeBytes(c.bytes);

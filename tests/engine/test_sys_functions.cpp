@@ -43,8 +43,8 @@ TEST(SysFunctions, FunctionsAreRegisteredWithTheirDeclarations)
         const char* name;
         const char* category;
         int params;
-        const char* varParams;   // positions of by-reference parameters
-        const char* result;      // "" for a procedure
+        const char* varParams; // positions of by-reference parameters
+        const char* result;    // "" for a procedure
     } table[] = {
         {"IntToStr", "ctConv", 1, "", "String"},
         {"BoolToStr", "ctConv", 1, "", "String"},
@@ -96,10 +96,25 @@ TEST(SysFunctions, TypesConstantsAndModuleNames)
         const char* name;
         qint64 value;
     } consts[] = {
-        {"varString", 256}, {"varByRef", 16384}, {"nil", 0},        {"fmCreate", 65535}, {"soFromEnd", 2},
-        {"dupError", 2},    {"poLandscape", 1},  {"clRed", 0x0000FF}, {"clBtnFace", qint64(int(0xFF00000F))},
-        {"mrYes", 6},       {"crHourGlass", -11}, {"VK_F12", 123},  {"ssCtrl", 4},       {"fsItalic", 2},
-        {"mbNo", 2},        {"mtConfirmation", 3}, {"alClient", 5}, {"bkAll", 10},       {"ofForceShowHidden", 2097152},
+        {"varString", 256},
+        {"varByRef", 16384},
+        {"nil", 0},
+        {"fmCreate", 65535},
+        {"soFromEnd", 2},
+        {"dupError", 2},
+        {"poLandscape", 1},
+        {"clRed", 0x0000FF},
+        {"clBtnFace", qint64(int(0xFF00000F))},
+        {"mrYes", 6},
+        {"crHourGlass", -11},
+        {"VK_F12", 123},
+        {"ssCtrl", 4},
+        {"fsItalic", 2},
+        {"mbNo", 2},
+        {"mtConfirmation", 3},
+        {"alClient", 5},
+        {"bkAll", 10},
+        {"ofForceShowHidden", 2097152},
     };
     for (const auto& c : consts) {
         TfsCustomVariable* item = g->FindInChain(QString::fromLatin1(c.name));
@@ -129,15 +144,15 @@ TEST(SysFunctions, DialogsGoThroughTheUiServices)
         FILE* out = fmemopen(outBuf, sizeof outBuf - 1, "w");
         HeadlessUi ui(in, out);
         setUiServices(&ui);
-        const QStringList printed = run(QStringLiteral(
-            "var s: String; ok: Boolean;\n"
-            "begin\n"
-            "  ShowMessage(42);\n"
-            "  Print(MessageDlg('Text', mtConfirmation, mbYes + mbNo, 0));\n"
-            "  s := 'start';\n"
-            "  ok := InputQuery('Caption', 'Prompt', s);\n"
-            "  Print(BoolToStr(ok) + '|' + s + '|' + InputBox('C', 'P', s));\n"
-            "end."));
+        const QStringList printed =
+            run(QStringLiteral("var s: String; ok: Boolean;\n"
+                               "begin\n"
+                               "  ShowMessage(42);\n"
+                               "  Print(MessageDlg('Text', mtConfirmation, mbYes + mbNo, 0));\n"
+                               "  s := 'start';\n"
+                               "  ok := InputQuery('Caption', 'Prompt', s);\n"
+                               "  Print(BoolToStr(ok) + '|' + s + '|' + InputBox('C', 'P', s));\n"
+                               "end."));
         setUiServices(nullptr);
         std::fclose(in);
         std::fclose(out);
@@ -149,7 +164,8 @@ TEST(SysFunctions, DialogsGoThroughTheUiServices)
 TEST(SysFunctions, ExceptionMessageIsSharedByEveryProgram)
 {
     run(QStringLiteral("begin try RaiseException('from the first'); except end; end."));
-    EXPECT_EQ(run(QStringLiteral("begin Print(ExceptionMessage); end.")), QStringList{QStringLiteral("from the first")});
+    EXPECT_EQ(run(QStringLiteral("begin Print(ExceptionMessage); end.")),
+              QStringList{QStringLiteral("from the first")});
 }
 
 TEST(SysFunctions, AutomationClassesByProgramIdentifier)

@@ -17,35 +17,51 @@ protected:
 
 } // namespace
 
-TEST_F(VariantTest, IsSixteenBytes) {
+TEST_F(VariantTest, IsSixteenBytes)
+{
     EXPECT_EQ(sizeof(Variant), 16u);
 }
 
-TEST_F(VariantTest, BinaryOperatorsFollowTheReferenceRules) {
+TEST_F(VariantTest, BinaryOperatorsFollowTheReferenceRules)
+{
     for (const BinCase& c : kBinCases) {
         const Variant a = val(c.left), b = val(c.right);
         const QString op = c.op;
         const QString got = describe([&]() -> Variant {
-            if (op == "+") return varAdd(a, b);
-            if (op == "-") return varSub(a, b);
-            if (op == "*") return varMul(a, b);
-            if (op == "/") return varDiv(a, b);
-            if (op == "div") return varIntDiv(a, b);
-            if (op == "mod") return varMod(a, b);
-            if (op == "and") return varAnd(a, b);
-            if (op == "or") return varOr(a, b);
-            if (op == "xor") return varXor(a, b);
-            if (op == "shl") return varShl(a, b);
-            if (op == "=") return Variant(varEquals(a, b));
-            if (op == "<") return Variant(varLess(a, b));
-            if (op == ">") return Variant(varGreater(a, b));
+            if (op == "+")
+                return varAdd(a, b);
+            if (op == "-")
+                return varSub(a, b);
+            if (op == "*")
+                return varMul(a, b);
+            if (op == "/")
+                return varDiv(a, b);
+            if (op == "div")
+                return varIntDiv(a, b);
+            if (op == "mod")
+                return varMod(a, b);
+            if (op == "and")
+                return varAnd(a, b);
+            if (op == "or")
+                return varOr(a, b);
+            if (op == "xor")
+                return varXor(a, b);
+            if (op == "shl")
+                return varShl(a, b);
+            if (op == "=")
+                return Variant(varEquals(a, b));
+            if (op == "<")
+                return Variant(varLess(a, b));
+            if (op == ">")
+                return Variant(varGreater(a, b));
             return Variant();
         });
         EXPECT_EQ(got.toStdString(), std::string(c.expected)) << c.left << " " << c.op << " " << c.right;
     }
 }
 
-TEST_F(VariantTest, ConversionsFollowTheReferenceRules) {
+TEST_F(VariantTest, ConversionsFollowTheReferenceRules)
+{
     struct Case {
         Variant value;
         const char* asInt;
@@ -87,16 +103,20 @@ TEST_F(VariantTest, ConversionsFollowTheReferenceRules) {
     };
     for (const Case& c : cases) {
         const QString tag = c.value.typeName() + " " + c.value.toText().left(10);
-        if (c.asInt)
-            EXPECT_EQ(run([&] { return QString::number(c.value.toInt()); }).toStdString(), c.asInt) << tag.toStdString();
+        if (c.asInt) {
+            EXPECT_EQ(run([&] { return QString::number(c.value.toInt()); }).toStdString(), c.asInt)
+                << tag.toStdString();
+        }
         EXPECT_EQ(run([&] { return Variant(c.value.toDouble()).toString(); }).toStdString(), c.asDouble)
             << tag.toStdString();
         EXPECT_EQ(run([&] { return c.value.toString(); }).toStdString(), c.asString) << tag.toStdString();
-        EXPECT_EQ(run([&] { return QString(c.value.toBool() ? "T" : "F"); }).toStdString(), c.asBool) << tag.toStdString();
+        EXPECT_EQ(run([&] { return QString(c.value.toBool() ? "T" : "F"); }).toStdString(), c.asBool)
+            << tag.toStdString();
     }
 }
 
-TEST_F(VariantTest, UnaryOperators) {
+TEST_F(VariantTest, UnaryOperators)
+{
     struct Case {
         Variant value;
         const char* neg;
@@ -118,7 +138,8 @@ TEST_F(VariantTest, UnaryOperators) {
     }
 }
 
-TEST_F(VariantTest, StringsAreSharedAndAppendedInPlace) {
+TEST_F(VariantTest, StringsAreSharedAndAppendedInPlace)
+{
     Variant a(QStringLiteral("abc"));
     Variant b = a;
     b.appendString(QStringLiteral("d"));
@@ -128,7 +149,8 @@ TEST_F(VariantTest, StringsAreSharedAndAppendedInPlace) {
     EXPECT_EQ(b.toString(), "abcde");
 }
 
-TEST_F(VariantTest, ArraysAreCopiedOnWriteAndCheckBounds) {
+TEST_F(VariantTest, ArraysAreCopiedOnWriteAndCheckBounds)
+{
     Variant a = Variant::createArray({{1, 3}, {0, 1}});
     const int idx[] = {2, 1};
     a.elementForWrite(idx) = Variant(5);
@@ -160,7 +182,8 @@ TEST_F(VariantTest, ArraysAreCopiedOnWriteAndCheckBounds) {
     }
 }
 
-TEST_F(VariantTest, FreedObjectRaisesScriptError) {
+TEST_F(VariantTest, FreedObjectRaisesScriptError)
+{
     auto* o = new TObject;
     Variant v(o);
     Variant w = v;

@@ -71,15 +71,23 @@ TEST_F(VisualDeclarations, EveryCatalogueClassIsRegisteredWithItsAncestorAndMemb
         TfsItemKind kind;
     };
     const Case cases[] = {
-        {"TForm", "ShowModal", TfsItemKind::Method},     {"TForm", "ModalResult", TfsItemKind::Property},
-        {"TForm", "OnCloseQuery", TfsItemKind::Event},   {"TButton", "OnClick", TfsItemKind::Event},
-        {"TButton", "Caption", TfsItemKind::Property},   {"TEdit", "OnKeyPress", TfsItemKind::Event},
-        {"TListBox", "Selected", TfsItemKind::Method},   {"TCheckListBox", "Checked", TfsItemKind::Method},
-        {"TTimer", "OnTimer", TfsItemKind::Event},       {"TBitmap", "Canvas", TfsItemKind::Property},
-        {"TCanvas", "Pixels", TfsItemKind::Method},      {"TPageControl", "Pages", TfsItemKind::Method},
-        {"TTreeNodes", "Item", TfsItemKind::Method},     {"TCommonDialog", "Execute", TfsItemKind::Method},
+        {"TForm", "ShowModal", TfsItemKind::Method},
+        {"TForm", "ModalResult", TfsItemKind::Property},
+        {"TForm", "OnCloseQuery", TfsItemKind::Event},
+        {"TButton", "OnClick", TfsItemKind::Event},
+        {"TButton", "Caption", TfsItemKind::Property},
+        {"TEdit", "OnKeyPress", TfsItemKind::Event},
+        {"TListBox", "Selected", TfsItemKind::Method},
+        {"TCheckListBox", "Checked", TfsItemKind::Method},
+        {"TTimer", "OnTimer", TfsItemKind::Event},
+        {"TBitmap", "Canvas", TfsItemKind::Property},
+        {"TCanvas", "Pixels", TfsItemKind::Method},
+        {"TPageControl", "Pages", TfsItemKind::Method},
+        {"TTreeNodes", "Item", TfsItemKind::Method},
+        {"TCommonDialog", "Execute", TfsItemKind::Method},
         {"TApplication", "ProcessMessages", TfsItemKind::Method},
-        {"TButton", "ClassName", TfsItemKind::Method},   {"TButton", "Free", TfsItemKind::Method},
+        {"TButton", "ClassName", TfsItemKind::Method},
+        {"TButton", "Free", TfsItemKind::Method},
         {"TButton", "Name", TfsItemKind::Property},
     };
     for (const Case& c : cases) {
@@ -124,7 +132,8 @@ TEST_F(VisualDeclarations, ClassesNamedInAnyOrderAreDeclaredAlike)
         EXPECT_EQ(b->MemberCount(), a->MemberCount()) << name;
         EXPECT_EQ(b->Ancestor() ? b->Ancestor()->Name() : QString(), a->Ancestor() ? a->Ancestor()->Name() : QString())
             << name;
-        EXPECT_EQ(b->DefProperty ? b->DefProperty->Name() : QString(), a->DefProperty ? a->DefProperty->Name() : QString())
+        EXPECT_EQ(b->DefProperty ? b->DefProperty->Name() : QString(),
+                  a->DefProperty ? a->DefProperty->Name() : QString())
             << name;
         for (int i = 0; i < a->MemberCount(); ++i) {
             EXPECT_EQ(b->Members(i)->Name(), a->Members(i)->Name()) << name;
@@ -132,8 +141,8 @@ TEST_F(VisualDeclarations, ClassesNamedInAnyOrderAreDeclaredAlike)
         }
     }
     // The application object answers its class's members itself, without the desktop program.
-    auto* title = static_cast<TfsPropertyHelper*>(reversed->FindClass(QStringLiteral("TApplication"))
-                                                      ->FindMember(QStringLiteral("Title")));
+    auto* title = static_cast<TfsPropertyHelper*>(
+        reversed->FindClass(QStringLiteral("TApplication"))->FindMember(QStringLiteral("Title")));
     TObject* object = app->Value.toObject();
     ASSERT_NE(object, nullptr);
     title->Write(object, Variant(QStringLiteral("Named first")));
@@ -143,9 +152,9 @@ TEST_F(VisualDeclarations, ClassesNamedInAnyOrderAreDeclaredAlike)
 
 TEST_F(VisualDeclarations, ScriptsNamingVisualClassesCompileAndCreatingOneIsAClearError)
 {
-    const QString expected = QStringLiteral(
-        "Cannot create %1: windows, controls and graphics objects need the desktop program (ormivex); "
-        "ormivex-run has no windows");
+    const QString expected =
+        QStringLiteral("Cannot create %1: windows, controls and graphics objects need the desktop program (ormivex); "
+                       "ormivex-run has no windows");
     struct Case {
         const char* language;
         const char* text;
@@ -199,9 +208,9 @@ TEST_F(VisualDeclarations, EventBridgeNamesFollowTheEventKinds)
         for (const QString& m : info.members)
             if (m.startsWith(u"event "))
                 found << m.section(u' ', 1, -1);
-    for (const char* expected : {"OnCloseQuery (TfsCloseQueryEvent)", "OnKeyDown (TfsKeyEvent)",
-                                 "OnKeyPress (TfsKeyPressEvent)", "OnMouseMove (TfsMouseMoveEvent)",
-                                 "OnCanResize (TfsCanResizeEvent)", "OnClose (TfsCloseEvent)",
-                                 "OnMouseDown (TfsMouseEvent)", "OnTimer (TfsNotifyEvent)"})
+    for (const char* expected :
+         {"OnCloseQuery (TfsCloseQueryEvent)", "OnKeyDown (TfsKeyEvent)", "OnKeyPress (TfsKeyPressEvent)",
+          "OnMouseMove (TfsMouseMoveEvent)", "OnCanResize (TfsCanResizeEvent)", "OnClose (TfsCloseEvent)",
+          "OnMouseDown (TfsMouseEvent)", "OnTimer (TfsNotifyEvent)"})
         EXPECT_TRUE(found.contains(QString::fromLatin1(expected))) << expected;
 }

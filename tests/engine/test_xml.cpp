@@ -36,14 +36,17 @@ QString load(const QByteArray& bytes)
 
 TEST(Xml, ReadsTheSupportedSubset)
 {
-    struct Case { const char* input; const char* tree; } cases[] = {
+    struct Case {
+        const char* input;
+        const char* tree;
+    } cases[] = {
         {"<?xml version=\"1.0\"?><a><b/><c x=\"1\"/><d></d></a>", "a(b,c{x=\"1\"},d)"},
         {"<?xml?>text<a>between<b/>tags</a>trailing", "a(b)"},
         {"<?xml?><a><b x=\"1\" /></a>", "a(b{x=\"1\" })"},
         {"<?xml?><A><b></B></a>", "A(b)"},
         {"<?xml?><!-- c <x> -- --><a><!--x--><b/></a>", "a(b)"},
-        {"<?xml?><a><b><c/>", "a(b(c))"},                       // stream ends before the end tags
-        {"<?xml?><a x=\"&#60;&quot;\"/>", "a{x=\"&#60;&quot;\"}"},  // attribute text stays raw
+        {"<?xml?><a><b><c/>", "a(b(c))"},                          // stream ends before the end tags
+        {"<?xml?><a x=\"&#60;&quot;\"/>", "a{x=\"&#60;&quot;\"}"}, // attribute text stays raw
         {"<?xml?>\r\n<a>\r\n  <b t=\"\xD0\xAF\"/>\r\n</a>\r\n", "a(b{t=\"\xD0\xAF\"})"},
     };
     for (const Case& c : cases)
@@ -53,10 +56,10 @@ TEST(Xml, ReadsTheSupportedSubset)
 TEST(Xml, FormatErrors)
 {
     const char* bad[] = {
-        "<a/>",                           // no header
-        "<?xml?><a></b>",                 // end tag of another element
-        "<?xml?><a><b </a>",              // '<' inside a tag
-        "<?xml?><a><b",                   // stream ends inside a tag
+        "<a/>",              // no header
+        "<?xml?><a></b>",    // end tag of another element
+        "<?xml?><a><b </a>", // '<' inside a tag
+        "<?xml?><a><b",      // stream ends inside a tag
         "",
     };
     for (const char* input : bad) {
@@ -89,8 +92,8 @@ TEST(Xml, WritesIndentedAndFlat)
     TfsXMLItem* b = doc.Root()->Add();
     b->Name = "e";
     b->Text = " y=\"1\"";
-    EXPECT_EQ(doc.SaveToBytes(),
-              "<?xml version=\"1.0\"?><program><assignstmt pos=\"3:1\"><node text=\"x\"/></assignstmt><e y=\"1\"/></program>");
+    EXPECT_EQ(doc.SaveToBytes(), "<?xml version=\"1.0\"?><program><assignstmt pos=\"3:1\"><node "
+                                 "text=\"x\"/></assignstmt><e y=\"1\"/></program>");
     doc.IndentOutput = true;
     EXPECT_EQ(doc.SaveToBytes(), "<?xml version=\"1.0\"?>\r\n<program>\r\n  <assignstmt pos=\"3:1\">\r\n"
                                  "    <node text=\"x\"/>\r\n  </assignstmt>\r\n  <e y=\"1\"/>\r\n</program>\r\n");
@@ -102,11 +105,10 @@ TEST(Xml, WritesIndentedAndFlat)
 
 TEST(Xml, AttributeCoding)
 {
-    struct Case { QString value, escaped; } cases[] = {
-        {"a\"b", "a&#34;b"},
-        {"<>", "&#60;&#62;"},
-        {"l1\r\nl2", "l1&#13;&#10;l2"},
-        {"a&amp;b&lt;", "a&amp;b&lt;"},
+    struct Case {
+        QString value, escaped;
+    } cases[] = {
+        {"a\"b", "a&#34;b"}, {"<>", "&#60;&#62;"}, {"l1\r\nl2", "l1&#13;&#10;l2"}, {"a&amp;b&lt;", "a&amp;b&lt;"},
         {"Я&", "Я&"},
     };
     for (const Case& c : cases) {
@@ -168,7 +170,7 @@ TEST(Xml, TreeOperations)
     EXPECT_EQ(root.FindItem("new")->Name, u"new");
     EXPECT_EQ(c->Root(), &root);
 
-    root.InsertItem(0, c);  // moves c out of a
+    root.InsertItem(0, c); // moves c out of a
     EXPECT_EQ(dump(&root), u"r(c,a,B,new)");
     EXPECT_EQ(c->Parent(), &root);
     EXPECT_THROW(c->AddItem(&root), ScriptError);
@@ -200,7 +202,7 @@ TEST(Xml, DocumentSurvivesItsRootBeingFreed)
     doc.LoadFromBytes("<?xml?><b/>");
     EXPECT_EQ(doc.Root()->Name, u"b");
     TfsXMLItem other;
-    other.AddItem(doc.Root());  // the root moved into another tree, freed with it below
+    other.AddItem(doc.Root()); // the root moved into another tree, freed with it below
     other.Clear();
     EXPECT_EQ(doc.SaveToBytes(), "<?xml version=\"1.0\"?></>");
 }
@@ -212,7 +214,7 @@ TEST(Xml, StreamPositionAndFiles)
     buffer.open(QIODevice::ReadOnly);
     TfsXMLDocument doc;
     doc.LoadFromStream(buffer);
-    EXPECT_EQ(buffer.pos(), 11);  // just behind "<a/>", not at the end of what was buffered
+    EXPECT_EQ(buffer.pos(), 11); // just behind "<a/>", not at the end of what was buffered
 
     QTemporaryDir dir;
     const QString path = dir.filePath("t.xml");

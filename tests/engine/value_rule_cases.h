@@ -12,25 +12,39 @@
 
 namespace ormivex {
 
-inline Variant val(const QString& name) {
-    if (name == "I7") return Variant(7);
-    if (name == "I0") return Variant(0);
-    if (name == "D2.5") return Variant(2.5);
-    if (name == "S3") return Variant(QStringLiteral("3"));
-    if (name == "Sab") return Variant(QStringLiteral("ab"));
-    if (name == "S2.5") return Variant(QStringLiteral("2.5"));
-    if (name == "True") return Variant(true);
-    if (name == "Null") return Variant::null();
-    if (name == "Empty") return Variant();
-    if (name == "L5e9") return Variant(qint64(5000000000));
-    if (name == "MaxInt") return Variant(2147483647);
-    if (name == "I2") return Variant(2);
+inline Variant val(const QString& name)
+{
+    if (name == "I7")
+        return Variant(7);
+    if (name == "I0")
+        return Variant(0);
+    if (name == "D2.5")
+        return Variant(2.5);
+    if (name == "S3")
+        return Variant(QStringLiteral("3"));
+    if (name == "Sab")
+        return Variant(QStringLiteral("ab"));
+    if (name == "S2.5")
+        return Variant(QStringLiteral("2.5"));
+    if (name == "True")
+        return Variant(true);
+    if (name == "Null")
+        return Variant::null();
+    if (name == "Empty")
+        return Variant();
+    if (name == "L5e9")
+        return Variant(qint64(5000000000));
+    if (name == "MaxInt")
+        return Variant(2147483647);
+    if (name == "I2")
+        return Variant(2);
     ADD_FAILURE() << name.toStdString();
     return Variant();
 }
 
 // "Kind [text]" as the reference program printed it, or "!Message".
-inline QString describe(const std::function<Variant()>& f) {
+inline QString describe(const std::function<Variant()>& f)
+{
     try {
         Variant r = f();
         return r.typeName() + " [" + r.toText() + "]";

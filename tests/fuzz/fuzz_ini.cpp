@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString section = in.text('\n').left(40);
     const QString key = in.text('\n').left(40);
     const QString value = in.text('\n').left(80);
-    const QString file = fuzzing::writeScratch(QStringLiteral("settings.ini"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString file = fuzzing::writeScratch(QStringLiteral("settings.ini"),
+                                               QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     (void)ormivex::Ini_ReadText(file, section, key, QStringLiteral("def"));
     (void)ormivex::Ini_ReadText(file, section, key, QStringLiteral(" def "), false);
     (void)ormivex::Ini_ReadInt(file, section, key, -1);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!parser.ParseSource(text))
             return 0;
     } catch (const ormivex::ScriptError&) {
-        return 0;  // unknown language on a "#language" line
+        return 0; // unknown language on a "#language" line
     }
     const QByteArray written = parser.SyntaxTree().SaveToBytes();
     ormivex::TfsXMLDocument back;

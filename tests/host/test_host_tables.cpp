@@ -24,19 +24,38 @@ TEST(FunctionTable, BuildsOneDeclarationPerAlias)
         QStringList expected;
     };
     const Case cases[] = {
-        {"function", "integer", "sTime1:string;sTime2:string", "Время_Сравнить;Time_Compare",
+        {"function",
+         "integer",
+         "sTime1:string;sTime2:string",
+         "Время_Сравнить;Time_Compare",
          {QStringLiteral("function Время_Сравнить(sTime1:string;sTime2:string):integer;"),
           QStringLiteral("function Time_Compare(sTime1:string;sTime2:string):integer;")}},
-        {"procedure", "", "YesIfRealTime:boolean=true", "Сообщ_Очистить;Msg_Clear",
+        {"procedure",
+         "",
+         "YesIfRealTime:boolean=true",
+         "Сообщ_Очистить;Msg_Clear",
          {QStringLiteral("procedure Сообщ_Очистить(YesIfRealTime:boolean=true)"),
           QStringLiteral("procedure Msg_Clear(YesIfRealTime:boolean=true)")}},
-        {"procedure", "", "", " Сообщ_Очистить_Отладка ;; Msg_Clear_Debug\t",
+        {"procedure",
+         "",
+         "",
+         " Сообщ_Очистить_Отладка ;; Msg_Clear_Debug\t",
          {QStringLiteral("procedure Сообщ_Очистить_Отладка"), QStringLiteral("procedure Msg_Clear_Debug")}},
-        {"function", "integer;", "", "Сообщ_Колво;Msg_Count",
+        {"function",
+         "integer;",
+         "",
+         "Сообщ_Колво;Msg_Count",
          {QStringLiteral("function Сообщ_Колво:integer;"), QStringLiteral("function Msg_Count:integer;")}},
-        {"function", "integer", "NameTopic : string;ListOrig:TStrings;ListRes:TStrings;", "TStrings_Topic_Extract",
-         {QStringLiteral("function TStrings_Topic_Extract(NameTopic : string;ListOrig:TStrings;ListRes:TStrings):integer;")}},
-        {"function", "boolean", "", "Файл_Существует;File_Exist;FileExists",
+        {"function",
+         "integer",
+         "NameTopic : string;ListOrig:TStrings;ListRes:TStrings;",
+         "TStrings_Topic_Extract",
+         {QStringLiteral(
+             "function TStrings_Topic_Extract(NameTopic : string;ListOrig:TStrings;ListRes:TStrings):integer;")}},
+        {"function",
+         "boolean",
+         "",
+         "Файл_Существует;File_Exist;FileExists",
          {QStringLiteral("function Файл_Существует:boolean;"), QStringLiteral("function File_Exist:boolean;"),
           QStringLiteral("function FileExists:boolean;")}},
         {"", "integer", "", "A;B", {}},
@@ -132,7 +151,8 @@ TEST(VariablesFile, SavingKeepsAnotherProcesssNewerValues)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("qxFS_LVG.txt"));
-    writeBytes(path, "\xEF\xBB\xBF# comment\nA=VAR|Integer|1\nB=VAR|Integer|1\nC=CONST|Integer|1\n*D=VAR|Integer|1\nE=VAR|Integer|1");
+    writeBytes(path, "\xEF\xBB\xBF# "
+                     "comment\nA=VAR|Integer|1\nB=VAR|Integer|1\nC=CONST|Integer|1\n*D=VAR|Integer|1\nE=VAR|Integer|1");
     QStringList loaded;
     ASSERT_TRUE(readVarsFile(path, loaded));
     ASSERT_EQ(loaded.size(), 6);
@@ -158,8 +178,9 @@ TEST(VariablesFile, SavingKeepsAnotherProcesssNewerValues)
         return true;
     };
     ASSERT_TRUE(saveVarsFile(path, loaded, lookup));
-    EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBF# comment\r\nA=VAR\t|Integer\t|2\r\nB=VAR|Integer|7\r\n"
-                                          "C=CONST|Integer|1\r\n*D=VAR|Integer|1\r\nE=VAR\t|Integer\t|1\r\nNew line\r\n"));
+    EXPECT_EQ(readBytes(path),
+              QByteArray("\xEF\xBB\xBF# comment\r\nA=VAR\t|Integer\t|2\r\nB=VAR|Integer|7\r\n"
+                         "C=CONST|Integer|1\r\n*D=VAR|Integer|1\r\nE=VAR\t|Integer\t|1\r\nNew line\r\n"));
 }
 
 // A file from the old system (Windows-1251, no byte-order mark) keeps its text through a save, and a second
@@ -186,8 +207,8 @@ TEST(VariablesFile, OldEncodingAndRepeatedNamesSurviveASave)
     ASSERT_TRUE(saveVarsFile(path, loaded, keep));
     QStringList again;
     ASSERT_TRUE(readVarsFile(path, again));
-    EXPECT_EQ(again, (QStringList{QStringLiteral("Город=VAR\t|String\t|Москва"), QStringLiteral("RAte=VAR\t|Integer\t|1"),
-                                  QStringLiteral("Rate=VAR|Integer|2")}));
+    EXPECT_EQ(again, (QStringList{QStringLiteral("Город=VAR\t|String\t|Москва"),
+                                  QStringLiteral("RAte=VAR\t|Integer\t|1"), QStringLiteral("Rate=VAR|Integer|2")}));
 }
 
 TEST(Languages, MapsFileNamesAndIndexes)
@@ -196,8 +217,8 @@ TEST(Languages, MapsFileNamesAndIndexes)
         const char* name;
         int index;
     };
-    const Case cases[] = {{"Script.JS", 2}, {"/a/b.pas", 0}, {" x.Cpp ", 1}, {"y.vb", 3}, {"z.bas", -1},
-                          {"noext", -1}, {"", -1}, {"/dir.pas/file", -1}, {"a.", -1}};
+    const Case cases[] = {{"Script.JS", 2}, {"/a/b.pas", 0}, {" x.Cpp ", 1},        {"y.vb", 3}, {"z.bas", -1},
+                          {"noext", -1},    {"", -1},        {"/dir.pas/file", -1}, {"a.", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(Lang_FromFileName(QString::fromUtf8(c.name)), c.index) << c.name;
     EXPECT_EQ(Lang_Name(1), QStringLiteral("C++Script"));
@@ -216,9 +237,17 @@ TEST(Languages, TemplatesOfTheFourLanguages)
     EXPECT_EQ(pascal[1], QString());
     EXPECT_TRUE(pascal[2].startsWith(QStringLiteral("//Date: ")));
     EXPECT_EQ(pascal.mid(3, 5), (QStringList{QStringLiteral("//FileName: Test.pas"), QStringLiteral("//DirName: /s/"),
-                                            QStringLiteral("//What: ???"), QString(), QString()}));
-    EXPECT_EQ(pascal.mid(8), (QStringList{QStringLiteral("//Var"), {}, {}, QStringLiteral("BEGIN"), {},
-                                          QStringLiteral("   //Тескт скрипта"), {}, {}, QStringLiteral("END."), {}}));
+                                             QStringLiteral("//What: ???"), QString(), QString()}));
+    EXPECT_EQ(pascal.mid(8), (QStringList{QStringLiteral("//Var"),
+                                          {},
+                                          {},
+                                          QStringLiteral("BEGIN"),
+                                          {},
+                                          QStringLiteral("   //Тескт скрипта"),
+                                          {},
+                                          {},
+                                          QStringLiteral("END."),
+                                          {}}));
 
     ASSERT_TRUE(Lang_Template(&cpp, 1, QString()));
     ASSERT_TRUE(Lang_Template(&js, 2, QString()));

@@ -68,11 +68,13 @@ TEST_F(Runner, ChecksRunsAndReportsWithExitStatuses)
     r = run(withDir({bad}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, QString());
-    EXPECT_EQ(r.err, QStringLiteral("Ошибка компиляции Скрипта\n") + bad + QStringLiteral(":3:7: Undeclared identifier: 'x'\n"));
+    EXPECT_EQ(r.err, QStringLiteral("Ошибка компиляции Скрипта\n") + bad
+                         + QStringLiteral(":3:7: Undeclared identifier: 'x'\n"));
 
-    const QString good = file(QStringLiteral("good.pas"),
-                              "begin\n  Msg_Add('one');\n  Msg_Add_Debug('dbg');\n  if Script_Mode_ItsDebug then Msg_Add('True') else Msg_Add('False');\n"
-                              "  Script_Action_Result := 'ok';\nend.\n");
+    const QString good =
+        file(QStringLiteral("good.pas"), "begin\n  Msg_Add('one');\n  Msg_Add_Debug('dbg');\n  if Script_Mode_ItsDebug "
+                                         "then Msg_Add('True') else Msg_Add('False');\n"
+                                         "  Script_Action_Result := 'ok';\nend.\n");
     r = run(withDir({QStringLiteral("--check"), good}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QStringLiteral("Ok\n"));
@@ -91,8 +93,9 @@ TEST_F(Runner, ChecksRunsAndReportsWithExitStatuses)
 
     // A run-time error names the file, line and column of the statement that was executing; the values
     // the script leaves stay as they are.
-    const QString raising = file(QStringLiteral("raise.pas"),
-                                 "begin\n  Msg_Add('start');\n  Script_Error_Msg := 'mine'; RaiseException('Something broke');\nend.\n");
+    const QString raising =
+        file(QStringLiteral("raise.pas"),
+             "begin\n  Msg_Add('start');\n  Script_Error_Msg := 'mine'; RaiseException('Something broke');\nend.\n");
     for (const QStringList& args : {QStringList{raising}, QStringList{QStringLiteral("--debug"), raising}}) {
         r = run(withDir(QStringList{QStringLiteral("--results")} + args));
         EXPECT_EQ(r.status, 1);
@@ -115,16 +118,19 @@ TEST_F(Runner, VisualClassesCompileButWindowsNeedTheDesktopProgram)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, QStringLiteral("list works\n"));
     EXPECT_EQ(r.err.toStdString(),
-              (script + QStringLiteral(":7:3: Cannot create TForm: windows, controls and graphics objects need the "
-                                       "desktop program (ormivex); ormivex-run has no windows\n"))
+              (script
+               + QStringLiteral(":7:3: Cannot create TForm: windows, controls and graphics objects need the "
+                                "desktop program (ormivex); ormivex-run has no windows\n"))
                   .toStdString());
 }
 
 TEST_F(Runner, ErrorsInsideAnIncludedUnitNameTheUnitsFile)
 {
-    file(QStringLiteral("_unit.js"), "#language JScript\nfunction Fail(s) {\n  Msg_Add(\"in unit\");\n  RaiseException(s);\n}\n");
+    file(QStringLiteral("_unit.js"),
+         "#language JScript\nfunction Fail(s) {\n  Msg_Add(\"in unit\");\n  RaiseException(s);\n}\n");
     file(QStringLiteral("_broken.js"), "#language JScript\nfunction Broken() {\n  x = ;\n}\n");
-    const QString main = file(QStringLiteral("main.js"), "#language JScript\nimport \"_unit.js\";\nFail(\"from the unit\");\n");
+    const QString main =
+        file(QStringLiteral("main.js"), "#language JScript\nimport \"_unit.js\";\nFail(\"from the unit\");\n");
     // Unit names are looked up from the working folder.
     Result r = run(withDir({QStringLiteral("--results"), main}), {}, dir.path());
     EXPECT_EQ(r.status, 1);
@@ -143,9 +149,10 @@ TEST_F(Runner, ErrorCasesAreWordedOneWayWithTheirExitStatuses)
     const QString folder = dir.filePath(QStringLiteral("folder.pas"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString nope = file(QStringLiteral("nope.pas"), "#language Nope\nx := 1;\n");
-    const QString nopeText = nope + QStringLiteral(": Language 'Nope' not found\n") + nope +
-                             QStringLiteral(":1:1: note: \"Nope\" is not a language: the first line must be \"#language\" "
-                                            "followed by PascalScript, C++Script, JScript or BasicScript\n");
+    const QString nopeText =
+        nope + QStringLiteral(": Language 'Nope' not found\n") + nope
+        + QStringLiteral(":1:1: note: \"Nope\" is not a language: the first line must be \"#language\" "
+                         "followed by PascalScript, C++Script, JScript or BasicScript\n");
     const QString usage = QStringLiteral("Try 'ormivex-run --help' for more information.\n");
     struct Case {
         QStringList args;
@@ -153,18 +160,24 @@ TEST_F(Runner, ErrorCasesAreWordedOneWayWithTheirExitStatuses)
         QString err;
     };
     QList<Case> cases;
-    for (const QString& mode : {QString(), QStringLiteral("--check"), QStringLiteral("--debug"), QStringLiteral("--syntax-tree")}) {
+    for (const QString& mode :
+         {QString(), QStringLiteral("--check"), QStringLiteral("--debug"), QStringLiteral("--syntax-tree")}) {
         const QStringList m = mode.isEmpty() ? QStringList() : QStringList{mode};
         cases.append({m + QStringList{missing}, 1, QStringLiteral("ormivex-run: no such file: ") + missing + u'\n'});
-        cases.append({m + QStringList{folder}, 1, QStringLiteral("ormivex-run: ") + folder + QStringLiteral(" is a folder\n")});
+        cases.append(
+            {m + QStringList{folder}, 1, QStringLiteral("ormivex-run: ") + folder + QStringLiteral(" is a folder\n")});
     }
     cases.append({{nope}, 1, nopeText});
     cases.append({{QStringLiteral("--check"), nope}, 1, nopeText});
-    cases.append({{QStringLiteral("--frobnicate"), nope}, 2, QStringLiteral("ormivex-run: unknown option --frobnicate\n") + usage});
+    cases.append({{QStringLiteral("--frobnicate"), nope},
+                  2,
+                  QStringLiteral("ormivex-run: unknown option --frobnicate\n") + usage});
     cases.append({{}, 2, QStringLiteral("ormivex-run: no script file given\n") + usage});
-    cases.append({{QStringLiteral("--check"), QStringLiteral("--debug"), nope}, 2,
+    cases.append({{QStringLiteral("--check"), QStringLiteral("--debug"), nope},
+                  2,
                   QStringLiteral("ormivex-run: --debug, --check and --syntax-tree exclude each other\n") + usage});
-    cases.append({{QStringLiteral("--program-dir")}, 2, QStringLiteral("ormivex-run: --program-dir needs a folder\n") + usage});
+    cases.append(
+        {{QStringLiteral("--program-dir")}, 2, QStringLiteral("ormivex-run: --program-dir needs a folder\n") + usage});
     for (const Case& c : cases) {
         const Result r = c.args.size() > 1 && c.args[0] == u"--program-dir" ? run(c.args) : run(withDir(c.args));
         EXPECT_EQ(r.status, c.status) << c.args.join(u' ').toStdString();
@@ -177,14 +190,18 @@ TEST_F(Runner, ErrorCasesAreWordedOneWayWithTheirExitStatuses)
     const QString js = file(QStringLiteral("plain.js"), "var x = 1;\nMsg_Add(\"a\");\n");
     Result r = run(withDir({QStringLiteral("--check"), js}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.err.endsWith(js + QStringLiteral(":1:1: note: no \"#language\" line, so the script was read as PascalScript; "
-                                                   "to run it as JScript, make \"#language JScript\" its first line\n")))
+    EXPECT_TRUE(
+        r.err.endsWith(js
+                       + QStringLiteral(":1:1: note: no \"#language\" line, so the script was read as PascalScript; "
+                                        "to run it as JScript, make \"#language JScript\" its first line\n")))
         << r.err.toStdString();
     const QString vb = file(QStringLiteral("both.vb"), "begin\nend.\n");
     r = run(withDir({QStringLiteral("--check"), vb}));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, vb + QStringLiteral(":1:1: warning: no \"#language\" line, so the script was read as PascalScript; "
-                                         "to run it as BasicScript, make \"#language BasicScript\" its first line\n"));
+    EXPECT_EQ(r.err,
+              vb
+                  + QStringLiteral(":1:1: warning: no \"#language\" line, so the script was read as PascalScript; "
+                                   "to run it as BasicScript, make \"#language BasicScript\" its first line\n"));
 
     r = run({QStringLiteral("--version")});
     EXPECT_EQ(r.status, 0);
@@ -198,11 +215,13 @@ TEST_F(Runner, ErrorCasesAreWordedOneWayWithTheirExitStatuses)
 TEST_F(Runner, WarningsInCheckAndDebugRunsOnly)
 {
     const QString script = file(QStringLiteral("typo.js"), "#language JScript\nMsg_Add(\"one\");\nMsg_Ad(\"two\");\n"
-                                                            "Msg_Add(\"three\") +;\nMsg_Add(\"four\");\n");
-    const QString warnings = script + QStringLiteral(":3:1: warning: 'Msg_Ad' is not declared: taken as a new variable; "
-                                                     "a call through it does nothing\n") +
-                             script + QStringLiteral(":4:18: warning: reading stopped here: the text from here on is not "
-                                                     "part of the program and does not run\n");
+                                                           "Msg_Add(\"three\") +;\nMsg_Add(\"four\");\n");
+    const QString warnings = script
+                             + QStringLiteral(":3:1: warning: 'Msg_Ad' is not declared: taken as a new variable; "
+                                              "a call through it does nothing\n")
+                             + script
+                             + QStringLiteral(":4:18: warning: reading stopped here: the text from here on is not "
+                                              "part of the program and does not run\n");
     Result r = run(withDir({QStringLiteral("--check"), script}));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, QStringLiteral("Ok\n"));
@@ -240,10 +259,11 @@ TEST_F(Runner, FunctionReferenceFromTheRegistrationTable)
 TEST_F(Runner, UsageAndDialogsThroughStandardStreams)
 {
     // The questions and choices go to standard error also from a pipe, so the transcript is a dialogue.
-    const QString ask = file(QStringLiteral("ask.js"),
-                             "#language JScript\nvar s = \"old\";\nif (InputQuery(\"Caption\", \"Name?\", s)) Msg_Add(\"got \" + s);\n"
-                             "s = \"keep\";\nif (!InputQuery(\"Caption\", \"Again?\", s)) Msg_Add(\"kept \" + s);\n"
-                             "Msg_Add(IntToStr(MessageDlg(\"Go on?\", mtConfirmation, mbYes + mbNo, 0)));\n");
+    const QString ask =
+        file(QStringLiteral("ask.js"),
+             "#language JScript\nvar s = \"old\";\nif (InputQuery(\"Caption\", \"Name?\", s)) Msg_Add(\"got \" + s);\n"
+             "s = \"keep\";\nif (!InputQuery(\"Caption\", \"Again?\", s)) Msg_Add(\"kept \" + s);\n"
+             "Msg_Add(IntToStr(MessageDlg(\"Go on?\", mtConfirmation, mbYes + mbNo, 0)));\n");
     Result r = run(withDir({ask}), "Anna\n");
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("got Anna\nkept keep\nGo on?\n2\n"));
@@ -313,5 +333,6 @@ TEST_F(Runner, TheDatabaseOfTheProgramFolderWithTheSettingsFileCharacterSet)
     file(QStringLiteral("Ormivex.ini"), "[FireBird]\r\nCharSet=UTF8\r\n");
     const Result r = run(withDir({script}));
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.toStdString(), "disconnected at start\nconnected\ncreated\ninserted\nЖук Ω\n") << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(), "disconnected at start\nconnected\ncreated\ninserted\nЖук Ω\n")
+        << r.err.toStdString();
 }

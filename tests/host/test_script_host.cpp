@@ -60,10 +60,7 @@ protected:
         return path;
     }
 
-    bool run(const QString& name, const QString& text)
-    {
-        return host.Script_RunFile(script(name, text), &messages);
-    }
+    bool run(const QString& name, const QString& text) { return host.Script_RunFile(script(name, text), &messages); }
 
     // The editor's protocol on a text, debug mode on.
     bool runDebug(const QString& name, const QString& text, bool save = true)
@@ -88,41 +85,41 @@ protected:
 
 TEST_F(HostRun, VariablesAreDeclaredAndWrittenBackAfterACompletedRun)
 {
-    writeBytes(program + QStringLiteral("qxFS_LVG.txt"),
-               "Counter=VAR\t|Integer\t|5\r\n"
-               "Limit=CONST\t|Integer\t|10\r\n"
-               "*Off=VAR|Integer|1\r\n"
-               "Shared=VAR|String|global\r\n"
-               "Flag=VAR|Boolean|ДА\r\n"
-               "Ratio=VAR|Extended|1,5\r\n"
-               "Odd=VAR|Int|3\r\n"
-               "Script_Result=VAR|Boolean|TRUE\r\n"
-               "Msg_Count=VAR|Integer|3\r\n");
+    writeBytes(program + QStringLiteral("qxFS_LVG.txt"), "Counter=VAR\t|Integer\t|5\r\n"
+                                                         "Limit=CONST\t|Integer\t|10\r\n"
+                                                         "*Off=VAR|Integer|1\r\n"
+                                                         "Shared=VAR|String|global\r\n"
+                                                         "Flag=VAR|Boolean|ДА\r\n"
+                                                         "Ratio=VAR|Extended|1,5\r\n"
+                                                         "Odd=VAR|Int|3\r\n"
+                                                         "Script_Result=VAR|Boolean|TRUE\r\n"
+                                                         "Msg_Count=VAR|Integer|3\r\n");
     writeBytes(scripts + QStringLiteral("qxFS_LVGrp.txt"), "Shared=VAR|String|group\r\nLocal=VAR|Integer|1\r\n");
-    ASSERT_TRUE(run(QStringLiteral("vars.pas"),
-                    QStringLiteral("function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
-                                   "begin\n"
-                                   "  Counter := Counter + 1;\n"
-                                   "  Msg_Add(Shared);\n"
-                                   "  Shared := Shared + '!';\n"
-                                   "  Local := Local + Limit;\n"
-                                   "  Ratio := Ratio * 2;\n"
-                                   "  Msg_Add(B(Script_Result));\n"
-                                   "end.")))
+    ASSERT_TRUE(
+        run(QStringLiteral("vars.pas"),
+            QStringLiteral(
+                "function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
+                "begin\n"
+                "  Counter := Counter + 1;\n"
+                "  Msg_Add(Shared);\n"
+                "  Shared := Shared + '!';\n"
+                "  Local := Local + Limit;\n"
+                "  Ratio := Ratio * 2;\n"
+                "  Msg_Add(B(Script_Result));\n"
+                "end.")))
         << errors.join(u'\n').toStdString() << host.engineErrorMsg().toStdString();
     // A global entry wins over a group entry; the result variables cannot be replaced by an entry.
     EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("global"), QStringLiteral("False")}));
-    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")),
-              QByteArray("\xEF\xBB\xBF"
-                         "Counter=VAR\t|Integer\t|6\r\n"
-                         "Limit=CONST\t|Integer\t|10\r\n"
-                         "*Off=VAR|Integer|1\r\n"
-                         "Shared=VAR\t|String\t|global!\r\n"
-                         "Flag=VAR\t|Boolean\t|TRUE\r\n"
-                         "Ratio=VAR\t|Extended\t|3\r\n"
-                         "Odd=VAR|Int|3\r\n"
-                         "Script_Result=VAR\t|Boolean\t|FALSE\r\n"
-                         "Msg_Count=VAR|Integer|3\r\n"));
+    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                              "Counter=VAR\t|Integer\t|6\r\n"
+                                                                              "Limit=CONST\t|Integer\t|10\r\n"
+                                                                              "*Off=VAR|Integer|1\r\n"
+                                                                              "Shared=VAR\t|String\t|global!\r\n"
+                                                                              "Flag=VAR\t|Boolean\t|TRUE\r\n"
+                                                                              "Ratio=VAR\t|Extended\t|3\r\n"
+                                                                              "Odd=VAR|Int|3\r\n"
+                                                                              "Script_Result=VAR\t|Boolean\t|FALSE\r\n"
+                                                                              "Msg_Count=VAR|Integer|3\r\n"));
     EXPECT_EQ(readBytes(scripts + QStringLiteral("qxFS_LVGrp.txt")),
               QByteArray("\xEF\xBB\xBFShared=VAR\t|String\t|global!\r\nLocal=VAR\t|Integer\t|11\r\n"));
 }
@@ -190,37 +187,39 @@ TEST_F(HostRun, ResultVariablesAndPredefinedConstants)
     EXPECT_EQ(host.results().actionResult, QStringLiteral("done"));
 
     messages.clear();
-    ASSERT_TRUE(runDebug(QStringLiteral("debug.pas"), QStringLiteral("begin\n  if Script_Mode_ItsDebug then Msg_Add('True');\nend.")));
+    ASSERT_TRUE(runDebug(QStringLiteral("debug.pas"),
+                         QStringLiteral("begin\n  if Script_Mode_ItsDebug then Msg_Add('True');\nend.")));
     EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("True")});
 }
 
 TEST_F(HostRun, LibraryNamesInAnyLetterCaseReachTheSameFunction)
 {
-    ASSERT_TRUE(run(QStringLiteral("names.pas"),
-                    QStringLiteral("var v: Variant;\n"
-                                   "function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
-                                   "begin\n"
-                                   "  Msg_Add('a');\n"
-                                   "  MSG_ADD('b');\n"
-                                   "  msg_add('c');\n"
-                                   "  Сообщ_Добавить('d');\n"
-                                   "  СООБЩ_ДОБАВИТЬ('e');\n"
-                                   "  сообщ_добавить('f');\n"
-                                   "  v := VarArray_Val_Get(1, 2);\n"
-                                   "  Msg_Add(v);\n"
-                                   "  Msg_Add(ВарМассив_Значение_Получить('x', 0) + 1);\n"
-                                   "  Msg_Add(B(VariantOk(UnAssigned)));\n"
-                                   "  Msg_Add(B(VariantOk(0)));\n"
-                                   "  Msg_Add(B(VariantOk('')));\n"
-                                   "  Application_ProcessMessages;\n"
-                                   "  Msg_Add(B(Application_Memory_Usage > 0));\n"
-                                   "end.")))
+    ASSERT_TRUE(
+        run(QStringLiteral("names.pas"),
+            QStringLiteral(
+                "var v: Variant;\n"
+                "function B(x: Boolean): String;\nbegin\n  if x then Result := 'True' else Result := 'False';\nend;\n"
+                "begin\n"
+                "  Msg_Add('a');\n"
+                "  MSG_ADD('b');\n"
+                "  msg_add('c');\n"
+                "  Сообщ_Добавить('d');\n"
+                "  СООБЩ_ДОБАВИТЬ('e');\n"
+                "  сообщ_добавить('f');\n"
+                "  v := VarArray_Val_Get(1, 2);\n"
+                "  Msg_Add(v);\n"
+                "  Msg_Add(ВарМассив_Значение_Получить('x', 0) + 1);\n"
+                "  Msg_Add(B(VariantOk(UnAssigned)));\n"
+                "  Msg_Add(B(VariantOk(0)));\n"
+                "  Msg_Add(B(VariantOk('')));\n"
+                "  Application_ProcessMessages;\n"
+                "  Msg_Add(B(Application_Memory_Usage > 0));\n"
+                "end.")))
         << host.engineErrorPos().toStdString() << " " << host.engineErrorMsg().toStdString();
-    EXPECT_EQ(messages.lines(),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
-                           QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("0"), QStringLiteral("1"),
-                           QStringLiteral("False"), QStringLiteral("True"), QStringLiteral("True"),
-                           QStringLiteral("True")}));
+    EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                             QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                                             QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("False"),
+                                             QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("True")}));
     EXPECT_GE(host.Host_FindItem(QStringLiteral("сообщ_ДОБАВИТЬ")), 0);
     EXPECT_EQ(host.Host_FindItem(QStringLiteral("IntToStr")), -1);
     EXPECT_EQ(host.Host_FindItem(QStringLiteral("  ")), -1);
@@ -238,8 +237,8 @@ TEST_F(HostRun, HostFunctionsAreDeclaredWhenNamed)
     };
     ASSERT_TRUE(recompile({QStringLiteral("begin"), QStringLiteral("end.")}));
     const int empty = host.program().Count();
-    ASSERT_TRUE(recompile({QStringLiteral("begin"), QStringLiteral("  Msg_Add('a'); MSG_ADD('b'); Msg_Clear;"),
-                           QStringLiteral("end.")}));
+    ASSERT_TRUE(recompile(
+        {QStringLiteral("begin"), QStringLiteral("  Msg_Add('a'); MSG_ADD('b'); Msg_Clear;"), QStringLiteral("end.")}));
     EXPECT_EQ(host.program().Count(), empty + 2);
     EXPECT_EQ(host.program().Find(QStringLiteral("Сообщ_Добавить"))->Kind(), TfsItemKind::Method);
     EXPECT_EQ(host.program().Count(), empty + 3);
@@ -283,14 +282,24 @@ TEST_F(HostRun, MessageFunctionsFollowTheirSwitches)
     };
     const QStringList start{QStringLiteral("old0"), QStringLiteral("old1"), QStringLiteral("old2")};
     const Case cases[] = {
-        {"Msg_Add(IntToStr(Msg_Add('  text  ')))", {"old0", "old1", "old2", "text", "4"}, {"old0", "old1", "old2", "text", "4"}},
-        {"Msg_Add(IntToStr(Msg_Add('x', true, false)), true, true)", {"old0", "old1", "old2", "3"}, {"old0", "old1", "old2", "x", "4"}},
+        {"Msg_Add(IntToStr(Msg_Add('  text  ')))",
+         {"old0", "old1", "old2", "text", "4"},
+         {"old0", "old1", "old2", "text", "4"}},
+        {"Msg_Add(IntToStr(Msg_Add('x', true, false)), true, true)",
+         {"old0", "old1", "old2", "3"},
+         {"old0", "old1", "old2", "x", "4"}},
         {"Msg_Add(IntToStr(Msg_Add_Debug('d')))", {"old0", "old1", "old2", "3"}, {"old0", "old1", "old2", "d", "4"}},
         {"Msg_Add(Msg_Change(0, '  new  '))", {"  new", "old1", "old2", "old0"}, {"  new", "old1", "old2", "old0"}},
-        {"Msg_Add('[' + Msg_Change(-1, 'x') + Msg_Change(3, 'y') + ']')", {"old0", "old1", "old2", "[]"}, {"old0", "old1", "old2", "[]"}},
-        {"Msg_Add('[' + Msg_Change(1, 'y', true, false) + ']')", {"old0", "old1", "old2", "[]"}, {"old0", "y", "old2", "[old1]"}},
+        {"Msg_Add('[' + Msg_Change(-1, 'x') + Msg_Change(3, 'y') + ']')",
+         {"old0", "old1", "old2", "[]"},
+         {"old0", "old1", "old2", "[]"}},
+        {"Msg_Add('[' + Msg_Change(1, 'y', true, false) + ']')",
+         {"old0", "old1", "old2", "[]"},
+         {"old0", "y", "old2", "[old1]"}},
         {"Msg_Add(Msg_Delete(0))", {"old1", "old2", "old0"}, {"old1", "old2", "old0"}},
-        {"Msg_Add('[' + Msg_Delete(0, true, false) + Msg_Delete(5) + ']')", {"old0", "old1", "old2", "[]"}, {"old1", "old2", "[old0]"}},
+        {"Msg_Add('[' + Msg_Delete(0, true, false) + Msg_Delete(5) + ']')",
+         {"old0", "old1", "old2", "[]"},
+         {"old1", "old2", "[old0]"}},
         {"Msg_Clear(false)", {"old0", "old1", "old2"}, {}},
         {"Msg_Clear", {}, {}},
         {"Msg_Clear_Debug", {"old0", "old1", "old2"}, {}},
@@ -305,7 +314,8 @@ TEST_F(HostRun, MessageFunctionsFollowTheirSwitches)
         messages.clear();
         for (const QString& line : start)
             messages.append(line);
-        ASSERT_TRUE(runDebug(QStringLiteral("msg.pas"), text)) << c.code << " " << host.compileReport().text.toStdString();
+        ASSERT_TRUE(runDebug(QStringLiteral("msg.pas"), text))
+            << c.code << " " << host.compileReport().text.toStdString();
         EXPECT_EQ(messages.lines(), c.debug) << c.code << " (debug)";
         messages.clear();
         host.setDebugMode(false);
@@ -318,18 +328,19 @@ TEST_F(HostRun, MessageCallbackAndRunsWithoutMessageLines)
     // A callback of an earlier run is not called by the next one.
     ASSERT_TRUE(host.Script_RunFile(script(QStringLiteral("first.pas"), QStringLiteral("begin\nend.")), &messages,
                                     [&](int) { calls << -1; }));
-    ASSERT_TRUE(host.Script_RunFile(script(QStringLiteral("cb.pas"),
-                                           QStringLiteral("begin\n  Msg_Add('a');\n  Msg_Add('b', false);\n"
-                                                          "  Msg_Change(0, 'c');\n  Msg_Delete(5);\nend.")),
-                                    &messages, [&](int value) { calls << value; }));
+    ASSERT_TRUE(host.Script_RunFile(
+        script(QStringLiteral("cb.pas"), QStringLiteral("begin\n  Msg_Add('a');\n  Msg_Add('b', false);\n"
+                                                        "  Msg_Change(0, 'c');\n  Msg_Delete(5);\nend.")),
+        &messages, [&](int value) { calls << value; }));
     EXPECT_EQ(calls, QList<int>{999});
     EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("c"), QStringLiteral("b")}));
 
     // Without message lines: counts are -1 and nothing fails.
-    ASSERT_TRUE(host.Script_RunFile(script(QStringLiteral("none.pas"),
-                                           QStringLiteral("begin\n  Script_Error_Code := Msg_Count * 10 + Msg_Add('x');\n"
-                                                          "  Script_Error_Msg := '[' + Msg_Delete(0) + Msg_Change(0, 'y') + ']';\n"
-                                                          "  Msg_Clear;\nend."))));
+    ASSERT_TRUE(host.Script_RunFile(
+        script(QStringLiteral("none.pas"),
+               QStringLiteral("begin\n  Script_Error_Code := Msg_Count * 10 + Msg_Add('x');\n"
+                              "  Script_Error_Msg := '[' + Msg_Delete(0) + Msg_Change(0, 'y') + ']';\n"
+                              "  Msg_Clear;\nend."))));
     EXPECT_EQ(host.results().errorCode, -11);
     EXPECT_EQ(host.results().errorMessage, QStringLiteral("[]"));
 }
@@ -361,15 +372,16 @@ TEST_F(HostRun, ARunRequestDuringARunIsRefused)
     const QString other = script(QStringLiteral("other.pas"), QStringLiteral("begin\n  Counter := 100;\nend."));
     HotKeyDuringRun ui(host, other);
     setUiServices(&ui);
-    const bool ok = run(QStringLiteral("first.pas"),
-                        QStringLiteral("begin\n  Msg_Add('before');\n  Application_ProcessMessages;\n"
-                                       "  Counter := Counter + 1;\n  Msg_Add('after');\nend."));
+    const bool ok =
+        run(QStringLiteral("first.pas"), QStringLiteral("begin\n  Msg_Add('before');\n  Application_ProcessMessages;\n"
+                                                        "  Counter := Counter + 1;\n  Msg_Add('after');\nend."));
     setUiServices(nullptr);
     ASSERT_TRUE(ok) << errors.join(u'\n').toStdString();
     EXPECT_FALSE(ui.answers.isEmpty());
     EXPECT_FALSE(ui.answers.contains(true));
     EXPECT_EQ(messages.lines(), (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
-    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")), QByteArray("\xEF\xBB\xBF" "Counter=VAR\t|Integer\t|2\r\n"));
+    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                              "Counter=VAR\t|Integer\t|2\r\n"));
     EXPECT_FALSE(host.running());
     // After the run the host takes requests again.
     EXPECT_TRUE(host.Script_RunFile(other, &messages));
@@ -400,8 +412,10 @@ TEST_F(HostRun, SystemFunctionsThroughTheUiServicesAndObjects)
         const char* argument;
         int cursor;
     };
-    const Case cases[] = {{"'crhourglass'", UiServices::crHourGlass}, {"'  CRHANDPOINT '", UiServices::crHandPoint},
-                          {"'crSQLWait'", UiServices::crSQLWait}, {"'nonsense'", UiServices::crDefault},
+    const Case cases[] = {{"'crhourglass'", UiServices::crHourGlass},
+                          {"'  CRHANDPOINT '", UiServices::crHandPoint},
+                          {"'crSQLWait'", UiServices::crSQLWait},
+                          {"'nonsense'", UiServices::crDefault},
                           {"", UiServices::crDefault}};
     for (const Case& c : cases) {
         ui.setScreenCursor(UiServices::crNo);
@@ -414,20 +428,19 @@ TEST_F(HostRun, SystemFunctionsThroughTheUiServicesAndObjects)
     setUiServices(nullptr);
 
     // FreeAndNil frees the object; the variable still refers to it, and using it is a script error.
-    ASSERT_TRUE(run(QStringLiteral("free.pas"),
-                    QStringLiteral("var l: TStringList;\n"
-                                   "begin\n"
-                                   "  l := TStringList.Create;\n"
-                                   "  l.Add('x');\n"
-                                   "  FreeAndNil(l);\n"
-                                   "  try\n"
-                                   "    l.Add('y');\n"
-                                   "    Msg_Add('still alive');\n"
-                                   "  except\n"
-                                   "    Msg_Add('freed');\n"
-                                   "  end;\n"
-                                   "  FreeAndNil(nil);\n"
-                                   "end.")))
+    ASSERT_TRUE(run(QStringLiteral("free.pas"), QStringLiteral("var l: TStringList;\n"
+                                                               "begin\n"
+                                                               "  l := TStringList.Create;\n"
+                                                               "  l.Add('x');\n"
+                                                               "  FreeAndNil(l);\n"
+                                                               "  try\n"
+                                                               "    l.Add('y');\n"
+                                                               "    Msg_Add('still alive');\n"
+                                                               "  except\n"
+                                                               "    Msg_Add('freed');\n"
+                                                               "  end;\n"
+                                                               "  FreeAndNil(nil);\n"
+                                                               "end.")))
         << host.engineErrorMsg().toStdString() << errors.join(u'\n').toStdString();
     EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("freed")});
 }
@@ -485,8 +498,9 @@ TEST_F(HostRun, TwoRunsThatChangeDifferentVariablesBothKeepTheirChanges)
     setUiServices(nullptr);
     ASSERT_TRUE(ok);
     ASSERT_TRUE(ui.ran);
-    EXPECT_EQ(readBytes(program + QStringLiteral("qxFS_LVG.txt")),
-              QByteArray("\xEF\xBB\xBFMine=VAR\t|Integer\t|7\r\nTheirs=VAR\t|Integer\t|50\r\nBoth=VAR\t|String\t|mine\r\n"));
+    EXPECT_EQ(
+        readBytes(program + QStringLiteral("qxFS_LVG.txt")),
+        QByteArray("\xEF\xBB\xBFMine=VAR\t|Integer\t|7\r\nTheirs=VAR\t|Integer\t|50\r\nBoth=VAR\t|String\t|mine\r\n"));
 }
 
 TEST_F(HostRun, TheEditorsCheckGivesTheErrorPosition)
@@ -541,9 +555,9 @@ TEST_F(HostRun, GridsLiveOnlyDuringTheRun)
     };
     // A grid left from outside a run is gone after the next run.
     withGrids.grid(4) = std::make_shared<ScriptGrid>();
-    const QString ok = script(QStringLiteral("grids.pas"),
-                              QStringLiteral("begin\n  if Grid_Create(5) then Script_Error_Code := 1;\n"
-                                             "  Grid_Create(1);\n  Grid_Create(100);\nend."));
+    const QString ok =
+        script(QStringLiteral("grids.pas"), QStringLiteral("begin\n  if Grid_Create(5) then Script_Error_Code := 1;\n"
+                                                           "  Grid_Create(1);\n  Grid_Create(100);\nend."));
     ASSERT_TRUE(withGrids.Script_RunFile(ok, &messages));
     EXPECT_EQ(withGrids.results().errorCode, 1);
     EXPECT_EQ(slotsInUse(), 0);

@@ -41,10 +41,10 @@ const QString kSource = QStringLiteral(ORMIVEX_SOURCE_DIR);
 const QString kRecorded = kSource + QStringLiteral("/tests/host/syntax_outputs.txt");
 
 struct Input {
-    QString id;         // relative name, with the mutation's suffix
-    QString extension;  // decides the language when the text has no "#language" line
+    QString id;        // relative name, with the mutation's suffix
+    QString extension; // decides the language when the text has no "#language" line
     QByteArray text;
-    QString folder;     // where its units are found
+    QString folder; // where its units are found
 };
 
 const char* const kCorpusExtensions[] = {"pas", "cpp", "js", "vb"};
@@ -81,8 +81,8 @@ QList<Input> inputs()
         const QString ext = info.suffix().toLower();
         if (ext != u"pas" && ext != u"cpp" && ext != u"js" && ext != u"vb")
             continue;
-        base.append({QDir(kSource).relativeFilePath(info.filePath()), ext, readBytes(info.filePath()),
-                     info.absolutePath()});
+        base.append(
+            {QDir(kSource).relativeFilePath(info.filePath()), ext, readBytes(info.filePath()), info.absolutePath()});
     }
     for (const char* kind : {"parser", "script"}) {
         QDirIterator c(kSource + QStringLiteral("/tests/fuzz/corpus/") + QLatin1String(kind), QDir::Files);
@@ -146,9 +146,9 @@ protected:
         writeBytes(path, in.text);
         QString tree;
         const bool parsed = SyntaxTreeOfFile(path, tree);
-        const QString treePart = parsed
-            ? QString::fromLatin1(QCryptographicHash::hash(tree.toUtf8(), QCryptographicHash::Sha1).toHex())
-            : placeless(tree);
+        const QString treePart =
+            parsed ? QString::fromLatin1(QCryptographicHash::hash(tree.toUtf8(), QCryptographicHash::Sha1).toHex())
+                   : placeless(tree);
 
         ScriptHost host;
         host.setProgramFolder(program);
@@ -170,12 +170,12 @@ protected:
         if (host.Host_Prepare(true)) {
             TfsScript& script = host.program();
             const auto nothing = [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) { return Variant(); };
-            for (const char* declaration : {"procedure Print(v: Variant)", "procedure TestSwap(var a, b: Variant)",
-                                            "function TestDefault(a: Integer; b: Integer = 7): Integer",
-                                            "function TestTwice: Integer", "procedure TestRaise(msg: String)",
-                                            "function TestCount: Integer"})
+            for (const char* declaration :
+                 {"procedure Print(v: Variant)", "procedure TestSwap(var a, b: Variant)",
+                  "function TestDefault(a: Integer; b: Integer = 7): Integer", "function TestTwice: Integer",
+                  "procedure TestRaise(msg: String)", "function TestCount: Integer"})
                 script.AddMethod(QLatin1String(declaration), nothing);
-            script.SyntaxType = in.extension == u"cpp" ? QStringLiteral("C++Script")
+            script.SyntaxType = in.extension == u"cpp"  ? QStringLiteral("C++Script")
                                 : in.extension == u"js" ? QStringLiteral("JScript")
                                 : in.extension == u"vb" ? QStringLiteral("BasicScript")
                                                         : QStringLiteral("PascalScript");
@@ -187,8 +187,7 @@ protected:
         }
         const QString build = compileOutcome(built, host.program(), thrown);
         QFile::remove(path);
-        return in.id + u'\t' + (parsed ? u'T' : u'E') + treePart + u'\t' + placeless(check) + u'\t'
-               + placeless(build);
+        return in.id + u'\t' + (parsed ? u'T' : u'E') + treePart + u'\t' + placeless(check) + u'\t' + placeless(build);
     }
 
     static QString compileOutcome(bool compiled, const TfsScript& p, const QString& thrown)
@@ -226,7 +225,7 @@ TEST_F(SyntaxOutputs, TreesErrorsAndPositionsAreThoseRecorded)
         if (it == expected.end()) {
             ADD_FAILURE() << "no recorded output for " << id.toStdString();
         } else if (it->second != line) {
-            if (++differing <= 20)  // the first ones tell enough
+            if (++differing <= 20) // the first ones tell enough
                 ADD_FAILURE() << "recorded: " << it->second.toStdString() << "\nnow:      " << line.toStdString();
         }
     }

@@ -55,7 +55,8 @@ TEST(VariablesStore, ConcurrentRunsKeepEveryIncrement)
     std::vector<QString> scripts;
     for (int k = 0; k < runners; ++k) {
         scripts.push_back(dir.filePath(QStringLiteral("inc%1.pas").arg(k)));
-        writeBytes(scripts.back(), "begin\n  Count" + QByteArray::number(k) + " := Count" + QByteArray::number(k) + " + 1;\nend.\n");
+        writeBytes(scripts.back(),
+                   "begin\n  Count" + QByteArray::number(k) + " := Count" + QByteArray::number(k) + " + 1;\nend.\n");
     }
     for (int round = 0; round < increments; ++round) {
         std::vector<std::unique_ptr<QProcess>> running;
@@ -107,7 +108,8 @@ TEST(VariablesStore, OverwritingAnotherRunsChangeIsReported)
     const QString err = QString::fromLocal8Bit(a.readAllStandardError());
     out += a.readAllStandardOutput();
     const QString notice = QStringLiteral("Variable Shared in %1 was changed by another run to \"7\"; that value is "
-                                          "overwritten with \"100\"").arg(varsPath);
+                                          "overwritten with \"100\"")
+                               .arg(varsPath);
     // The question of the slow run's input box comes first on standard error.
     EXPECT_TRUE(err.endsWith(u'\n' + notice + u'\n')) << err.toStdString();
     EXPECT_TRUE(QString::fromLocal8Bit(out).contains(notice)) << out.constData();
@@ -128,8 +130,9 @@ TEST(VariablesStore, AFailedSaveIsReported)
     const QString script = dir.filePath(QStringLiteral("s.pas"));
     writeBytes(script, "begin\n  Shared := 5;\nend.\n");
     QProcess p;
-    p.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; exec prlimit --fsize=40 \"$@\""),
-                                          QStringLiteral("bash"), runner, QStringLiteral("--program-dir"), dir.path(), script});
+    p.start(QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; exec prlimit --fsize=40 \"$@\""),
+             QStringLiteral("bash"), runner, QStringLiteral("--program-dir"), dir.path(), script});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_TRUE(err.startsWith(QStringLiteral("Variables not saved: cannot write ") + varsPath)) << err.toStdString();

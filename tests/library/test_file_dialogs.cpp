@@ -17,9 +17,9 @@ namespace {
 struct AnswerStreams {
     explicit AnswerStreams(const QByteArray& answers)
         : text(answers.isEmpty() ? std::string(" ") : answers.toStdString()),
-          in(answers.isEmpty() ? fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r")), out(fopen("/dev/null", "w"))
-    {
-    }
+          in(answers.isEmpty() ? fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r")),
+          out(fopen("/dev/null", "w"))
+    {}
     ~AnswerStreams()
     {
         fclose(in);
@@ -45,8 +45,8 @@ public:
         seen = {caption, header, startFolder};
         return HeadlessUi::folderDialog(caption, header, startFolder, folder);
     }
-    bool fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter,
-                    quint32 options, QString& fileName) override
+    bool fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter, quint32 options,
+                    QString& fileName) override
     {
         seen = {initialFolder, startFile, filter};
         seenOptions = options;

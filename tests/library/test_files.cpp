@@ -57,11 +57,20 @@ TEST(FileMask, MatchesLikeTheOldSystem)
         const char16_t* name;
         bool match;
     } cases[] = {
-        {u"*.*", u"README", true},        {u"*.*", u".hidden", true},     {u"*", u"a.b.c", true},
-        {u"*.txt", u"A.TXT", true},       {u"*.TXT", u"notes.txt", true}, {u"*.txt", u"a.txt.bak", false},
-        {u"?.txt", u"a.txt", true},       {u"?.txt", u"ab.txt", false},   {u"a*c", u"abbbc", true},
-        {u"a*c", u"abcd", false},         {u"*a*b", u"xaxbxab", true},    {u"ПРИВЕТ.*", u"привет.doc", true},
-        {u"data??.csv", u"DATA01.csv", true}, {u"data??.csv", u"data1.csv", false},
+        {u"*.*", u"README", true},
+        {u"*.*", u".hidden", true},
+        {u"*", u"a.b.c", true},
+        {u"*.txt", u"A.TXT", true},
+        {u"*.TXT", u"notes.txt", true},
+        {u"*.txt", u"a.txt.bak", false},
+        {u"?.txt", u"a.txt", true},
+        {u"?.txt", u"ab.txt", false},
+        {u"a*c", u"abbbc", true},
+        {u"a*c", u"abcd", false},
+        {u"*a*b", u"xaxbxab", true},
+        {u"ПРИВЕТ.*", u"привет.doc", true},
+        {u"data??.csv", u"DATA01.csv", true},
+        {u"data??.csv", u"data1.csv", false},
         {u"*.bak", u"bak", false},
     };
     for (const Case& c : cases)
@@ -109,8 +118,7 @@ TEST_F(FilesTest, FilesListGetListsFilesOnlyWithTheMaskOfTheNamePart)
         {"*.none", true, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sorted(filesListGet(root() + "in", c.mask, c.namesOnly)), sorted(c.expected))
-            << c.mask.toStdString();
+        EXPECT_EQ(sorted(filesListGet(root() + "in", c.mask, c.namesOnly)), sorted(c.expected)) << c.mask.toStdString();
     }
     // trimmed folder text with or without the trailing "/"
     EXPECT_EQ(filesListGet("  " + root() + "in/ ", "c.*", true), QStringList{"c.doc"});
@@ -165,8 +173,8 @@ TEST_F(FilesTest, DirsTreeGetFlags)
 TEST_F(FilesTest, DirsTreeGetStopsAtALinkBackToAnAncestor)
 {
     mkdir("L/A");
-    ASSERT_EQ(::symlink(QFile::encodeName(root() + "L").constData(),
-                        QFile::encodeName(root() + "L/A/up").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root() + "L").constData(), QFile::encodeName(root() + "L/A/up").constData()),
+              0);
     EXPECT_EQ(dirsTreeGet(root() + "L", true, true, true), (QStringList{"A=1", "A/up=2"}));
 }
 
@@ -214,8 +222,9 @@ TEST_F(FilesTest, FileCopyRefusesOnlyTheSameFile)
     write("c/old.txt", "old");
     write("c/ro.txt", "ro");
     chmod("c/ro.txt", 0444);
-    ASSERT_EQ(::link(QFile::encodeName(root() + "c/a.txt").constData(),
-                     QFile::encodeName(root() + "c/hard.txt").constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(root() + "c/a.txt").constData(), QFile::encodeName(root() + "c/hard.txt").constData()),
+        0);
     const QString c = root() + "c/";
     struct Case {
         QString from, to;
@@ -295,12 +304,9 @@ TEST_F(FilesTest, DirExistAndCreate)
         bool control;
         bool created;
     } cases[] = {
-        {root() + "one/two/three", true, true},
-        {" " + root() + "one/two/three/ ", true, true}, // existed before
-        {root() + "x/y/z", false, true},
-        {root() + "file/sub", true, false},
-        {root() + "file", false, false},
-        {"", true, false},
+        {root() + "one/two/three", true, true}, {" " + root() + "one/two/three/ ", true, true}, // existed before
+        {root() + "x/y/z", false, true},        {root() + "file/sub", true, false},
+        {root() + "file", false, false},        {"", true, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Dir_Create(c.path, c.control), c.created) << c.path.toStdString();
@@ -354,8 +360,7 @@ TEST_F(FilesTest, ReadOnlyFolderRefusesChanges)
     env.insert(nobodyDirVar, tmp.path());
     child.setProcessEnvironment(env);
     child.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                     QFile::symLinkTarget("/proc/self/exe"),
-                                     "--gtest_filter=FilesAsNobody.*"});
+                                     QFile::symLinkTarget("/proc/self/exe"), "--gtest_filter=FilesAsNobody.*"});
     ASSERT_TRUE(child.waitForFinished(-1));
     const QByteArray out = child.readAllStandardOutput();
     EXPECT_EQ(child.exitCode(), 0) << out.constData();
@@ -369,7 +374,9 @@ TEST_F(FilesTest, FileCopyWritesInPlaceWhereARenameWouldChangeTheTarget)
 {
     write("src.txt", "new");
     write("linked.txt", "old and long");
-    ASSERT_EQ(::link(QFile::encodeName(root() + "linked.txt").constData(), QFile::encodeName(root() + "other.txt").constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(root() + "linked.txt").constData(),
+                     QFile::encodeName(root() + "other.txt").constData()),
+              0);
     EXPECT_TRUE(File_Copy(root() + "src.txt", root() + "linked.txt", true));
     EXPECT_EQ(read("other.txt"), "new");
     if (::geteuid() != 0)

@@ -48,29 +48,48 @@ struct CatalogueEntry {
     std::vector<const char16_t*> names;
     const char16_t* declaration;
 } const catalogue[] = {
-        {{u"Время_ID_Получить", u"Time_ID_Get"}, u"function Время_ID_Получить(sTimе:string):integer;"},
-        {{u"Время_Сравнить", u"Time_Compare"}, u"function Время_Сравнить(sTimе1:string;sTimе2:string):integer;"},
-        {{u"Время_HMS_в_Строку", u"Time_HMS_to_String"}, u"function Время_HMS_в_Строку(Ho:integer;Mi:integer;Se:integer;sSep:string = ':'):string;"},
-        {{u"Время_Нормализовать", u"Time_Normalize"}, u"function Время_Нормализовать(sTimе:string;sSep:string = ':'):string;"},
-        {{u"Строка_ЭтоВремя", u"String_IsTime"}, u"function Строка_ЭтоВремя(sTimе:string):boolean;"},
-        {{u"Время_Строку_в_HMS", u"Time_String_to_HMS"}, u"function Время_Строку_в_HMS(sTimе:string;Var Ho,Mi,Se : integer):boolean;"},
-        {{u"Время2_Минус_Время1", u"Time2_Minus_Time1"}, u"function Время2_Минус_Время1(sTimе1:string;sTimе2:string):integer;"},
-        {{u"Время_Плюс_Минуты", u"Time_Plus_Minutes"}, u"function Время_Плюс_Минуты(sTimе:string;DT:integer;YesFull:boolean=false):string;"},
-        {{u"Время_Часы_Выделить", u"Time_Hour_Extract"}, u"function Время_Часы_Выделить(sTimе:string;DefValue:integer=0):integer;"},
-        {{u"Время_Минуты_Выделить", u"Time_Minutes_Extract"}, u"function Время_Минуты_Выделить(sTimе:string;DefValue:integer=0):integer;"},
-        {{u"Время_Секунды_Выделить", u"Time_Seconds_Extract"}, u"function Время_Секунды_Выделить(sTimе:string;DefValue:integer=0):integer;"},
-        {{u"Каталог_Существует", u"Dir_Exist"}, u"function Каталог_Существует(sDir:string):boolean;"},
-        {{u"Каталог_Создать", u"Dir_Create"}, u"function Каталог_Создать(sDir:string;YesControl:boolean=true):boolean;"},
-        {{u"Каталог_Выбрать", u"Dir_Select"}, u"function Каталог_Выбрать(sDir:string='';sCaption:string='';sHead:string=''):string;"},
-        {{u"Каталоги_Список_Получить", u"Dirs_List_Get"}, u"function Каталоги_Список_Получить(sDir:string; List:TStrings; YesFullName:boolean=true; YesSort:boolean=true) : integer;"},
-        {{u"Каталоги_Дерево_Получить", u"Dirs_Tree_Get"}, u"function Каталоги_Дерево_Получить(sDir:string; List:TStrings; Yes_without_StartDir:boolean=false; Yes_LevHier_Add:boolean=false; YesFullName:boolean=true): integer;"},
-        {{u"Файл_Выбрать", u"File_Select"}, u"function Файл_Выбрать(sFileNameStart:string='';sFilter:string='';sOptions:string=''):string;"},
-        {{u"Файл_Существует", u"File_Exist", u"FileExists"}, u"function Файл_Существует(fn:string):boolean;"},
-        {{u"Файлы_Список_Получить", u"Files_List_Get"}, u"function Файлы_Список_Получить(sDir:string;List : TStrings;Mask:string='*.*';FileNamesOnly:boolean=true;YesProcMsg:boolean=true):integer;"},
-        {{u"Файл_Удалить", u"File_Delete", u"DeleteFile"}, u"function Файл_Удалить(fn:string):boolean;"},
-        {{u"Файлы_Удалить", u"Files_Delete"}, u"function Файлы_Удалить(Mask:string;iFixParam:integer):integer;"},
-        {{u"Файл_Копировать", u"File_Copy"}, u"function Файл_Копировать(fnFrom:string;fnTo:string;YesRewrite:boolean=true):boolean;"},
-        {{u"Файлы_Копировать", u"Files_Copy"}, u"function Файлы_Копировать(iFixParam:integer;FullNameMaskFrom:string;DirTo:string;YesRewrite:boolean=true):integer;"},
+    {{u"Время_ID_Получить", u"Time_ID_Get"}, u"function Время_ID_Получить(sTimе:string):integer;"},
+    {{u"Время_Сравнить", u"Time_Compare"}, u"function Время_Сравнить(sTimе1:string;sTimе2:string):integer;"},
+    {{u"Время_HMS_в_Строку", u"Time_HMS_to_String"},
+     u"function Время_HMS_в_Строку(Ho:integer;Mi:integer;Se:integer;sSep:string = ':'):string;"},
+    {{u"Время_Нормализовать", u"Time_Normalize"},
+     u"function Время_Нормализовать(sTimе:string;sSep:string = ':'):string;"},
+    {{u"Строка_ЭтоВремя", u"String_IsTime"}, u"function Строка_ЭтоВремя(sTimе:string):boolean;"},
+    {{u"Время_Строку_в_HMS", u"Time_String_to_HMS"},
+     u"function Время_Строку_в_HMS(sTimе:string;Var Ho,Mi,Se : integer):boolean;"},
+    {{u"Время2_Минус_Время1", u"Time2_Minus_Time1"},
+     u"function Время2_Минус_Время1(sTimе1:string;sTimе2:string):integer;"},
+    {{u"Время_Плюс_Минуты", u"Time_Plus_Minutes"},
+     u"function Время_Плюс_Минуты(sTimе:string;DT:integer;YesFull:boolean=false):string;"},
+    {{u"Время_Часы_Выделить", u"Time_Hour_Extract"},
+     u"function Время_Часы_Выделить(sTimе:string;DefValue:integer=0):integer;"},
+    {{u"Время_Минуты_Выделить", u"Time_Minutes_Extract"},
+     u"function Время_Минуты_Выделить(sTimе:string;DefValue:integer=0):integer;"},
+    {{u"Время_Секунды_Выделить", u"Time_Seconds_Extract"},
+     u"function Время_Секунды_Выделить(sTimе:string;DefValue:integer=0):integer;"},
+    {{u"Каталог_Существует", u"Dir_Exist"}, u"function Каталог_Существует(sDir:string):boolean;"},
+    {{u"Каталог_Создать", u"Dir_Create"}, u"function Каталог_Создать(sDir:string;YesControl:boolean=true):boolean;"},
+    {{u"Каталог_Выбрать", u"Dir_Select"},
+     u"function Каталог_Выбрать(sDir:string='';sCaption:string='';sHead:string=''):string;"},
+    {{u"Каталоги_Список_Получить", u"Dirs_List_Get"},
+     u"function Каталоги_Список_Получить(sDir:string; List:TStrings; YesFullName:boolean=true; YesSort:boolean=true) : "
+     u"integer;"},
+    {{u"Каталоги_Дерево_Получить", u"Dirs_Tree_Get"},
+     u"function Каталоги_Дерево_Получить(sDir:string; List:TStrings; Yes_without_StartDir:boolean=false; "
+     u"Yes_LevHier_Add:boolean=false; YesFullName:boolean=true): integer;"},
+    {{u"Файл_Выбрать", u"File_Select"},
+     u"function Файл_Выбрать(sFileNameStart:string='';sFilter:string='';sOptions:string=''):string;"},
+    {{u"Файл_Существует", u"File_Exist", u"FileExists"}, u"function Файл_Существует(fn:string):boolean;"},
+    {{u"Файлы_Список_Получить", u"Files_List_Get"},
+     u"function Файлы_Список_Получить(sDir:string;List : "
+     u"TStrings;Mask:string='*.*';FileNamesOnly:boolean=true;YesProcMsg:boolean=true):integer;"},
+    {{u"Файл_Удалить", u"File_Delete", u"DeleteFile"}, u"function Файл_Удалить(fn:string):boolean;"},
+    {{u"Файлы_Удалить", u"Files_Delete"}, u"function Файлы_Удалить(Mask:string;iFixParam:integer):integer;"},
+    {{u"Файл_Копировать", u"File_Copy"},
+     u"function Файл_Копировать(fnFrom:string;fnTo:string;YesRewrite:boolean=true):boolean;"},
+    {{u"Файлы_Копировать", u"Files_Copy"},
+     u"function "
+     u"Файлы_Копировать(iFixParam:integer;FullNameMaskFrom:string;DirTo:string;YesRewrite:boolean=true):integer;"},
 };
 
 // Swaps the letter case of every other letter: "Time_Compare" -> "tImE_cOmPaRe".
@@ -167,24 +186,23 @@ protected:
 
 TEST_F(FamilyScripts, TimeFunctionsFromAScript)
 {
-    const QStringList out = run(QStringLiteral(
-        "var h, m, s: integer;\n"
-        "begin\n"
-        "  Msg_Add(Time_Plus_Minutes('23:50', 20) + '|');\n"
-        "  Msg_Add(B(Строка_ЭтоВремя('9ю05')));\n"
-        "  Msg_Add(TIME_NORMALIZE(' 9:5 ', '.'));\n"
-        "  Msg_Add(Time_HMS_to_String(7, 3, -1));\n"
-        "  h := 1; m := 2; s := 3;\n"
-        "  Msg_Add(B(Time_String_to_HMS('abc', h, m, s)));\n"
-        "  Msg_Add(IntToStr(h) + IntToStr(m) + IntToStr(s));\n"
-        "  Msg_Add(B(время_строку_в_hms('21.07.09', h, m, s)));\n"
-        "  Msg_Add(IntToStr(h) + ':' + IntToStr(m) + ':' + IntToStr(s));\n"
-        "  Msg_Add(N(Time2_Minus_Time1('09:30', '11:15')));\n"
-        "  Msg_Add(N(Time_Hour_Extract('24:10', -1)));\n"
-        "  Msg_Add(N(Time_ID_Get('09:05:30')));\n"
-        "end."));
-    EXPECT_EQ(out, (QStringList{"|", "True", "09.05.00", "07:03", "False", "123", "True", "21:7:9", "105",
-                                "-1", "90530"}));
+    const QStringList out = run(QStringLiteral("var h, m, s: integer;\n"
+                                               "begin\n"
+                                               "  Msg_Add(Time_Plus_Minutes('23:50', 20) + '|');\n"
+                                               "  Msg_Add(B(Строка_ЭтоВремя('9ю05')));\n"
+                                               "  Msg_Add(TIME_NORMALIZE(' 9:5 ', '.'));\n"
+                                               "  Msg_Add(Time_HMS_to_String(7, 3, -1));\n"
+                                               "  h := 1; m := 2; s := 3;\n"
+                                               "  Msg_Add(B(Time_String_to_HMS('abc', h, m, s)));\n"
+                                               "  Msg_Add(IntToStr(h) + IntToStr(m) + IntToStr(s));\n"
+                                               "  Msg_Add(B(время_строку_в_hms('21.07.09', h, m, s)));\n"
+                                               "  Msg_Add(IntToStr(h) + ':' + IntToStr(m) + ':' + IntToStr(s));\n"
+                                               "  Msg_Add(N(Time2_Minus_Time1('09:30', '11:15')));\n"
+                                               "  Msg_Add(N(Time_Hour_Extract('24:10', -1)));\n"
+                                               "  Msg_Add(N(Time_ID_Get('09:05:30')));\n"
+                                               "end."));
+    EXPECT_EQ(out,
+              (QStringList{"|", "True", "09.05.00", "07:03", "False", "123", "True", "21:7:9", "105", "-1", "90530"}));
 }
 
 TEST_F(FamilyScripts, FolderFunctionsFromAScript)
@@ -194,25 +212,24 @@ TEST_F(FamilyScripts, FolderFunctionsFromAScript)
     QDir().mkpath(program + "T/.hidden");
     write("T/A/one.txt");
     write("T/A/.two.txt");
-    const QStringList out = run(QStringLiteral(
-        "var L: TStringList; i: integer;\n"
-        "begin\n"
-        "  L := TStringList.Create;\n"
-        "  L.Add('old line');\n"
-        "  Msg_Add(N(Dirs_Tree_Get(Program_Startup_Dir + 'T', L, true, true)));\n"
-        "  for i := 0 to L.Count - 1 do Msg_Add(L[i]);\n"
-        "  Msg_Add(N(Каталоги_Список_Получить(Program_Startup_Dir + 'T', L, false)));\n"
-        "  Msg_Add(L.CommaText);\n"
-        "  Msg_Add(N(Files_List_Get(Program_Startup_Dir + 'T/A', L, '*.TXT')));\n"
-        "  L.Sort;\n"
-        "  Msg_Add(L.CommaText);\n"
-        "  Msg_Add(N(Files_List_Get(Program_Startup_Dir + 'T/A', nil)));\n"
-        "  Msg_Add(B(Dir_Create(Program_Startup_Dir + 'New/Deeper')));\n"
-        "  Msg_Add(B(Dir_Exist(Program_Startup_Dir + 'New/Deeper/')));\n"
-        "  L.Free;\n"
-        "end."));
-    EXPECT_EQ(out, (QStringList{"3", "A=1", "A/X=2", "B=1", "2", "A,B", "2", ".two.txt,one.txt", "0", "True",
-                                "True"}));
+    const QStringList out =
+        run(QStringLiteral("var L: TStringList; i: integer;\n"
+                           "begin\n"
+                           "  L := TStringList.Create;\n"
+                           "  L.Add('old line');\n"
+                           "  Msg_Add(N(Dirs_Tree_Get(Program_Startup_Dir + 'T', L, true, true)));\n"
+                           "  for i := 0 to L.Count - 1 do Msg_Add(L[i]);\n"
+                           "  Msg_Add(N(Каталоги_Список_Получить(Program_Startup_Dir + 'T', L, false)));\n"
+                           "  Msg_Add(L.CommaText);\n"
+                           "  Msg_Add(N(Files_List_Get(Program_Startup_Dir + 'T/A', L, '*.TXT')));\n"
+                           "  L.Sort;\n"
+                           "  Msg_Add(L.CommaText);\n"
+                           "  Msg_Add(N(Files_List_Get(Program_Startup_Dir + 'T/A', nil)));\n"
+                           "  Msg_Add(B(Dir_Create(Program_Startup_Dir + 'New/Deeper')));\n"
+                           "  Msg_Add(B(Dir_Exist(Program_Startup_Dir + 'New/Deeper/')));\n"
+                           "  L.Free;\n"
+                           "end."));
+    EXPECT_EQ(out, (QStringList{"3", "A=1", "A/X=2", "B=1", "2", "A,B", "2", ".two.txt,one.txt", "0", "True", "True"}));
 }
 
 TEST_F(FamilyScripts, FileFunctionsFromAScript)
@@ -223,22 +240,21 @@ TEST_F(FamilyScripts, FileFunctionsFromAScript)
     write("In/ro.bak", "r");
     write("In/x.bak", "x");
     QFile::setPermissions(program + "In/ro.bak", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    const QStringList out = run(QStringLiteral(
-        "var d: string;\n"
-        "begin\n"
-        "  d := Program_Startup_Dir;\n"
-        "  Msg_Add(N(Files_Copy(0, d + 'In/*.txt', d + 'Out/')));\n"
-        "  Dir_Create(d + 'Out');\n"
-        "  Msg_Add(N(Файлы_Копировать(0, d + 'In/*.txt', d + 'Out/')));\n"
-        "  Msg_Add(B(FileExists(d + 'Out/b.txt')));\n"
-        "  Msg_Add(B(File_Exist(d + 'Out/.c.txt')));\n"
-        "  Msg_Add(B(File_Copy(d + 'In/a.txt', d + 'In/a.txt')));\n"
-        "  Msg_Add(B(File_Copy(d + 'In/a.txt', d + 'In/A.TXT', false)));\n"
-        "  Msg_Add(N(Files_Delete(d + 'In/*.bak', 0)));\n"
-        "  Msg_Add(B(DeleteFile(d + 'In/ro.bak')));\n"
-        "  Msg_Add(B(File_Delete(d + 'In/A.TXT')));\n"
-        "  Msg_Add(B(File_Exist(d + 'In/A.TXT')));\n"
-        "end."));
+    const QStringList out = run(QStringLiteral("var d: string;\n"
+                                               "begin\n"
+                                               "  d := Program_Startup_Dir;\n"
+                                               "  Msg_Add(N(Files_Copy(0, d + 'In/*.txt', d + 'Out/')));\n"
+                                               "  Dir_Create(d + 'Out');\n"
+                                               "  Msg_Add(N(Файлы_Копировать(0, d + 'In/*.txt', d + 'Out/')));\n"
+                                               "  Msg_Add(B(FileExists(d + 'Out/b.txt')));\n"
+                                               "  Msg_Add(B(File_Exist(d + 'Out/.c.txt')));\n"
+                                               "  Msg_Add(B(File_Copy(d + 'In/a.txt', d + 'In/a.txt')));\n"
+                                               "  Msg_Add(B(File_Copy(d + 'In/a.txt', d + 'In/A.TXT', false)));\n"
+                                               "  Msg_Add(N(Files_Delete(d + 'In/*.bak', 0)));\n"
+                                               "  Msg_Add(B(DeleteFile(d + 'In/ro.bak')));\n"
+                                               "  Msg_Add(B(File_Delete(d + 'In/A.TXT')));\n"
+                                               "  Msg_Add(B(File_Exist(d + 'In/A.TXT')));\n"
+                                               "end."));
     EXPECT_EQ(out, (QStringList{"0", "2", "True", "False", "False", "True", "1", "False", "True", "False"}));
 }
 
@@ -247,13 +263,12 @@ TEST_F(FamilyScripts, DialogsAnsweredOnInput)
     QDir().mkpath(program + "Chosen");
     write("pick.txt");
     const QByteArray answers = (program + "Chosen\n" + program + "pick.txt\n" + program + "none.txt\n").toUtf8();
-    const QStringList out = run(QStringLiteral(
-        "begin\n"
-        "  Msg_Add(Dir_Select('', 'Caption', 'Head'));\n"
-        "  Msg_Add(Файл_Выбрать);\n"
-        "  Msg_Add('[' + File_Select('', '', 'ofFileMustExist') + ']');\n"
-        "  Msg_Add('[' + Dir_Select + ']');\n"
-        "end."),
+    const QStringList out = run(QStringLiteral("begin\n"
+                                               "  Msg_Add(Dir_Select('', 'Caption', 'Head'));\n"
+                                               "  Msg_Add(Файл_Выбрать);\n"
+                                               "  Msg_Add('[' + File_Select('', '', 'ofFileMustExist') + ']');\n"
+                                               "  Msg_Add('[' + Dir_Select + ']');\n"
+                                               "end."),
                                 answers);
     EXPECT_EQ(out, (QStringList{program + "Chosen/", program + "pick.txt", "[]", "[]"}));
 }

@@ -42,8 +42,8 @@ TEST(FixturesFromTheRunner, DialogsReadStandardInputInEachLanguage)
 {
     const QString runner = QStringLiteral(ORMIVEX_BINARY_DIR "/src/app/ormivex-run");
     ASSERT_TRUE(QFileInfo(runner).isExecutable()) << "build ormivex-run first";
-    for (const char* name : {"files_dialogs.pas", "files_dialogs.cpp", "files_dialogs.js", "files_dialogs.vb",
-                             "text_strings.pas"}) {
+    for (const char* name :
+         {"files_dialogs.pas", "files_dialogs.cpp", "files_dialogs.js", "files_dialogs.vb", "text_strings.pas"}) {
         SCOPED_TRACE(name);
         const QString path = QStringLiteral(ORMIVEX_SOURCE_DIR "/tests/scripts/library/") + QString::fromLatin1(name);
         const Fixture f = readFixture(path);

@@ -13,14 +13,25 @@ TEST(PorterStem, StemsOfTheReferenceTable)
         const char16_t* word;
         const char16_t* stem;
     } cases[] = {
-        {u"книги", u"книг"},       {u"красивая", u"красив"}, {u"бегающий", u"бега"},
-        {u"читавший", u"чита"},    {u"сделавшись", u"сдела"}, {u"радостью", u"радост"},
-        {u"новейший", u"нов"},     {u"длинный", u"длин"},    {u"смотрели", u"смотрел"},
-        {u"мыться", u"мыт"},       {u"Ёлка", u"елк"},        {u"кот", u"кот"},
-        {u"я", u"я"},              {u"ВТ", u"вт"},           {u"", u""},
+        {u"книги", u"книг"},
+        {u"красивая", u"красив"},
+        {u"бегающий", u"бега"},
+        {u"читавший", u"чита"},
+        {u"сделавшись", u"сдела"},
+        {u"радостью", u"радост"},
+        {u"новейший", u"нов"},
+        {u"длинный", u"длин"},
+        {u"смотрели", u"смотрел"},
+        {u"мыться", u"мыт"},
+        {u"Ёлка", u"елк"},
+        {u"кот", u"кот"},
+        {u"я", u"я"},
+        {u"ВТ", u"вт"},
+        {u"", u""},
         // the derivational step: "ость" goes only when what stays before it still has a vowel and a
         // consonant after its first letter
-        {u"обстоятельность", u"обстоятельн"}, {u"обстоятельностью", u"обстоятельн"},
+        {u"обстоятельность", u"обстоятельн"},
+        {u"обстоятельностью", u"обстоятельн"},
         {u"прочностью", u"прочност"},
     };
     for (const auto& c : cases)
@@ -38,8 +49,7 @@ TEST(PorterStem, StemsEveryNonEmptyLineOfAList)
 {
     TStringList list(QStringList{QString::fromUtf16(u"Книги"), "", QString::fromUtf16(u" бегающий "), "  "});
     EXPECT_EQ(stemListWords(&list), 2);
-    EXPECT_EQ(list.toStringList(),
-              (QStringList{QString::fromUtf16(u"книг"), "", QString::fromUtf16(u"бега"), "  "}));
+    EXPECT_EQ(list.toStringList(), (QStringList{QString::fromUtf16(u"книг"), "", QString::fromUtf16(u"бега"), "  "}));
     EXPECT_EQ(stemListWords(nullptr), 0);
 }
 

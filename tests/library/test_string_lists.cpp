@@ -46,9 +46,9 @@ TEST(SectionedText, ReadsParameterValues)
         QString def;
         QString out;
     } cases[] = {
-        {"Main", "width", "", "10"},   {"Main", "Title", "", "A=B"},  {"Main", "Height", "7", "7"},
-        {"None", "Width", "x", "x"},   {"Other", "WIDTH", "", "5"},   {"Main", "", "d", "d"},
-        {"", "Width", " d ", "d"},     {"[Other]", "Width", "", "5"},
+        {"Main", "width", "", "10"}, {"Main", "Title", "", "A=B"},  {"Main", "Height", "7", "7"},
+        {"None", "Width", "x", "x"}, {"Other", "WIDTH", "", "5"},   {"Main", "", "d", "d"},
+        {"", "Width", " d ", "d"},   {"[Other]", "Width", "", "5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(topicParamValue(kSettings, c.topic, c.param, c.def), c.out)
@@ -65,12 +65,10 @@ TEST(SectionedText, PlacesWrittenParameters)
         bool replace;
         int index;
     } cases[] = {
-        {kSettings, "Main", "Width", true, true, 2},
-        {kSettings, "Main", "title", true, true, 4},
-        {kSettings, "Main", "Height", true, false, 5},   // before [Other]
-        {kSettings, "Other", "Height", true, false, 7},  // appended
-        {kSettings, "None", "A", false, false, -1},
-        {{}, "Main", "Width", false, false, -1},
+        {kSettings, "Main", "Width", true, true, 2},    {kSettings, "Main", "title", true, true, 4},
+        {kSettings, "Main", "Height", true, false, 5},  // before [Other]
+        {kSettings, "Other", "Height", true, false, 7}, // appended
+        {kSettings, "None", "A", false, false, -1},     {{}, "Main", "Width", false, false, -1},
         {kSettings, "Main", "", false, false, -1},
     };
     for (const auto& c : cases) {
@@ -97,7 +95,10 @@ TEST(SectionedTextOnLists, WritesParametersInPlace)
         QStringList after;
     } cases[] = {
         {"Main", "Width", "20", true, {"; settings", "[Main]", "Width=20", "", "Title=A=B", "[Other]", "Width=5"}},
-        {"Main", " Height ", " 3 ", true,
+        {"Main",
+         " Height ",
+         " 3 ",
+         true,
          {"; settings", "[Main]", " Width = 10 ", "", "Title=A=B", "Height=3", "[Other]", "Width=5"}},
         {"Other", "Height", "4", true, kSettings + QStringList{"Height=4"}},
         {"None", "A", "1", false, kSettings},
@@ -205,7 +206,7 @@ TEST(ListFiles, MissingFilesAndListsReportFailure)
     TStringList list(QStringList{"keep?"});
     EXPECT_FALSE(loadListFromFile(dir.filePath("missing.txt"), &list, "UTF-8"));
     EXPECT_EQ(list.count(), 0);
-    EXPECT_FALSE(loadListFromFile(dir.path(), &list, "UTF-8"));  // a folder is no file
+    EXPECT_FALSE(loadListFromFile(dir.path(), &list, "UTF-8")); // a folder is no file
     EXPECT_FALSE(loadListFromFile(dir.filePath("missing.txt"), nullptr, "UTF-8"));
     EXPECT_FALSE(saveListToFile("", &list, "UTF-8"));
     EXPECT_FALSE(saveListToFile(dir.filePath("a.txt"), nullptr, "UTF-8"));

@@ -27,8 +27,8 @@ TEST(ReplaceChars, ReplacesEachListedCharacterByTheWholeText)
         const char* repl;
         const char* out;
     } cases[] = {
-        {"a-b_c", "-_", " ", "a b c"}, {"a-b", "-", "", ""}, {"abc", "", "x", ""},
-        {"", "a", "x", ""},            {"a.b", ".", "<>", "a<>b"}, {" a ", "x", "y", " a "},
+        {"a-b_c", "-_", " ", "a b c"}, {"a-b", "-", "", ""},     {"abc", "", "x", ""}, {"", "a", "x", ""},
+        {"a.b", ".", "<>", "a<>b"},    {" a ", "x", "y", " a "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(replaceChars(c.sx, c.chars, c.repl), c.out) << c.sx;
@@ -43,9 +43,9 @@ TEST(ExtendText, PadsThenCutsToCount)
         int nr;
         const char* out;
     } cases[] = {
-        {"7", 3, "0", 0, "007"},      {"abc", 5, " ", 1, "abc  "},  {"abcdef", 3, " ", 1, "abc"},
-        {"ab", 5, "xy", 0, "xyxya"},  {"ab", 5, "xy", 1, "abxyx"},  {"ab", 0, "x", 1, "ab"},
-        {"ab", -3, "x", 1, "ab"},     {"ab", 4, "", 1, "ab  "},     {"", 3, "ab", -1, "aba"},
+        {"7", 3, "0", 0, "007"},     {"abc", 5, " ", 1, "abc  "}, {"abcdef", 3, " ", 1, "abc"},
+        {"ab", 5, "xy", 0, "xyxya"}, {"ab", 5, "xy", 1, "abxyx"}, {"ab", 0, "x", 1, "ab"},
+        {"ab", -3, "x", 1, "ab"},    {"ab", 4, "", 1, "ab  "},    {"", 3, "ab", -1, "aba"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(extendText(c.sx, c.count, c.ext, c.nr), c.out) << c.sx << " " << c.count;
@@ -58,8 +58,8 @@ TEST(RoundTo, RoundsTiesToEven)
         int digits;
         double out;
     } cases[] = {
-        {2.345678, 2, 2.35}, {2.5, 0, 2},     {3.5, 0, 4},      {1234.5, -2, 1234}, {1.5, 25, 1.5},
-        {-2.5, 0, -2},       {0.125, 2, 0.12}, {1.005, 18, 1.005}, {1.5, 19, 1.5},    {7.77, 1, 7.8},
+        {2.345678, 2, 2.35}, {2.5, 0, 2},      {3.5, 0, 4},        {1234.5, -2, 1234}, {1.5, 25, 1.5},
+        {-2.5, 0, -2},       {0.125, 2, 0.12}, {1.005, 18, 1.005}, {1.5, 19, 1.5},     {7.77, 1, 7.8},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(roundTo(c.v, c.digits), c.out) << c.v << " " << c.digits;
@@ -84,11 +84,10 @@ TEST(TextToFloatDef, ReadsWithTheDecimalSeparatorOfTheSettings)
         const char* text;
         double out;
     } cases[] = {
-        {u',', "1,5", 1.5},   {u',', "1.5", -7}, {u',', "-2,5E-1", -0.25}, {u',', ",5", 0.5},
-        {u',', "5,", 5},      {u',', " 3 ", 3},  {u'.', "1.5", 1.5},       {u'.', "1,5", -7},
-        {u'.', "1e3", 1000},  {u'.', "1e", -7},  {u'.', "", -7},           {u'.', "$10", -7},
-        {u'.', "1 000", -7},  {u'.', "+3", 3},   {u'.', "1.2.3", -7},      {u'.', ".", -7},
-        {u'.', "1e999", -7},
+        {u',', "1,5", 1.5}, {u',', "1.5", -7},   {u',', "-2,5E-1", -0.25}, {u',', ",5", 0.5},   {u',', "5,", 5},
+        {u',', " 3 ", 3},   {u'.', "1.5", 1.5},  {u'.', "1,5", -7},        {u'.', "1e3", 1000}, {u'.', "1e", -7},
+        {u'.', "", -7},     {u'.', "$10", -7},   {u'.', "1 000", -7},      {u'.', "+3", 3},     {u'.', "1.2.3", -7},
+        {u'.', ".", -7},    {u'.', "1e999", -7},
     };
     const FormatSettings saved = formatSettings();
     for (const auto& c : cases) {
@@ -118,7 +117,7 @@ TEST(ParseWords, FillsTheListWithTheWords)
     } cases[] = {
         {"b a b", " ", false, true, 2, {"b", "a"}},
         {"b a b", " ", true, true, 3, {"b", "a", "b"}},
-        {"B a b", " ", false, true, 2, {"B", "a"}},  // a script's list finds repeats without regard to case
+        {"B a b", " ", false, true, 2, {"B", "a"}}, // a script's list finds repeats without regard to case
         {"x, y ,,z", ",", true, true, 3, {"x", "y", "z"}},
         {"x, y ,,z", ",", true, false, 3, {"x", " y ", "z"}},
         {"  whole  ", "", true, true, 1, {"whole"}},

@@ -20,9 +20,9 @@ namespace ormivex {
 namespace {
 
 struct Entry {
-    const char16_t* russian;  // nullptr: the function has its English name only
+    const char16_t* russian; // nullptr: the function has its English name only
     const char* english;
-    const char16_t* declaration;  // for the Russian name (the English one differs only in the name)
+    const char16_t* declaration; // for the Russian name (the English one differs only in the name)
 };
 
 const Entry kCatalogue[] = {
@@ -42,8 +42,7 @@ const Entry kCatalogue[] = {
     {u"Строка_ЭтоЧисло", "String_IsNumber", u"function Строка_ЭтоЧисло(Sx:string):boolean;"},
     {u"Строка_ЭтоЦелоеЧисло", "String_IsInteger", u"function Строка_ЭтоЦелоеЧисло(Sx:string):boolean;"},
     {u"Строка_ВЦелоеЧисло", "StrToIntDef", u"function Строка_ВЦелоеЧисло(Sx:string;vDef:integer=0):integer;"},
-    {u"Строка_ВВеществЧисло", "StrToFloatDef",
-     u"function Строка_ВВеществЧисло(Sx:string;vDef:extended=0.0):extended;"},
+    {u"Строка_ВВеществЧисло", "StrToFloatDef", u"function Строка_ВВеществЧисло(Sx:string;vDef:extended=0.0):extended;"},
     {u"ОкруглитьДо", "RoundTo", u"function ОкруглитьДо(V:extended;iRoundTo:integer=2):extended;"},
     {u"СравнитьВеществЧисла", "ExtendedCompare",
      u"function СравнитьВеществЧисла(V1, V2 :extended; Delta:extended=0.001):integer;"},
@@ -108,11 +107,11 @@ TEST(TextCatalogue, EveryNameIsDeclaredExactlyAndFoundInAnyCase)
             EXPECT_TRUE(row->declarations().contains(russianDecl)) << e.english;
         }
         EXPECT_EQ(QSet<QString>(row->names.begin(), row->names.end()),
-                  QSet<QString>(expectedNames.begin(), expectedNames.end())) << e.english;
+                  QSet<QString>(expectedNames.begin(), expectedNames.end()))
+            << e.english;
         EXPECT_TRUE(row->behaviour) << e.english;
         // Every one of them lets pending window messages through after its work, except these.
-        static const QStringList quiet = {"IfThen", "String_IsNumber", "String_IsInteger", "Url_Encode",
-                                          "Url_Decode"};
+        static const QStringList quiet = {"IfThen", "String_IsNumber", "String_IsInteger", "Url_Encode", "Url_Decode"};
         EXPECT_EQ(row->pump, quiet.contains(english) ? Pump::No : Pump::Yes) << e.english;
         for (const QString& name : expectedNames)
             for (const QString& variant : caseVariants(name))
@@ -150,10 +149,14 @@ TEST_F(TextDispatch, EveryFunctionReachesItsBehaviour)
         {u"ЕСЛИТО", {false, "yes", "  "}, "false"},
         {u"string_chars_replace", {"a-b_c", "-_", " "}, "a b c"},
         {u"СТРОКА_ДОПОЛНИТЬ", {"ab", 5, "xy", 0}, "xyxya"},
-        {u"String_Extend", {" 7", 4, "0", 0}, "00 7"},  // Sx is not trimmed
+        {u"String_Extend", {" 7", 4, "0", 0}, "00 7"}, // Sx is not trimmed
         {u"STRING_WORDS_COUNT", {"  a  b ", " ", true}, 2},
         {u"строка_слово_получить", {"a;;b", 2, ";", true}, "b"},
-        {u"String_IsNumber", {" -2e3 ", }, true},
+        {u"String_IsNumber",
+         {
+             " -2e3 ",
+         },
+         true},
         {u"Строка_ЭтоЦелоеЧисло", {"1,0"}, false},
         {u"strtointdef", {" $FF ", 0}, 255},
         {u"Строка_ВЦелоеЧисло", {"4x", 7}, 7},
@@ -171,13 +174,12 @@ TEST_F(TextDispatch, EveryFunctionReachesItsBehaviour)
         {u"String_ParseWords", {"b a b", L, " ", false, true}, 2},
         {u"Строка_РазобратьПоСловам", {"b a b", L, " ", true, true}, 3},
         {u"ListWords_PorterStemming", {L}, 3},
-        {u"String_ParseWords", {"a b", 0, " ", true, true}, -1},  // nil list
+        {u"String_ParseWords", {"a b", 0, " ", true, true}, -1}, // nil list
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf16(c.name);
         const Variant result = call(name, c.args);
-        EXPECT_TRUE(result.same(c.result))
-            << name.toStdString() << " gave " << result.toString().toStdString();
+        EXPECT_TRUE(result.same(c.result)) << name.toStdString() << " gave " << result.toString().toStdString();
     }
 }
 
@@ -207,8 +209,8 @@ TEST_F(TextDispatch, SectionedTextAndFilesThroughTheirRows)
     const Variant R(static_cast<TObject*>(&res));
     EXPECT_TRUE(call("tstrings_topic_extract", {" [main] ", L, R}).same(2));
     EXPECT_EQ(res.toStringList(), (QStringList{"Width = 10", "Title=A=B"}));
-    EXPECT_TRUE(call(QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Получить"), {"Main", " width ", L, ""})
-                    .same("10"));
+    EXPECT_TRUE(
+        call(QString::fromUtf16(u"TStrings_Раздел_Параметр_Значение_Получить"), {"Main", " width ", L, ""}).same("10"));
     EXPECT_TRUE(call("TStrings_Topic_Param_Value_Get", {"None", "Width", L, " x "}).same("x"));
     EXPECT_TRUE(call("TSTRINGS_TOPIC_PARAM_VALUE_SET", {"Main", "Height", L, "3"}).same(true));
     EXPECT_EQ(list.strings(5), "Height=3");

@@ -29,11 +29,7 @@ TEST(UrlCoding, EncodesUtf8BytesFormStyle)
         const char16_t* in;
         const char* out;
     } cases[] = {
-        {u"a b-c.txt", "a+b%2Dc.txt"},
-        {u"100%", "100%25"},
-        {u"Я", "%D0%AF"},
-        {u"~*_.", "%7E%2A_."},
-        {u"", ""},
+        {u"a b-c.txt", "a+b%2Dc.txt"}, {u"100%", "100%25"}, {u"Я", "%D0%AF"}, {u"~*_.", "%7E%2A_."}, {u"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(urlEncode(QString::fromUtf16(c.in)), QString::fromLatin1(c.out));
@@ -49,12 +45,12 @@ TEST(UrlCoding, DecodesEscapesAndPlus)
         {"%D0%AF", QString::fromUtf16(u"Я")},
         {"%d0%af", QString::fromUtf16(u"Я")},
         {"%zz1", QString(QChar(0)) + "1"},
-        {"x%4", "x%4"},  // fewer than two characters after "%": kept, nothing read past the end
+        {"x%4", "x%4"}, // fewer than two characters after "%": kept, nothing read past the end
         {"x%", "x%"},
         {"%", "%"},
         // bytes that are no UTF-8 are read as Windows-1251
         {"%DF%E0", QString::fromUtf16(u"Яа")},
-        {"%EF%BB%BFa", QString(QChar(0xFEFF)) + "a"},  // a decoded byte-order mark is text like any other
+        {"%EF%BB%BFa", QString(QChar(0xFEFF)) + "a"}, // a decoded byte-order mark is text like any other
         {QString::fromUtf16(u"жук+%21"), QString::fromUtf16(u"жук !")},
         // literal characters come back unchanged; only the coded bytes choose UTF-8 or Windows-1251
         {QString::fromUtf16(u"Привет+%E4%F0%F3%E3"), QString::fromUtf16(u"Привет друг")},

@@ -117,8 +117,9 @@ int inChild(bool asUser, const std::function<int()>& body)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (asUser && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                       || ::setresuid(65534, 65534, 65534) != 0))
+        if (asUser
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0))
             ::_exit(99);
         ::_exit(body());
     }
@@ -164,7 +165,8 @@ TEST(AtomicFile, WritesInPlaceWhereARenameWouldChangeTheFile)
     reader.join();
     EXPECT_EQ(got, QByteArray("through the pipe"));
     EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
-    EXPECT_EQ(entries(tmp.path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("pipe")}));
+    EXPECT_EQ(entries(tmp.path()),
+              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("pipe")}));
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "device nodes, other owners and other users need root";
@@ -206,7 +208,8 @@ TEST(AtomicFile, FullDiskKeepsTheOldFileAndFails)
     const QString linked = tmp.filePath(QStringLiteral("linked.txt"));
     ASSERT_TRUE(writeFileAtomically(single, "good old content"));
     ASSERT_TRUE(writeFileAtomically(linked, "good old content"));
-    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(linked + QStringLiteral(".2")).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(linked).constData(), QFile::encodeName(linked + QStringLiteral(".2")).constData()), 0);
     for (const QString& path : {single, linked}) {
         const int status = inChild(false, [&] {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -244,13 +247,15 @@ TEST(AtomicFile, RemovesOnlyOurOwnStaleTemporaries)
     make(QStringLiteral(".qxFS_LVG.txt.keep"), kStaleTemporarySeconds + 60);   // not our pattern
     make(QStringLiteral(".other.txt.a1B2c3"), kStaleTemporarySeconds + 60);    // another file's
     ASSERT_TRUE(writeFileAtomically(path, "saved"));
-    EXPECT_EQ(entries(tmp.path()), (QStringList{QStringLiteral(".other.txt.a1B2c3"), QStringLiteral(".qxFS_LVG.txt.d4E5f6"),
-                                                QStringLiteral(".qxFS_LVG.txt.keep"), QStringLiteral("qxFS_LVG.txt")}));
+    EXPECT_EQ(entries(tmp.path()),
+              (QStringList{QStringLiteral(".other.txt.a1B2c3"), QStringLiteral(".qxFS_LVG.txt.d4E5f6"),
+                           QStringLiteral(".qxFS_LVG.txt.keep"), QStringLiteral("qxFS_LVG.txt")}));
     if (::geteuid() != 0)
         return;
     // Another user's file of the same pattern stays.
     make(QStringLiteral(".qxFS_LVG.txt.g7H8i9"), kStaleTemporarySeconds + 60);
-    ASSERT_EQ(::chown(QFile::encodeName(tmp.filePath(QStringLiteral(".qxFS_LVG.txt.g7H8i9"))).constData(), 65534, 65534), 0);
+    ASSERT_EQ(
+        ::chown(QFile::encodeName(tmp.filePath(QStringLiteral(".qxFS_LVG.txt.g7H8i9"))).constData(), 65534, 65534), 0);
     ASSERT_TRUE(writeFileAtomically(path, "saved again"));
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath(QStringLiteral(".qxFS_LVG.txt.g7H8i9"))));
 }

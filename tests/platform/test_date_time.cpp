@@ -116,7 +116,7 @@ TEST(FormatDateTime, EveryLetterAndQuotedText)
 
 struct ParseCase {
     const char* text;
-    const char* expected;  // nullptr: an error with the message below
+    const char* expected; // nullptr: an error with the message below
     const char* message = "";
 };
 
@@ -257,9 +257,12 @@ TEST(DateArithmetic, EncodeDecodeAndCalendar)
         int dayOfWeek;
         const char* text;
     } days[] = {
-        {0, 7, "1899-12-30 00:00:00.000"},       {45678.75, 3, "2025-01-21 18:00:00.000"},
-        {-1.5, 6, "1899-12-29 12:00:00.000"},    {-0.25, 7, "1899-12-30 06:00:00.000"},
-        {0.99999999999, 1, "1899-12-31 00:00:00.000"}, {-693593, 2, "0001-01-01 00:00:00.000"},
+        {0, 7, "1899-12-30 00:00:00.000"},
+        {45678.75, 3, "2025-01-21 18:00:00.000"},
+        {-1.5, 6, "1899-12-29 12:00:00.000"},
+        {-0.25, 7, "1899-12-30 06:00:00.000"},
+        {0.99999999999, 1, "1899-12-31 00:00:00.000"},
+        {-693593, 2, "0001-01-01 00:00:00.000"},
     };
     for (const auto& d : days) {
         EXPECT_EQ(DayOfWeek(d.value), d.dayOfWeek) << d.value;

@@ -58,7 +58,8 @@ const bool probeHelper = [] {
         std::printf("%s writable=%d force=%d\n", name, int(writable), int(forced));
     }
     // A settings file this user cannot read is not replaced by a file holding only the new key.
-    Ini_WriteText(base + QStringLiteral("/rw/locked.ini"), QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    Ini_WriteText(base + QStringLiteral("/rw/locked.ini"), QStringLiteral("S"), QStringLiteral("k"),
+                  QStringLiteral("v"));
     std::fflush(stdout);
     std::_Exit(0);
 }();
@@ -70,17 +71,24 @@ TEST(FileHelpers, DirExistsAndWithSlash)
     QTemporaryDir tmp;
     const QString d = tmp.path();
     touch(d + QStringLiteral("/file"));
-    struct Case { QString path; bool exists; };
+    struct Case {
+        QString path;
+        bool exists;
+    };
     const Case cases[] = {
-        {QString(), false}, {QStringLiteral("   "), false}, {d, true}, {u' ' + d + QStringLiteral("/ \t"), true},
-        {d + QStringLiteral("/file"), false}, {d + QStringLiteral("/missing"), false},
+        {QString(), false},
+        {QStringLiteral("   "), false},
+        {d, true},
+        {u' ' + d + QStringLiteral("/ \t"), true},
+        {d + QStringLiteral("/file"), false},
+        {d + QStringLiteral("/missing"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Dir_Exists(c.path), c.exists) << c.path.toStdString();
 
     EXPECT_EQ(Dir_WithSlash(QStringLiteral(" /a/b ")), QStringLiteral("/a/b/"));
     EXPECT_EQ(Dir_WithSlash(QStringLiteral("/a/b/")), QStringLiteral("/a/b/"));
-    EXPECT_EQ(Dir_WithSlash(QStringLiteral("a\\")), QStringLiteral("a\\/"));  // "\" is an ordinary character
+    EXPECT_EQ(Dir_WithSlash(QStringLiteral("a\\")), QStringLiteral("a\\/")); // "\" is an ordinary character
     EXPECT_EQ(Dir_WithSlash(QStringLiteral("  ")), QString());
 }
 
@@ -90,7 +98,10 @@ TEST(FileHelpers, DeepestExistingFolder)
     const QString d = tmp.path();
     ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("/Data")));
     touch(d + QStringLiteral("/Data/file"));
-    struct Case { QString path; QString result; };
+    struct Case {
+        QString path;
+        QString result;
+    };
     const Case cases[] = {
         {d + QStringLiteral("/Data/New/Deeper/"), d + QStringLiteral("/Data/")},
         {d + QStringLiteral("/Data/New/Deeper"), d + QStringLiteral("/Data/")},
@@ -114,8 +125,11 @@ TEST(FileHelpers, UniqueNameIsTheFirstFreeOne)
     touch(d + QStringLiteral("a-1.txt"));
     touch(d + QStringLiteral("a-3.txt"));
     touch(d + QStringLiteral("b"));
-    ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("c.txt")));  // a folder takes the name too
-    struct Case { QString name; QString unique; };
+    ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("c.txt"))); // a folder takes the name too
+    struct Case {
+        QString name;
+        QString unique;
+    };
     const Case cases[] = {
         {d + QStringLiteral("a.txt"), d + QStringLiteral("a-2.txt")},
         {d + QStringLiteral("free.txt"), d + QStringLiteral("free.txt")},
@@ -131,11 +145,15 @@ TEST(FileHelpers, UniqueNameIsTheFirstFreeOne)
 
 TEST(FileHelpers, SanitizeReplacesTheSetCharacters)
 {
-    struct Case { QString text; QString chars; QString result; };
+    struct Case {
+        QString text;
+        QString chars;
+        QString result;
+    };
     const Case cases[] = {
         {QStringLiteral("a:b.c"), FileName_NewNameChars(), QStringLiteral("a_b_c")},
         {QStringLiteral(":;,\\/?*.\"+{}<>`№'"), FileName_NewNameChars(), QString(17, u'_')},
-        {QStringLiteral(" a:b.c "), QString(), QStringLiteral("a_b.c")},     // the default set ":\/?*"
+        {QStringLiteral(" a:b.c "), QString(), QStringLiteral("a_b.c")}, // the default set ":\/?*"
         {QStringLiteral("x\\y/z?*"), QString(), QStringLiteral("x_y_z__")},
         {QStringLiteral("Имя файла"), FileName_NewNameChars(), QStringLiteral("Имя файла")},
         {QStringLiteral("   "), FileName_NewNameChars(), QString()},
@@ -151,7 +169,7 @@ TEST(FileHelpers, ProbeLeavesNothingAndNeverTouchesAnExistingProbeFile)
     const QString d = tmp.path() + u'/';
     EXPECT_TRUE(Dir_IsWritable(d));
     EXPECT_TRUE(Dir_IsWritable(d + QStringLiteral("settings.ini")));
-    EXPECT_TRUE(Dir_IsWritable(d + QStringLiteral("missing/deeper/file.txt")));  // the deepest existing folder
+    EXPECT_TRUE(Dir_IsWritable(d + QStringLiteral("missing/deeper/file.txt"))); // the deepest existing folder
     EXPECT_TRUE(entries(d).isEmpty());
 
     touch(d + Dir_ProbeName(), "keep me");
@@ -254,8 +272,9 @@ TEST(FileHelpers, ReadOnlyFolderGetsNothingWritten)
     touch(rw + QStringLiteral("/locked.ini"), locked);
     ASSERT_EQ(::chmod(QFile::encodeName(rw + QStringLiteral("/locked.ini")).constData(), 0200), 0);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(::chown(QFile::encodeName(rw).constData(), 65534, 65534), 0);
+    }
 
     // A copy of this program, so that the unprivileged user can run it wherever the build lives.
     const QString exe = d + QStringLiteral("/probe-helper");
@@ -277,8 +296,8 @@ TEST(FileHelpers, ReadOnlyFolderGetsNothingWritten)
 
     EXPECT_EQ(entries(ro), QStringList{QStringLiteral("Ormivex.ini")});
     EXPECT_EQ(readBytes(ro + QStringLiteral("/Ormivex.ini")), ini);
-    EXPECT_EQ(entries(rw), (QStringList{QStringLiteral("Ormivex.ini"), QStringLiteral("Scripts"),
-                                        QStringLiteral("locked.ini")}));
+    EXPECT_EQ(entries(rw),
+              (QStringList{QStringLiteral("Ormivex.ini"), QStringLiteral("Scripts"), QStringLiteral("locked.ini")}));
     ::chmod(QFile::encodeName(rw + QStringLiteral("/locked.ini")).constData(), 0600);
     EXPECT_EQ(readBytes(rw + QStringLiteral("/locked.ini")), locked);
     EXPECT_EQ(readBytes(rw + QStringLiteral("/Ormivex.ini")), QByteArray("[ABOUT]\r\nVersion=0.18\r\n"));

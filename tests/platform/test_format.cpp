@@ -7,12 +7,30 @@
 namespace ormivex {
 namespace {
 
-FormatArg I(qint64 v) { return FormatArg::fromInt(v); }
-FormatArg L(qint64 v) { return FormatArg::fromInt64(v); }
-FormatArg F(double v) { return FormatArg::fromFloat(v); }
-FormatArg S(const char* v) { return FormatArg::fromString(QString::fromUtf8(v)); }
-FormatArg B(bool v) { return FormatArg::fromBool(v); }
-FormatArg P(qint64 v) { return FormatArg::fromPointer(v); }
+FormatArg I(qint64 v)
+{
+    return FormatArg::fromInt(v);
+}
+FormatArg L(qint64 v)
+{
+    return FormatArg::fromInt64(v);
+}
+FormatArg F(double v)
+{
+    return FormatArg::fromFloat(v);
+}
+FormatArg S(const char* v)
+{
+    return FormatArg::fromString(QString::fromUtf8(v));
+}
+FormatArg B(bool v)
+{
+    return FormatArg::fromBool(v);
+}
+FormatArg P(qint64 v)
+{
+    return FormatArg::fromPointer(v);
+}
 
 FormatSettings settings()
 {
@@ -47,15 +65,23 @@ TEST(Format, ConversionsWidthsAndPrecisions)
         {"%e", {F(1234.5678)}, "1.2345678000000000E+003"},
         {"%.3e|%10.2e", {F(1234.5678), F(1234.5678)}, "1.23E+003|  1.2E+003"},
         {"%e", {F(-0.000123)}, "-1.2300000000000001E-004"},
-        {"%f|%.0f|%.4f|%10.1f|%-10.1f|", {F(1234.5678), F(1234.5678), F(1234.5678), F(1234.5678), F(1234.5678)}, "1234.57|1235|1234.5678|    1234.6|1234.6    |"},
+        {"%f|%.0f|%.4f|%10.1f|%-10.1f|",
+         {F(1234.5678), F(1234.5678), F(1234.5678), F(1234.5678), F(1234.5678)},
+         "1234.57|1235|1234.5678|    1234.6|1234.6    |"},
         {"%f|%.1f|%.2f", {F(2.5), F(2.5), F(1.005)}, "2.50|2.5|1.00"},
         {"%.2f|%.2f|%.0f|%.0f", {F(1.115), F(8.345), F(2.5), F(3.5)}, "1.11|8.35|3|4"},
-        {"%g|%g|%g|%g", {F(1234.5678), F(-0.000123), F(1e20), F(0.1)}, "1234.5678|-0.00012300000000000001|1E20|0.10000000000000001"},
+        {"%g|%g|%g|%g",
+         {F(1234.5678), F(-0.000123), F(1e20), F(0.1)},
+         "1234.5678|-0.00012300000000000001|1E20|0.10000000000000001"},
         {"%.3g|%.10g|%g", {F(1234.5678), F(1234.5678), F(1e-7)}, "1.23E3|1234.5678|9.9999999999999995E-8"},
-        {"%n|%.0n|%.3n|%n", {F(1234567.891), F(1234567.891), F(1234567.891), F(-0.000123)}, "1 234 567.89|1 234 568|1 234 567.891|0.00"},
+        {"%n|%.0n|%.3n|%n",
+         {F(1234567.891), F(1234567.891), F(1234567.891), F(-0.000123)},
+         "1 234 567.89|1 234 568|1 234 567.891|0.00"},
         {"%m|%.0m|%m", {F(1234567.891), F(1234567.891), F(-42.5)}, "1 234 567.89 р.|1 234 568 р.|-42.50 р."},
         {"%1:s %0:s %s", {S("a"), S("b")}, "b a b"},
-        {"%*d|%-*d|%.*f|%*.*f", {I(6), I(42), I(6), I(42), I(2), F(1234.5678), I(10), I(1), F(1234.5678)}, "    42|42    |1234.57|    1234.6"},
+        {"%*d|%-*d|%.*f|%*.*f",
+         {I(6), I(42), I(6), I(42), I(2), F(1234.5678), I(10), I(1), F(1234.5678)},
+         "    42|42    |1234.57|    1234.6"},
         {"100%% %s", {S("x")}, "100% x"},
         {"%p", {P(0)}, "0000000000000000"},
         {"%0:s%0:s%s", {S("a"), S("b")}, "aab"},

@@ -356,20 +356,21 @@ TEST(TryStrToFloat, WholeTextWithTheSettingsSeparator)
         bool reads;
         double value;
     } cases[] = {
-        {"1.5", u'.', true, 1.5},     {"-2,5", u',', true, -2.5},   {"+.5e-3", u'.', true, 0.0005},
-        {"5.", u'.', true, 5},         {"1E3", u'.', true, 1000},     {"-inf", u'.', true, -inf},
-        {"+Inf", u'.', true, inf},     {"1,5", u'.', false, 0},      {"1.5", u',', false, 0},
-        {" 1", u'.', false, 0},        {"1 ", u'.', false, 0},       {"1e", u'.', false, 0},
-        {"e5", u'.', false, 0},        {".", u'.', false, 0},        {"", u'.', false, 0},
-        {"1e400", u'.', false, 0},     {"0x10", u'.', false, 0},     {"１", u'.', false, 0},
+        {"1.5", u'.', true, 1.5},  {"-2,5", u',', true, -2.5}, {"+.5e-3", u'.', true, 0.0005},
+        {"5.", u'.', true, 5},     {"1E3", u'.', true, 1000},  {"-inf", u'.', true, -inf},
+        {"+Inf", u'.', true, inf}, {"1,5", u'.', false, 0},    {"1.5", u',', false, 0},
+        {" 1", u'.', false, 0},    {"1 ", u'.', false, 0},     {"1e", u'.', false, 0},
+        {"e5", u'.', false, 0},    {".", u'.', false, 0},      {"", u'.', false, 0},
+        {"1e400", u'.', false, 0}, {"0x10", u'.', false, 0},   {"１", u'.', false, 0},
     };
     for (const auto& c : cases) {
         FormatSettings fs = pointSettings();
         fs.decimalSeparator = c.separator;
         double v = -1;
         EXPECT_EQ(TryStrToFloat(QString::fromUtf8(c.text), v, fs), c.reads) << c.text;
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     double v = 0;
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("NaN"), v, pointSettings()));

@@ -37,16 +37,22 @@ struct Streams {
     FILE* out;
 };
 
-constexpr unsigned bit(UiServices::MsgDlgBtn b) { return UiServices::buttonBit(b); }
+constexpr unsigned bit(UiServices::MsgDlgBtn b)
+{
+    return UiServices::buttonBit(b);
+}
 
 } // namespace
 
 TEST(HeadlessUi, AnswersNameButtonsOrModalResults)
 {
-    struct Case { const char* answer; int result; };
+    struct Case {
+        const char* answer;
+        int result;
+    };
     const Case cases[] = {
-        {"OK", 1}, {"cancel", 2}, {"Abort", 3}, {"RETRY", 4}, {"ignore", 5}, {"yes", 6}, {"No", 7},
-        {"all", 8}, {"NoToAll", 9}, {"yestoall", 10}, {" 7 ", 7}, {"42", 42},
+        {"OK", 1}, {"cancel", 2}, {"Abort", 3},   {"RETRY", 4},     {"ignore", 5}, {"yes", 6},
+        {"No", 7}, {"all", 8},    {"NoToAll", 9}, {"yestoall", 10}, {" 7 ", 7},    {"42", 42},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HeadlessUi::parseAnswer(QString::fromUtf8(c.answer)), c.result) << c.answer;
@@ -63,7 +69,8 @@ TEST(HeadlessUi, MessageDialogReadsOneLinePerDialog)
     EXPECT_EQ(ui.messageDialog(QStringLiteral("Второй"), UiServices::mtConfirmation, yesNo), UiServices::mrYes);
     // An empty answer takes the first button of the set.
     EXPECT_EQ(ui.messageDialog(QStringLiteral("3"), UiServices::mtWarning,
-                               bit(UiServices::mbAbort) | bit(UiServices::mbIgnore)), UiServices::mrAbort);
+                               bit(UiServices::mbAbort) | bit(UiServices::mbIgnore)),
+              UiServices::mrAbort);
     EXPECT_EQ(ui.messageDialog(QStringLiteral("4"), UiServices::mtWarning, yesNo), UiServices::mrCancel);
     // A single button asks nothing; the end of input cancels.
     EXPECT_EQ(ui.messageDialog(QStringLiteral("5"), UiServices::mtError, bit(UiServices::mbOK)), UiServices::mrOk);
@@ -77,14 +84,14 @@ TEST(HeadlessUi, InputConfirmAndPathDialogs)
     HeadlessUi ui(s.in, s.out);
     QString value = QStringLiteral("old");
     EXPECT_TRUE(ui.inputQuery(QStringLiteral("Caption"), QStringLiteral("Prompt"), value));
-    EXPECT_EQ(value, QStringLiteral("  new value "));      // the answer as typed
+    EXPECT_EQ(value, QStringLiteral("  new value ")); // the answer as typed
     EXPECT_TRUE(ui.confirm(QStringLiteral("Продолжить?")));
     EXPECT_FALSE(ui.confirm(QStringLiteral("Точно?")));
     QString folder;
     EXPECT_TRUE(ui.folderDialog(QString(), QString(), QString(), folder));
     EXPECT_EQ(folder, QStringLiteral("/tmp/Scripts"));
     QString file = QStringLiteral("unchanged");
-    EXPECT_FALSE(ui.fileDialog(QString(), QString(), QString(), 512, file));   // empty line: cancelled
+    EXPECT_FALSE(ui.fileDialog(QString(), QString(), QString(), 512, file)); // empty line: cancelled
     EXPECT_EQ(file, QStringLiteral("unchanged"));
     EXPECT_TRUE(ui.fileDialog(QString(), QString(), QString(), 512, file));
     EXPECT_EQ(file, QStringLiteral("/tmp/a.txt"));
@@ -109,7 +116,7 @@ TEST(HeadlessUi, ClipboardAndCursorLiveInTheProcess)
     ui.setScreenCursor(UiServices::crHourGlass);
     EXPECT_EQ(ui.screenCursor(), -11);
     QString v = QStringLiteral("x");
-    EXPECT_FALSE(ui.inputQuery(QString(), QString(), v));   // no input at all
+    EXPECT_FALSE(ui.inputQuery(QString(), QString(), v)); // no input at all
     EXPECT_EQ(&uiServices(), &uiServices());
     setUiServices(&ui);
     EXPECT_EQ(&uiServices(), static_cast<UiServices*>(&ui));
@@ -127,7 +134,8 @@ TEST(HeadlessUi, QuestionsGoToThePromptStreamAndATerminalIsAskedAgain)
     {
         HeadlessUi ui(s.in, s.out, prompts);
         const unsigned yesNo = bit(UiServices::mbYes) | bit(UiServices::mbNo);
-        EXPECT_EQ(ui.messageDialog(QStringLiteral("Удалить?"), UiServices::mtConfirmation, yesNo), UiServices::mrCancel);
+        EXPECT_EQ(ui.messageDialog(QStringLiteral("Удалить?"), UiServices::mtConfirmation, yesNo),
+                  UiServices::mrCancel);
         QString value;
         EXPECT_TRUE(ui.inputQuery(QStringLiteral("Caption"), QStringLiteral("Name?"), value));
         EXPECT_EQ(value, QStringLiteral("Anna"));

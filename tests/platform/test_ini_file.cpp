@@ -25,26 +25,25 @@ QByteArray readBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-const QByteArray handMade =
-    "\xEF\xBB\xBF; settings of the old system\r\n"
-    "[Other]\r\n"
-    "Yes=1\r\n"
-    "\r\n"
-    "[HotKeys]\r\n"
-    "  Yes  =  1  \r\n"
-    "; Yes=0\r\n"
-    "Count = 12\r\n"
-    "Hex=$1F\r\n"
-    "Word = abc\r\n"
-    "Zero=0\r\n"
-    "Empty=\r\n"
-    "Quoted = \"  padded  \"\r\n"
-    "\r\n"
-    "[Script]\r\n"
-    "fn_Edit_Last = /home/u/Scripts/Тест.pas\r\n"
-    "Path=a=b\r\n"
-    "[hotkeys]\r\n"
-    "Late=1\r\n";
+const QByteArray handMade = "\xEF\xBB\xBF; settings of the old system\r\n"
+                            "[Other]\r\n"
+                            "Yes=1\r\n"
+                            "\r\n"
+                            "[HotKeys]\r\n"
+                            "  Yes  =  1  \r\n"
+                            "; Yes=0\r\n"
+                            "Count = 12\r\n"
+                            "Hex=$1F\r\n"
+                            "Word = abc\r\n"
+                            "Zero=0\r\n"
+                            "Empty=\r\n"
+                            "Quoted = \"  padded  \"\r\n"
+                            "\r\n"
+                            "[Script]\r\n"
+                            "fn_Edit_Last = /home/u/Scripts/Тест.pas\r\n"
+                            "Path=a=b\r\n"
+                            "[hotkeys]\r\n"
+                            "Late=1\r\n";
 
 } // namespace
 
@@ -53,26 +52,38 @@ TEST(IniFile, HandMadeWindowsFileReadsCorrectly)
     QTemporaryDir tmp;
     const QString ini = tmp.filePath(QStringLiteral("Ormivex.ini"));
     writeBytes(ini, handMade);
-    struct IntCase { const char* section; const char* key; int def; int value; };
+    struct IntCase {
+        const char* section;
+        const char* key;
+        int def;
+        int value;
+    };
     const IntCase ints[] = {
-        {"HotKeys", "Yes", 0, 1}, {"hotkeys", " YES ", 0, 1}, {"HotKeys", "Count", 0, 12},
-        {"HotKeys", "Hex", 0, 31}, {"HotKeys", "Word", 5, 5}, {"HotKeys", "Empty", 5, 5},
-        {"HotKeys", "Missing", -4, -4}, {"Missing", "Yes", 3, 3}, {"HotKeys", "Late", 9, 9},
-        {"", "Yes", 8, 8}, {"HotKeys", "", 8, 8}, {"HotKeys", "; Yes", 8, 8},
+        {"HotKeys", "Yes", 0, 1},       {"hotkeys", " YES ", 0, 1},
+        {"HotKeys", "Count", 0, 12},    {"HotKeys", "Hex", 0, 31},
+        {"HotKeys", "Word", 5, 5},      {"HotKeys", "Empty", 5, 5},
+        {"HotKeys", "Missing", -4, -4}, {"Missing", "Yes", 3, 3},
+        {"HotKeys", "Late", 9, 9},      {"", "Yes", 8, 8},
+        {"HotKeys", "", 8, 8},          {"HotKeys", "; Yes", 8, 8},
     };
     for (const IntCase& c : ints)
         EXPECT_EQ(Ini_ReadInt(ini, QString::fromUtf8(c.section), QString::fromUtf8(c.key), c.def), c.value)
             << c.section << "/" << c.key;
-    struct BoolCase { const char* key; bool def; bool value; };
+    struct BoolCase {
+        const char* key;
+        bool def;
+        bool value;
+    };
     const BoolCase bools[] = {
-        {"Yes", false, true}, {"Count", false, true}, {"Zero", true, false}, {"Word", true, true},
+        {"Yes", false, true},   {"Count", false, true},  {"Zero", true, false}, {"Word", true, true},
         {"Word", false, false}, {"Missing", true, true}, {"Empty", true, true},
     };
     for (const BoolCase& c : bools)
         EXPECT_EQ(Ini_ReadBool(ini, QStringLiteral("HotKeys"), QString::fromUtf8(c.key), c.def), c.value) << c.key;
 
     const QString s = QStringLiteral("Script");
-    EXPECT_EQ(Ini_ReadText(ini, s, QStringLiteral("fn_Edit_Last"), QString()), QStringLiteral("/home/u/Scripts/Тест.pas"));
+    EXPECT_EQ(Ini_ReadText(ini, s, QStringLiteral("fn_Edit_Last"), QString()),
+              QStringLiteral("/home/u/Scripts/Тест.pas"));
     EXPECT_EQ(Ini_ReadText(ini, s, QStringLiteral("Path"), QString()), QStringLiteral("a=b"));
     EXPECT_EQ(Ini_ReadText(ini, QStringLiteral("HotKeys"), QStringLiteral("Empty"), QStringLiteral("d")), QString());
     EXPECT_EQ(Ini_ReadText(ini, QStringLiteral("HotKeys"), QStringLiteral("Quoted"), QString(), false),
@@ -101,7 +112,7 @@ TEST(IniFile, WrittenValuesReadBack)
     Ini_WriteBool(ini, QStringLiteral("FireBird"), QStringLiteral("YesConnectOnStart"), false);
     Ini_WriteBool(ini, QStringLiteral("FireBird"), QStringLiteral("YesDisconnectOnStart"), true);
     Ini_WriteInt(ini, QStringLiteral("ABOUT"), QStringLiteral("Count"), -5);
-    Ini_WriteText(ini, QString(), QStringLiteral("k"), QStringLiteral("v"));   // ignored
+    Ini_WriteText(ini, QString(), QStringLiteral("k"), QStringLiteral("v")); // ignored
     Ini_WriteText(ini, QStringLiteral("S"), QStringLiteral(" "), QStringLiteral("v"));
     EXPECT_EQ(readBytes(tmp.filePath(QStringLiteral("Ormivex.ini"))),
               QByteArray("[ABOUT]\r\nAboutR=Интерпретатор скриптов\r\nCount=-5\r\n\r\n"
@@ -120,7 +131,13 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherLine)
 {
     QTemporaryDir tmp;
     const QString ini = tmp.filePath(QStringLiteral("Ormivex.ini"));
-    struct Case { const char* section; const char* key; const char* value; QByteArray changedFrom; QByteArray changedTo; };
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        QByteArray changedFrom;
+        QByteArray changedTo;
+    };
     const Case cases[] = {
         // An existing key: its line is replaced, in the key's spelling of the caller.
         {"hotkeys", "count", "13", "Count = 12\r\n", "count=13\r\n"},
@@ -129,7 +146,8 @@ TEST(IniFile, WritingOneKeyKeepsEveryOtherLine)
         // A new key in the last section.
         {"Script", "fn_Last", "/a.pas", "Path=a=b\r\n", "Path=a=b\r\nfn_Last=/a.pas\r\n"},
         // A new section at the end.
-        {"ABOUT", "Version", "0.18 [15.07.2015]", "Late=1\r\n", "Late=1\r\n\r\n[ABOUT]\r\nVersion=0.18 [15.07.2015]\r\n"},
+        {"ABOUT", "Version", "0.18 [15.07.2015]", "Late=1\r\n",
+         "Late=1\r\n\r\n[ABOUT]\r\nVersion=0.18 [15.07.2015]\r\n"},
     };
     // Lines come back with CR LF and without the byte-order mark.
     const QByteArray original = handMade.mid(3);

@@ -23,15 +23,16 @@ TEST(InstanceGuard, SecondStartIsRefused)
     HeadlessUi ui(nullptr, out);
     setUiServices(&ui);
     EXPECT_TRUE(Instance_Guard(true, QStringLiteral(" /opt/x/Ormivex.exe ")));
-    EXPECT_FALSE(Instance_Guard(true, QStringLiteral("/elsewhere/Ormivex.exe")));   // same file name
+    EXPECT_FALSE(Instance_Guard(true, QStringLiteral("/elsewhere/Ormivex.exe"))); // same file name
     EXPECT_TRUE(Instance_Guard(true, QStringLiteral("/opt/x/Other.exe")));
     setUiServices(nullptr);
 
     // Another process sees the lock held.
     EXPECT_EQ(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), lock, QStringLiteral("true")}), 1);
-    EXPECT_EQ(QProcess::execute(QStringLiteral("flock"),
-                                {QStringLiteral("-n"), runtime.filePath(QStringLiteral("free.lock")),
-                                 QStringLiteral("true")}), 0);
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), runtime.filePath(QStringLiteral("free.lock")),
+                                                    QStringLiteral("true")}),
+        0);
 
     std::rewind(out);
     QByteArray printed(4096, '\0');

@@ -12,13 +12,18 @@ using namespace ormivex;
 
 TEST(LocaleSettings, TranslatedFromQtLocales)
 {
-    struct Case { const char* locale; QChar decimal; QChar dateSep; QChar timeSep; const char* date; const char* time; };
+    struct Case {
+        const char* locale;
+        QChar decimal;
+        QChar dateSep;
+        QChar timeSep;
+        const char* date;
+        const char* time;
+    };
     const Case cases[] = {
-        {"C", u'.', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},
-        {"ru_RU", u',', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},
-        {"en_US", u'.', u'/', u':', "m/d/yyyy", "h:nn:ss ampm"},  // two-digit years widened
-        {"de_DE", u',', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},
-        {"en_GB", u'.', u'/', u':', "dd/mm/yyyy", "hh:nn:ss"},
+        {"C", u'.', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},       {"ru_RU", u',', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},
+        {"en_US", u'.', u'/', u':', "m/d/yyyy", "h:nn:ss ampm"}, // two-digit years widened
+        {"de_DE", u',', u'.', u':', "dd.mm.yyyy", "hh:nn:ss"},   {"en_GB", u'.', u'/', u':', "dd/mm/yyyy", "hh:nn:ss"},
     };
     for (const Case& c : cases) {
         const FormatSettings fs = formatSettingsFromLocale(QLocale(QString::fromLatin1(c.locale)));
@@ -65,7 +70,11 @@ TEST(LocaleSettings, DateTimeTextLeavesOutMidnight)
     iso.longTimeFormat = QStringLiteral("hh:mm:ss");
     iso.dateSeparator = u'-';
     iso.timeSeparator = u'.';
-    struct Case { const FormatSettings fs; QTime time; const char* text; };
+    struct Case {
+        const FormatSettings fs;
+        QTime time;
+        const char* text;
+    };
     const Case cases[] = {
         {defaultFormatSettings(), QTime(13, 5, 9), "05.07.2015 13:05:09"},
         {defaultFormatSettings(), QTime(0, 0), "05.07.2015"},

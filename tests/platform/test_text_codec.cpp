@@ -29,12 +29,22 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 TEST(TextCodec, EncodingNames)
 {
-    struct Case { const char* name; TextEncoding enc; };
+    struct Case {
+        const char* name;
+        TextEncoding enc;
+    };
     const Case cases[] = {
-        {"UTF-8", TextEncoding::Utf8}, {" utf-8 ", TextEncoding::Utf8}, {"WINDOWS-1251", TextEncoding::Windows1251},
-        {"dos-866", TextEncoding::Dos866}, {"Koi8r", TextEncoding::Koi8r}, {"unicode", TextEncoding::Unicode},
-        {"UTF-7", TextEncoding::Utf7}, {"cp1251", TextEncoding::Windows1251}, {"", TextEncoding::Windows1251},
-        {"KOI8-R", TextEncoding::Windows1251}, {"UTF8", TextEncoding::Windows1251},
+        {"UTF-8", TextEncoding::Utf8},
+        {" utf-8 ", TextEncoding::Utf8},
+        {"WINDOWS-1251", TextEncoding::Windows1251},
+        {"dos-866", TextEncoding::Dos866},
+        {"Koi8r", TextEncoding::Koi8r},
+        {"unicode", TextEncoding::Unicode},
+        {"UTF-7", TextEncoding::Utf7},
+        {"cp1251", TextEncoding::Windows1251},
+        {"", TextEncoding::Windows1251},
+        {"KOI8-R", TextEncoding::Windows1251},
+        {"UTF8", TextEncoding::Windows1251},
     };
     for (const Case& c : cases)
         EXPECT_EQ(encodingFromName(QString::fromUtf8(c.name)), c.enc) << c.name;
@@ -47,7 +57,11 @@ TEST(TextCodec, EveryNamedEncodingRoundTripsCyrillicText)
     QTemporaryDir dir;
     const QStringList lines = {QStringLiteral("Съешь же ещё этих мягких французских булок"), QString(),
                                QStringLiteral("ЯЁё Latin 123 +-=")};
-    struct Case { TextEncoding enc; QByteArray start; QByteArray ya; };
+    struct Case {
+        TextEncoding enc;
+        QByteArray start;
+        QByteArray ya;
+    };
     const Case cases[] = {
         {TextEncoding::Utf8, QByteArray("\xEF\xBB\xBF\xD0\xA1", 5), QByteArray("\xD0\xAF")},
         {TextEncoding::Unicode, QByteArray("\xFF\xFE\x21\x04", 4), QByteArray("\x2F\x04", 2)},
@@ -79,7 +93,7 @@ TEST(TextCodec, LoadingSkipsOnlyTheMarkOfItsOwnEncoding)
     ASSERT_TRUE(loadTextFile(path, TextEncoding::Utf8, text));
     EXPECT_EQ(text, QStringLiteral("Я\r\n"));
     ASSERT_TRUE(loadTextFile(path, TextEncoding::Windows1251, text));
-    EXPECT_EQ(text, QStringLiteral("п»їРЇ\r\n"));   // read as code page bytes, mark and all
+    EXPECT_EQ(text, QStringLiteral("п»їРЇ\r\n")); // read as code page bytes, mark and all
 
     writeBytes(path, QByteArray("\xFF\xFE\x2F\x04", 4));
     ASSERT_TRUE(loadTextFile(path, TextEncoding::Unicode, text));
@@ -93,13 +107,22 @@ TEST(TextCodec, LoadingSkipsOnlyTheMarkOfItsOwnEncoding)
 TEST(TextCodec, ConversionsKeepALeadingZeroWidthNoBreakSpace)
 {
     // Only the file readers take off a byte-order mark; a U+FEFF after it (or in converted bytes) is text.
-    EXPECT_EQ(decodeText(QByteArray("\xEF\xBB\xBF" "a"), TextEncoding::Utf8), QStringLiteral("\uFEFFa"));
-    EXPECT_EQ(decodeText(QByteArray("\xFF\xFE" "a\0", 4), TextEncoding::Unicode), QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(decodeText(QByteArray("\xEF\xBB\xBF"
+                                    "a"),
+                         TextEncoding::Utf8),
+              QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(decodeText(QByteArray("\xFF\xFE"
+                                    "a\0",
+                                    4),
+                         TextEncoding::Unicode),
+              QStringLiteral("\uFEFFa"));
     QTemporaryDir dir;
     const QString path = dir.filePath("twice.txt");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xFF\xFE\xFF\xFE" "b\0", 6);
+    f.write("\xFF\xFE\xFF\xFE"
+            "b\0",
+            6);
     f.close();
     QString text;
     ASSERT_TRUE(loadTextFile(path, TextEncoding::Unicode, text));
@@ -122,7 +145,10 @@ TEST(TextCodec, CodePageGapsAndMissingCharacters)
 
 TEST(TextCodec, LinesSplitAtEveryLineEnd)
 {
-    struct Case { const char* text; QStringList lines; };
+    struct Case {
+        const char* text;
+        QStringList lines;
+    };
     const Case cases[] = {
         {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
         {"a\r\n", {"a"}},
@@ -138,21 +164,24 @@ TEST(TextCodec, LinesSplitAtEveryLineEnd)
 
 TEST(TextCodec, AnsiRuleReadsUtf8ElseWindows1251)
 {
-    struct Case { QByteArray bytes; const char* text; };
+    struct Case {
+        QByteArray bytes;
+        const char* text;
+    };
     const Case cases[] = {
-        {QByteArray("\xD0\x9F\xD1\x80\xD0\xB8"), "При"},       // valid UTF-8
-        {QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет"},    // old system's Windows-1251
-        {QByteArray("\xEF\xBB\xBF\xD0\xAF"), "Я"},              // UTF-8 mark
-        {QByteArray("\xFF\xFE\x2F\x04", 4), "Я"},               // UTF-16 mark
+        {QByteArray("\xD0\x9F\xD1\x80\xD0\xB8"), "При"},    // valid UTF-8
+        {QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет"}, // old system's Windows-1251
+        {QByteArray("\xEF\xBB\xBF\xD0\xAF"), "Я"},          // UTF-8 mark
+        {QByteArray("\xFF\xFE\x2F\x04", 4), "Я"},           // UTF-16 mark
         {QByteArray("plain"), "plain"},
-        {QByteArray("\xED\xA0\x80"), "н\xC2\xA0\xD0\x82"},     // an encoded surrogate is not valid UTF-8
+        {QByteArray("\xED\xA0\x80"), "н\xC2\xA0\xD0\x82"}, // an encoded surrogate is not valid UTF-8
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeAnsi(c.bytes), QString::fromUtf8(c.text)) << c.bytes.toHex().toStdString();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ansi.txt"));
     ASSERT_TRUE(saveAnsiTextFile(path, QStringLiteral("Я\r\n")));
-    EXPECT_EQ(readBytes(path), QByteArray("\xD0\xAF\r\n"));   // UTF-8, no mark
+    EXPECT_EQ(readBytes(path), QByteArray("\xD0\xAF\r\n")); // UTF-8, no mark
     QString text;
     ASSERT_TRUE(loadAnsiTextFile(path, text));
     EXPECT_EQ(text, QStringLiteral("Я\r\n"));

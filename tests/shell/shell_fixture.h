@@ -31,8 +31,8 @@ public:
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // The offscreen platform's note on every dialog says nothing about the program.
-        static QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        static QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
                 if (!text.contains(QLatin1String("propagateSizeHints")))
                     previous(type, context, text);
             });
@@ -71,10 +71,7 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
         timer_.start();
     }
-    ~DialogAnswers()
-    {
-        EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog(s) expected but never shown";
-    }
+    ~DialogAnswers() { EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog(s) expected but never shown"; }
 
     DialogAnswers& then(Answer answer, const QMetaObject* expected = nullptr)
     {
@@ -90,11 +87,13 @@ public:
     // A message box: its text is recorded and the button with this text (or role) pressed.
     DialogAnswers& press(QMessageBox::StandardButton button)
     {
-        return then([this, button](QWidget* w) {
-            auto* box = static_cast<QMessageBox*>(w);
-            texts.append(box->text());
-            box->button(button)->click();
-        }, &QMessageBox::staticMetaObject);
+        return then(
+            [this, button](QWidget* w) {
+                auto* box = static_cast<QMessageBox*>(w);
+                texts.append(box->text());
+                box->button(button)->click();
+            },
+            &QMessageBox::staticMetaObject);
     }
     DialogAnswers& ok() { return press(QMessageBox::Ok); }
     DialogAnswers& cancel() { return press(QMessageBox::Cancel); }
@@ -115,8 +114,7 @@ private:
                 mismatched_ = modal;
                 mismatchedFor_.start();
             } else if (mismatchedFor_.elapsed() > 5000) {
-                ADD_FAILURE() << "expected a " << expected->className() << ", got "
-                              << modal->metaObject()->className();
+                ADD_FAILURE() << "expected a " << expected->className() << ", got " << modal->metaObject()->className();
                 mismatched_ = nullptr;
                 modal->close();
             }

@@ -97,7 +97,8 @@ TEST(QtUiServices, BoxesAndInputAnswerAsTheUserChooses)
                                    UiServices::buttonBit(UiServices::mbYes) | UiServices::buttonBit(UiServices::mbNo)),
                   UiServices::mrNo);
         EXPECT_EQ(ui.messageDialog(QStringLiteral("r"), UiServices::mtError,
-                                   UiServices::buttonBit(UiServices::mbAbort) | UiServices::buttonBit(UiServices::mbRetry)
+                                   UiServices::buttonBit(UiServices::mbAbort)
+                                       | UiServices::buttonBit(UiServices::mbRetry)
                                        | UiServices::buttonBit(UiServices::mbIgnore)),
                   UiServices::mrRetry);
     }

@@ -123,7 +123,8 @@ TEST_F(EditorTest, RunTimeErrorsPutTheCaretOnTheStatementThatRaised)
         {"#language PascalScript\nvar i: Integer;\nBEGIN\n  i := 10 div i;\n  Msg_Add('never');\nEND.\n", 4, 3,
          "Error in 4:3 -> Division by zero"},
         {"#language PascalScript\nprocedure Fail;\nvar s: TStringList;\nbegin\n  s := nil;\n  s.Add('x');\nend;\n"
-         "BEGIN\n  Msg_Add('one');\n  Fail;\nEND.\n", 6, 3, nullptr},
+         "BEGIN\n  Msg_Add('one');\n  Fail;\nEND.\n",
+         6, 3, nullptr},
         {"#language JScript\nvar a = 1;\n\nvar b = a / 0;\n", 4, 7, "Error in 4:7 -> Floating point division by zero"},
     };
     for (const auto& c : cases) {
@@ -207,7 +208,8 @@ TEST_F(EditorTest, InputDataPanelIsShownOnRequestAndRestoredAfterRuns)
 TEST_F(EditorTest, ExecuteRunsTheTextInTheWindowInDebugMode)
 {
     // The file on disk says something else: the run takes the window's text.
-    auto editor = open(folder + QStringLiteral("Scripts/d.pas"), QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
+    auto editor =
+        open(folder + QStringLiteral("Scripts/d.pas"), QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
     editor->fsSyntMemo->setText(QStringLiteral(
         "#language PascalScript\nBEGIN\n  if Script_Mode_ItsDebug then Msg_Add('debug') else Msg_Add('plain');\n"
         "  Msg_Add('second');\nEND.\n"));
@@ -221,8 +223,8 @@ TEST_F(EditorTest, ExecuteRunsTheTextInTheWindowInDebugMode)
 
 TEST_F(EditorTest, AutoModeShowsThePanelOnlyDuringARun)
 {
-    auto editor = open(folder + QStringLiteral("Scripts/a.pas"), QStringLiteral(
-        "#language PascalScript\nBEGIN\n  Msg_Add('x');\nEND.\n"));
+    auto editor = open(folder + QStringLiteral("Scripts/a.pas"),
+                       QStringLiteral("#language PascalScript\nBEGIN\n  Msg_Add('x');\nEND.\n"));
     editor->actPanelAuto->trigger();
     EXPECT_TRUE(editor->actPanelAuto->isChecked());
     EXPECT_FALSE(editor->Panel_Msg_Main->isVisible());
@@ -301,7 +303,8 @@ TEST_F(EditorTest, CancelAfterAnEditAsksAndOkOpensTheSaveDialog)
         .on<QFileDialog>([&](QFileDialog* dialog) {
             saveDialogShown = true;
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
-            EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(folder + QStringLiteral("Scripts")).absolutePath());
+            EXPECT_EQ(QDir(dialog->directory()).absolutePath(),
+                      QDir(folder + QStringLiteral("Scripts")).absolutePath());
             dialog->reject();
         });
     host.setDebugMode(false);
@@ -353,5 +356,6 @@ TEST_F(EditorTest, ExecuteWithoutSavingVariablesLeavesTheFilesAlone)
     editor->cb_YesVarGlobsSave->setChecked(true);
     QTest::mouseClick(editor->sb_Exec, Qt::LeftButton);
     const QString saved = QString::fromUtf8(readAll(folder + QStringLiteral("qxFS_LVG.txt")));
-    EXPECT_TRUE(saved.contains(QRegularExpression(QStringLiteral("Counter=VAR\\s*\\|Integer\\s*\\|2")))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(QRegularExpression(QStringLiteral("Counter=VAR\\s*\\|Integer\\s*\\|2"))))
+        << saved.toStdString();
 }

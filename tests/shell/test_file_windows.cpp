@@ -59,10 +59,11 @@ TEST(FolderDialog, NewFolderNamesRefusedAndAccepted)
 {
     QTemporaryDir tmp;
     const QString base = tmp.path() + u'/';
-    const QString invalid = QStringLiteral("В имени новой папки есть недопустимые символы из переченя: *?:\\/<tab><кавычки>");
+    const QString invalid =
+        QStringLiteral("В имени новой папки есть недопустимые символы из переченя: *?:\\/<tab><кавычки>");
     const struct {
         QString typed;
-        QString message;  // empty: created and opened
+        QString message; // empty: created and opened
         QString opened;
     } cases[] = {
         {QStringLiteral("a/"), QString(), QStringLiteral("a/")},
@@ -204,8 +205,11 @@ TEST(FileDialog, OptionNamesDecideWhetherTheFileMustExist)
     const struct {
         const char* options;
         bool mustExist;
-    } cases[] = {{"nonsense", true}, {"", true}, {"ofAllowMultiSelect;ofHideReadOnly", false},
-                 {"OFFILEMUSTEXIST", true}, {"ofPathMustExist", false}};
+    } cases[] = {{"nonsense", true},
+                 {"", true},
+                 {"ofAllowMultiSelect;ofHideReadOnly", false},
+                 {"OFFILEMUSTEXIST", true},
+                 {"ofPathMustExist", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         bool stayedOpen = false;
@@ -228,7 +232,8 @@ TEST(FileDialog, OptionNamesDecideWhetherTheFileMustExist)
         // The dialog's own box about a missing file.
         if (c.mustExist)
             answers.ok();
-        const QString chosen = File_Select(base + QStringLiteral("start.txt"), QString(), QString::fromLatin1(c.options));
+        const QString chosen =
+            File_Select(base + QStringLiteral("start.txt"), QString(), QString::fromLatin1(c.options));
         EXPECT_EQ(stayedOpen, c.mustExist);
         EXPECT_EQ(chosen, base + (c.mustExist ? QStringLiteral("there.txt") : QStringLiteral("new.txt")));
     }

@@ -218,7 +218,7 @@ TEST(GridWindow, FittingMeasuresTheLongestTextPlusOneInTwos)
     g.setRowCount(3);
     g.setCell(0, 0, QStringLiteral("a"));
     g.setCell(1, 0, QStringLiteral("ab"));
-    g.setCell(1, 2, QStringLiteral("xyz"));  // longest of column 1: 3 characters
+    g.setCell(1, 2, QStringLiteral("xyz")); // longest of column 1: 3 characters
     g.setCell(3, 1, QString(150, u'w'));    // more than 100 characters
     GridWindow window;
     window.prepare(g, QString(), QString(), false, false);

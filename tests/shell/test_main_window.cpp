@@ -113,8 +113,8 @@ TEST_F(MainWindowTest, FirstStartAndCloseWriteTheSettingsInOrder)
     start();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Scripts")).isDir());
     EXPECT_EQ(window->currentFolder(), folder + QStringLiteral("Scripts/"));
-    EXPECT_EQ(aboutKeys(readAll(ini())),
-              (QStringList{"AboutR", "About", "EXE_name", "Version", "Status", "Author", "(c)", "Dir_Start", "Date_Open"}));
+    EXPECT_EQ(aboutKeys(readAll(ini())), (QStringList{"AboutR", "About", "EXE_name", "Version", "Status", "Author",
+                                                      "(c)", "Dir_Start", "Date_Open"}));
     EXPECT_EQ(read("ABOUT", "EXE_name"), u"ormivex");
     EXPECT_EQ(read("ABOUT", "Version"), u"0.18 [15.07.2015]");
     EXPECT_EQ(read("ABOUT", "Dir_Start"), folder);
@@ -144,7 +144,8 @@ TEST_F(MainWindowTest, CloseNamesTheSelectedScriptAndKeepsThePermission)
     writeText(folder + QStringLiteral("Scripts/sub/b.pas"), QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
     writeText(folder + QStringLiteral("Scripts/a.pas"), QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
     // The script last edited is selected again at start-up, in its folder.
-    Ini_WriteText(ini(), QStringLiteral("Script"), QStringLiteral("fn_Edit_Last"), folder + QStringLiteral("Scripts/sub/b.pas"));
+    Ini_WriteText(ini(), QStringLiteral("Script"), QStringLiteral("fn_Edit_Last"),
+                  folder + QStringLiteral("Scripts/sub/b.pas"));
     Ini_WriteText(ini(), QStringLiteral("HotKeys"), QStringLiteral("Yes"), QStringLiteral("1"));
     start();
     EXPECT_TRUE(window->cb_YesHotKey->isChecked());
@@ -168,9 +169,11 @@ TEST_F(MainWindowTest, ExecuteShowsMessagesAndPicksTheTabByTheOutcome)
     QDir(folder).mkpath(QStringLiteral("Scripts"));
     writeText(folder + QStringLiteral("Scripts/good.pas"),
               QStringLiteral("#language PascalScript\nBEGIN\n  Msg_Add('hello');\n  Msg_Add('world');\nEND.\n"));
-    writeText(folder + QStringLiteral("Scripts/bad.pas"), QStringLiteral("#language PascalScript\nBEGIN\n  x := ;\nEND.\n"));
+    writeText(folder + QStringLiteral("Scripts/bad.pas"),
+              QStringLiteral("#language PascalScript\nBEGIN\n  x := ;\nEND.\n"));
     writeText(folder + QStringLiteral("Scripts/fails.pas"),
-              QStringLiteral("#language PascalScript\nvar i: Integer;\nBEGIN\n  Msg_Add('before');\n  i := 0;\n  i := 10 div i;\nEND.\n"));
+              QStringLiteral("#language PascalScript\nvar i: Integer;\nBEGIN\n  Msg_Add('before');\n  i := 0;\n  i := "
+                             "10 div i;\nEND.\n"));
     start();
 
     clickFile(QStringLiteral("good.pas"));
@@ -200,7 +203,8 @@ TEST_F(MainWindowTest, ExecuteShowsMessagesAndPicksTheTabByTheOutcome)
         EXPECT_EQ(answers.texts, QStringList{"fails.pas:6:3: Division by zero"});
     }
     EXPECT_EQ(window->PC_work->currentWidget(), window->ts_Log);
-    EXPECT_EQ(window->messagePanel()->lines().lines(), (QStringList{"hello", "world", "before"})) << "runs never clear the list";
+    EXPECT_EQ(window->messagePanel()->lines().lines(), (QStringList{"hello", "world", "before"}))
+        << "runs never clear the list";
 
     // The message panel's buttons behave as the editor's.
     QListWidget* list = window->messagePanel()->list();
@@ -365,7 +369,8 @@ TEST_F(MainWindowTest, CreateFolderSanitizesTheName)
         window->actCreateFolder->trigger();
     }
     EXPECT_EQ(window->currentFolder(), folder + QStringLiteral("Scripts/a_b/"));
-    EXPECT_EQ(QDir(folder + QStringLiteral("Scripts/a_b")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+    EXPECT_EQ(QDir(folder + QStringLiteral("Scripts/a_b")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+              0);
 }
 
 TEST_F(MainWindowTest, BrowserFiltersAndLanguageLabels)
@@ -384,7 +389,8 @@ TEST_F(MainWindowTest, BrowserFiltersAndLanguageLabels)
     const struct {
         int filter;
         QStringList names;
-    } cases[] = {{1, {"c.cpp"}}, {2, {"j.js"}}, {3, {"b.bas"}}, {4, {"b.bas", "c.cpp", "j.js", "p.pas", "UPPER.PAS", "v.vb"}}};
+    } cases[] = {
+        {1, {"c.cpp"}}, {2, {"j.js"}}, {3, {"b.bas"}}, {4, {"b.bas", "c.cpp", "j.js", "p.pas", "UPPER.PAS", "v.vb"}}};
     for (const auto& c : cases) {
         window->FilterComboBox1->setCurrentIndex(c.filter);
         EXPECT_EQ(shown(), c.names) << c.filter;
@@ -468,7 +474,8 @@ TEST_F(MainWindowTest, ARunFromTheMainWindowWhileTheEditorIsOpenLeavesTheEditorA
 {
     QDir(folder).mkpath(QStringLiteral("Scripts"));
     writeText(folder + QStringLiteral("Scripts/plain.pas"),
-              QStringLiteral("#language PascalScript\nBEGIN\n  if Script_Mode_ItsDebug then Msg_Add('debug') else Msg_Add('plain');\nEND.\n"));
+              QStringLiteral("#language PascalScript\nBEGIN\n  if Script_Mode_ItsDebug then Msg_Add('debug') else "
+                             "Msg_Add('plain');\nEND.\n"));
     start();
     clickFile(QStringLiteral("plain.pas"));
     DialogAnswers answers;

@@ -81,10 +81,12 @@ TEST_F(ProgramTest, CopiedAloneItMakesItsFolderTheProgramFolderAndASecondStartEn
     auto second = launch();
     const QString message = QStringLiteral("Одна копия приложения : \"ormivex\" - уже работает");
     QByteArray said;
-    const bool told = QTest::qWaitFor([&] {
-        said += second->readAllStandardError();
-        return QString::fromUtf8(said).contains(message) || second->state() == QProcess::NotRunning;
-    }, 15000);
+    const bool told = QTest::qWaitFor(
+        [&] {
+            said += second->readAllStandardError();
+            return QString::fromUtf8(said).contains(message) || second->state() == QProcess::NotRunning;
+        },
+        15000);
     EXPECT_TRUE(told);
     EXPECT_TRUE(QString::fromUtf8(said).contains(message)) << said.toStdString();
     // Its box waits for a user; nobody answers it here.

@@ -293,7 +293,7 @@ TEST(SqlText, StatementToRun)
         QString expected;
     } cases[] = {
         {two, 0, 0, at("a;"), QStringLiteral("select 1 from a")},
-        {two, 0, 0, at("a;") + 2, QStringLiteral("select 1 from a")},  // just after its ";"
+        {two, 0, 0, at("a;") + 2, QStringLiteral("select 1 from a")}, // just after its ";"
         {two, 0, 0, at("';'"), QStringLiteral("\nselect ';' from b -- x;y\n")},
         {two, 0, 0, at("3"), QStringLiteral("\n\nselect 3 /* ; */ from c")},
         {two, 0, 0, int(two.size()), QStringLiteral("\n\nselect 3 /* ; */ from c")},
@@ -301,10 +301,9 @@ TEST(SqlText, StatementToRun)
         {QStringLiteral("select 1 from x;  "), 0, 0, 0, QStringLiteral("select 1 from x")},
         {QStringLiteral("select 'a;b' from x"), 0, 0, 5, QStringLiteral("select 'a;b' from x")},
         {QStringLiteral("select \"A;\" from x; select 2 from y"), 0, 0, 2, QStringLiteral("select \"A;\" from x")},
-        {QStringLiteral("select 'it''s;' from x;select 2 from y"), 0, 0, 30,
-         QStringLiteral("select 2 from y")},
+        {QStringLiteral("select 'it''s;' from x;select 2 from y"), 0, 0, 30, QStringLiteral("select 2 from y")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sqlTextToRun(c.text, c.selStart, c.selEnd, c.caret), c.expected) << c.text.toStdString()
-                                                                                   << " @" << c.caret;
+        EXPECT_EQ(sqlTextToRun(c.text, c.selStart, c.selEnd, c.caret), c.expected)
+            << c.text.toStdString() << " @" << c.caret;
 }

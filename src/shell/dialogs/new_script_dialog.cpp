@@ -23,8 +23,7 @@ QString NewName_Sanitize(const QString& text)
     return Trim(FileName_Sanitize(text, FileName_NewNameChars(), u'_'));
 }
 
-TDlg_FS_FileName_New::TDlg_FS_FileName_New(const QString& proposedName, QWidget* parent)
-    : QDialog(parent)
+TDlg_FS_FileName_New::TDlg_FS_FileName_New(const QString& proposedName, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TDlg_FS_FileName_New"));
     setWindowTitle(QStringLiteral("Новый скрипт"));

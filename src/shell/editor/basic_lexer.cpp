@@ -12,10 +12,10 @@ namespace {
 const QSet<QByteArray>& basicKeywords()
 {
     static const QSet<QByteArray> words = {
-        "addressof", "and", "as", "byref", "byval", "case", "catch", "delete", "dim", "do",
-        "else", "elseif", "end", "endif", "exit", "finally", "for", "function", "if", "imports",
-        "is", "loop", "mod", "new", "next", "not", "or", "rem", "return", "select",
-        "set", "step", "sub", "then", "to", "try", "wend", "while", "with", "xor"};
+        "addressof", "and",    "as",  "byref", "byval", "case",    "catch", "delete",   "dim",    "do",
+        "else",      "elseif", "end", "endif", "exit",  "finally", "for",   "function", "if",     "imports",
+        "is",        "loop",   "mod", "new",   "next",  "not",     "or",    "rem",      "return", "select",
+        "set",       "step",   "sub", "then",  "to",    "try",     "wend",  "while",    "with",   "xor"};
     return words;
 }
 
@@ -27,10 +27,7 @@ bool identChar(char c)
 
 } // namespace
 
-BasicScriptLexer::BasicScriptLexer(QObject* parent)
-    : QsciLexerCustom(parent)
-{
-}
+BasicScriptLexer::BasicScriptLexer(QObject* parent) : QsciLexerCustom(parent) {}
 
 QString BasicScriptLexer::description(int style) const
 {

@@ -40,9 +40,8 @@ namespace ormivex {
 
 QStringList Editor_ScriptFilters()
 {
-    return {QStringLiteral("PAS-файлы (*.pas)"), QStringLiteral("C-файлы (*.cpp)"),
-            QStringLiteral("JS-файлы (*.js)"), QStringLiteral("BAS-файлы (*.bas)"),
-            QStringLiteral("Все файлы (*)")};
+    return {QStringLiteral("PAS-файлы (*.pas)"), QStringLiteral("C-файлы (*.cpp)"), QStringLiteral("JS-файлы (*.js)"),
+            QStringLiteral("BAS-файлы (*.bas)"), QStringLiteral("Все файлы (*)")};
 }
 
 namespace {
@@ -60,8 +59,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
 
 } // namespace
 
-TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
-    : QDialog(parent), host_(host)
+TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("TDlg_fsEditor"));
     setWindowTitle(QStringLiteral("Редактор скриптов"));
@@ -89,8 +87,8 @@ TDlg_fsEditor::TDlg_fsEditor(ScriptHost& host, QWidget* parent)
     Label_FileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label_YesModify = new QLabel(QStringLiteral("   Скрипт изменен   "), this);
     Label_YesModify->setObjectName(QStringLiteral("Label_YesModify"));
-    Label_YesModify->setStyleSheet(QStringLiteral(
-        "QLabel { background: #ffff80; color: #8b0000; font-weight: bold; padding: 2px 4px; }"));
+    Label_YesModify->setStyleSheet(
+        QStringLiteral("QLabel { background: #ffff80; color: #8b0000; font-weight: bold; padding: 2px 4px; }"));
     Label_YesModify->setHidden(true);
     fileBar->addWidget(Label_FileName, 1);
     fileBar->addWidget(Label_YesModify);
@@ -196,8 +194,8 @@ void TDlg_fsEditor::buildToolBar(QWidget* bar)
         cbListLangs->addItem(Lang_Label(i));
     cbListLangs->setCurrentIndex(0);
     langLabel->setBuddy(cbListLangs);
-    sb_CtrlErr = toolButton(bar, "sb_CtrlErr", QStyle::SP_DialogApplyButton,
-                            QStringLiteral("Контроль ошибок в скрипте"));
+    sb_CtrlErr =
+        toolButton(bar, "sb_CtrlErr", QStyle::SP_DialogApplyButton, QStringLiteral("Контроль ошибок в скрипте"));
     sb_Exec = toolButton(bar, "sb_Exec", QStyle::SP_MediaPlay, QStringLiteral("Выполнить скрипт"));
     sb_Help = toolButton(bar, "sb_Help", QStyle::SP_MessageBoxQuestion, QStringLiteral("Help"));
     cb_YesVarGlobsSave = new QCheckBox(QStringLiteral("Сохранять значения глобальных переменных"), bar);
@@ -234,15 +232,19 @@ void TDlg_fsEditor::buildMenus(QWidget* barWidget)
 {
     auto* bar = static_cast<QMenuBar*>(barWidget);
     QMenu* file = bar->addMenu(QStringLiteral("Файл скрипта"));
-    actNew = file->addAction(QStringLiteral("Новый"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &TDlg_fsEditor::commandNew);
-    actOpen = file->addAction(QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O), this, &TDlg_fsEditor::commandOpen);
-    actSave = file->addAction(QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), this, &TDlg_fsEditor::commandSave);
+    actNew =
+        file->addAction(QStringLiteral("Новый"), QKeySequence(Qt::CTRL | Qt::Key_N), this, &TDlg_fsEditor::commandNew);
+    actOpen = file->addAction(QStringLiteral("Открыть"), QKeySequence(Qt::CTRL | Qt::Key_O), this,
+                              &TDlg_fsEditor::commandOpen);
+    actSave = file->addAction(QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                              &TDlg_fsEditor::commandSave);
     actSaveAs = file->addAction(QStringLiteral("Сохранить, как"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this,
                                 &TDlg_fsEditor::commandSaveAs);
     QMenu* script = bar->addMenu(QStringLiteral("Скрипт"));
     actCheck = script->addAction(QStringLiteral("Контроль ошибок"), QKeySequence(Qt::CTRL | Qt::Key_F9), this,
                                  &TDlg_fsEditor::commandCheck);
-    actExec = script->addAction(QStringLiteral("Выполнить"), QKeySequence(Qt::Key_F9), this, &TDlg_fsEditor::commandExecute);
+    actExec =
+        script->addAction(QStringLiteral("Выполнить"), QKeySequence(Qt::Key_F9), this, &TDlg_fsEditor::commandExecute);
     script->addSeparator();
     actInputData = script->addAction(QStringLiteral("Входные данные"));
     actInputData->setCheckable(true);
@@ -461,7 +463,8 @@ void TDlg_fsEditor::showRunTimeError(const QString& message)
     QString place = pos;
     if (!unit.isEmpty())
         place = unit + (pos.isEmpty() ? QString() : u':' + pos);
-    uiServices().messageBox(QStringLiteral("Error in ") + (place.isEmpty() ? message : place + QStringLiteral(" -> ") + message));
+    uiServices().messageBox(QStringLiteral("Error in ")
+                            + (place.isEmpty() ? message : place + QStringLiteral(" -> ") + message));
 }
 
 // As the headless runner words them: "line:column: warning: text" (an included unit's name first), and
@@ -471,7 +474,8 @@ void TDlg_fsEditor::listWarnings(bool compiled)
     MessageLines& out = Panel_Msg_Main->lines();
     const QString note = Lang_ScriptNote(fileName_, fsSyntMemo->lines());
     if (!note.isEmpty())
-        out.append(QStringLiteral("1:1: ") + (compiled ? QStringLiteral("warning: ") : QStringLiteral("note: ")) + note);
+        out.append(QStringLiteral("1:1: ") + (compiled ? QStringLiteral("warning: ") : QStringLiteral("note: "))
+                   + note);
     if (!compiled) {
         Panel_Msg_Main->selectLast();
         return;
@@ -572,8 +576,8 @@ void TDlg_fsEditor::openWordDocument()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("DOCX"));
-    dialog.setNameFilters({QStringLiteral("*.*"), QStringLiteral("*.docx"), QStringLiteral("*.docm"),
-                           QStringLiteral("*.doc")});
+    dialog.setNameFilters(
+        {QStringLiteral("*.*"), QStringLiteral("*.docx"), QStringLiteral("*.docm"), QStringLiteral("*.doc")});
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         Document_Open(dialog.selectedFiles().first(), true);
 }

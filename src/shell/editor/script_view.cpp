@@ -26,8 +26,7 @@ QFont scriptFont()
 
 } // namespace
 
-ScriptView::ScriptView(QWidget* parent)
-    : QsciScintilla(parent)
+ScriptView::ScriptView(QWidget* parent) : QsciScintilla(parent)
 {
     setUtf8(true);
     setEolMode(EolUnix);

@@ -21,8 +21,8 @@ QStringList fileDialogNameFilters(const QString& filter)
     return result;
 }
 
-void setUpFileDialog(QFileDialog& dialog, const QString& initialFolder, const QString& startFile,
-                     const QString& filter, quint32 options)
+void setUpFileDialog(QFileDialog& dialog, const QString& initialFolder, const QString& startFile, const QString& filter,
+                     quint32 options)
 {
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setWindowTitle(QStringLiteral("Открыть"));

@@ -22,8 +22,8 @@ constexpr quint32 ofForceShowHidden = 2097152;
 QStringList fileDialogNameFilters(const QString& filter);
 
 // Sets a dialog up as File_Select shows it.
-void setUpFileDialog(QFileDialog& dialog, const QString& initialFolder, const QString& startFile,
-                     const QString& filter, quint32 options);
+void setUpFileDialog(QFileDialog& dialog, const QString& initialFolder, const QString& startFile, const QString& filter,
+                     quint32 options);
 
 // Shows the dialog modally; true and fileName := the chosen file when confirmed.
 bool showFileDialog(const QString& initialFolder, const QString& startFile, const QString& filter, quint32 options,

@@ -158,7 +158,7 @@ void FolderDialog::prepare(const QString& caption, const QString& header, const 
 }
 
 bool FolderDialog::ask(const QString& caption, const QString& header, const QString& startFolder, QString& folder,
-                        QWidget* parent)
+                       QWidget* parent)
 {
     FolderDialog dialog(parent);
     dialog.prepare(caption, header, startFolder);
@@ -210,7 +210,8 @@ void FolderDialog::openFolder(const QString& path)
 
     labelDir_->setText(folder);
     fileList_->clear();
-    fileList_->addItems(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase));
+    fileList_->addItems(
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase));
 }
 
 void FolderDialog::createFolder()

@@ -22,7 +22,7 @@ public:
 
     // Shows the dialog; true and folder := the current folder (with a trailing "/") when closed with OK.
     static bool ask(const QString& caption, const QString& header, const QString& startFolder, QString& folder,
-                     QWidget* parent = nullptr);
+                    QWidget* parent = nullptr);
     void prepare(const QString& caption, const QString& header, const QString& startFolder);
 
     // The folder the list shows, with a trailing "/".

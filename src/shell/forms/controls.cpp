@@ -186,7 +186,10 @@ public:
             m->setPlainText(lines.join(u'\n'));
         }
     }
-    TObject* getObject(int i) const override { return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr; }
+    TObject* getObject(int i) const override
+    {
+        return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
+    }
     void putObject(int i, TObject* o) override
     {
         if (size_t(i) < objects_.size())
@@ -324,8 +327,9 @@ QWidget* makeControlWidget(const QString& cls)
     } else if (cls == u"TTrackBar") {
         w = new QSlider(Qt::Horizontal);
         size = QSize(150, 45);
-    } else if (cls == u"TBevel" || cls == u"TShape" || cls == u"TScrollBox" || cls == u"TGraphicControl" ||
-               cls == u"TWinControl" || cls == u"TControl" || cls == u"TScrollingWinControl" || cls == u"TSplitter") {
+    } else if (cls == u"TBevel" || cls == u"TShape" || cls == u"TScrollBox" || cls == u"TGraphicControl"
+               || cls == u"TWinControl" || cls == u"TControl" || cls == u"TScrollingWinControl"
+               || cls == u"TSplitter") {
         auto* f = new QFrame;
         if (cls == u"TBevel")
             f->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -348,8 +352,7 @@ void endAllModalLoops()
 
 // --- component ---
 
-ComponentObject::ComponentObject(const QString& className, TComponent* owner)
-    : TComponent(owner), className_(className)
+ComponentObject::ComponentObject(const QString& className, TComponent* owner) : TComponent(owner), className_(className)
 {
     ++g_live;
 }
@@ -603,7 +606,8 @@ void ControlObject::arrangeChildren()
         free.setTop(free.top() + c->widget_->height());
     }
     for (ControlObject* c : byAlign[alBottom]) {
-        c->widget_->setGeometry(free.left(), free.bottom() + 1 - c->widget_->height(), free.width(), c->widget_->height());
+        c->widget_->setGeometry(free.left(), free.bottom() + 1 - c->widget_->height(), free.width(),
+                                c->widget_->height());
         free.setBottom(free.bottom() - c->widget_->height());
     }
     for (ControlObject* c : byAlign[alLeft]) {
@@ -674,7 +678,7 @@ bool ControlObject::filterEvent(QObject* watched, QEvent* event)
     if (!w)
         return false;
     const bool self = watched == w;
-    const ObjectRef alive(this);   // an event procedure may free this control
+    const ObjectRef alive(this); // an event procedure may free this control
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -702,8 +706,8 @@ bool ControlObject::filterEvent(QObject* watched, QEvent* event)
             if (!alive.get())
                 return false;
             // Controls without a click signal of their own click on release inside them.
-            if (!down && me->button() == Qt::LeftButton && !qobject_cast<QAbstractButton*>(w) &&
-                !qobject_cast<QListWidget*>(w) && w->rect().contains(pos))
+            if (!down && me->button() == Qt::LeftButton && !qobject_cast<QAbstractButton*>(w)
+                && !qobject_cast<QListWidget*>(w) && w->rect().contains(pos))
                 fireNotify(QStringLiteral("ONCLICK"));
         }
         return false;
@@ -737,8 +741,8 @@ bool ControlObject::filterEvent(QObject* watched, QEvent* event)
                 return false;
         }
         const QString text = ke->text();
-        if (down && !text.isEmpty() && (text[0].isPrint() || text[0] == u'\r' || text[0] == u'\x1b' ||
-                                        text[0] == u'\b')) {
+        if (down && !text.isEmpty()
+            && (text[0].isPrint() || text[0] == u'\r' || text[0] == u'\x1b' || text[0] == u'\b')) {
             QString key = text.left(1);
             for (ControlObject* t : targets) {
                 const ObjectRef target(t);
@@ -776,8 +780,7 @@ bool ControlObject::filterEvent(QObject* watched, QEvent* event)
             fireNotify(QStringLiteral("ONRESIZE"));
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -1028,7 +1031,7 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
     else if (n == u"VISIBLE") {
         visible_ = v.toBool();
         if (w->isWindow() && !dynamic_cast<FormWidget*>(w))
-            return;   // a control without a parent has no window to show
+            return; // a control without a parent has no window to show
         w->setVisible(visible_);
         if (ControlObject* parent = ControlObject::of(w->parentWidget()); parent && align_ != alNone)
             parent->arrangeChildren();
@@ -1085,11 +1088,13 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
     else if (n == u"CURSOR") {
         w->setProperty("ormivexCursor", v.toInt());
         static const QHash<int, Qt::CursorShape> shapes{
-            {-2, Qt::ArrowCursor}, {-3, Qt::CrossCursor}, {-4, Qt::IBeamCursor}, {-6, Qt::SizeBDiagCursor},
-            {-7, Qt::SizeVerCursor}, {-8, Qt::SizeFDiagCursor}, {-9, Qt::SizeHorCursor}, {-10, Qt::UpArrowCursor},
-            {-11, Qt::WaitCursor}, {-13, Qt::ForbiddenCursor}, {-14, Qt::SplitHCursor}, {-15, Qt::SplitVCursor},
-            {-17, Qt::WaitCursor}, {-18, Qt::ForbiddenCursor}, {-19, Qt::BusyCursor}, {-20, Qt::WhatsThisCursor},
-            {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor}, {-1, Qt::BlankCursor}};
+            {-2, Qt::ArrowCursor},      {-3, Qt::CrossCursor},         {-4, Qt::IBeamCursor},
+            {-6, Qt::SizeBDiagCursor},  {-7, Qt::SizeVerCursor},       {-8, Qt::SizeFDiagCursor},
+            {-9, Qt::SizeHorCursor},    {-10, Qt::UpArrowCursor},      {-11, Qt::WaitCursor},
+            {-13, Qt::ForbiddenCursor}, {-14, Qt::SplitHCursor},       {-15, Qt::SplitVCursor},
+            {-17, Qt::WaitCursor},      {-18, Qt::ForbiddenCursor},    {-19, Qt::BusyCursor},
+            {-20, Qt::WhatsThisCursor}, {-21, Qt::PointingHandCursor}, {-22, Qt::SizeAllCursor},
+            {-1, Qt::BlankCursor}};
         if (auto it = shapes.find(v.toInt()); it != shapes.end())
             w->setCursor(it.value());
         else
@@ -1122,7 +1127,9 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
             fireNotify(QStringLiteral("ONCLICK"));
     } else if (n == u"STATE" && qobject_cast<QCheckBox*>(w)) {
         const int s = v.toInt();
-        qobject_cast<QCheckBox*>(w)->setCheckState(s == 1 ? Qt::Checked : s == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+        qobject_cast<QCheckBox*>(w)->setCheckState(s == 1   ? Qt::Checked
+                                                   : s == 2 ? Qt::PartiallyChecked
+                                                            : Qt::Unchecked);
     } else if (n == u"ALLOWGRAYED" && qobject_cast<QCheckBox*>(w))
         qobject_cast<QCheckBox*>(w)->setTristate(v.toBool());
     else if (n == u"ITEMS" || n == u"LINES" || n == u"TABS") {
@@ -1147,7 +1154,7 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
             unsupported(n);
     } else if (n == u"MULTISELECT" && qobject_cast<QListWidget*>(w))
         qobject_cast<QListWidget*>(w)->setSelectionMode(v.toBool() ? QAbstractItemView::ExtendedSelection
-                                                                    : QAbstractItemView::SingleSelection);
+                                                                   : QAbstractItemView::SingleSelection);
     else if (n == u"SORTED" && (qobject_cast<QListWidget*>(w) || qobject_cast<QComboBox*>(w))) {
         auto* list = dynamic_cast<WidgetStrings*>(getProperty(QStringLiteral("ITEMS")).toObject());
         list->sorted = v.toBool();
@@ -1180,7 +1187,7 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
     } else if (n == u"PASSWORDCHAR" && qobject_cast<QLineEdit*>(w)) {
         const QString c = v.toText();
         qobject_cast<QLineEdit*>(w)->setEchoMode(c.isEmpty() || c[0] == QChar(0) ? QLineEdit::Normal
-                                                                                  : QLineEdit::Password);
+                                                                                 : QLineEdit::Password);
     } else if (n == u"SELTEXT" && qobject_cast<QLineEdit*>(w))
         qobject_cast<QLineEdit*>(w)->insert(v.toText());
     else if (n == u"SELTEXT" && qobject_cast<QPlainTextEdit*>(w))
@@ -1240,11 +1247,12 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
         // tlTop, tlCenter, tlBottom
         auto* l = qobject_cast<QLabel*>(w);
         const int layout = v.toInt();
-        l->setAlignment((l->alignment() & Qt::AlignHorizontal_Mask) |
-                        (layout == 1 ? Qt::AlignVCenter : layout == 2 ? Qt::AlignBottom : Qt::AlignTop));
+        l->setAlignment((l->alignment() & Qt::AlignHorizontal_Mask)
+                        | (layout == 1   ? Qt::AlignVCenter
+                           : layout == 2 ? Qt::AlignBottom
+                                         : Qt::AlignTop));
         extras_.insert(n, v);
-    }
-    else if (n == u"TAG")
+    } else if (n == u"TAG")
         ComponentObject::setProperty(n, v);
     else
         // Declared, but with no counterpart in the widget: kept so that reading it gives it back.
@@ -1438,7 +1446,8 @@ Variant FormObject::callMethod(const QString& n, TfsCallArgs a)
     };
     if (n == u"SHOWMODAL") {
         if (modal_ || w->isVisible())
-            throw ScriptError(QStringLiteral("Cannot make a visible window modal"), QStringLiteral("EInvalidOperation"));
+            throw ScriptError(QStringLiteral("Cannot make a visible window modal"),
+                              QStringLiteral("EInvalidOperation"));
         place();
         modalResult_ = mrNone;
         modal_ = true;
@@ -1447,14 +1456,14 @@ Variant FormObject::callMethod(const QString& n, TfsCallArgs a)
         QPointer<QDialog> guard(w);
         const ObjectRef self(this);
         w->exec();
-        if (!self.get())   // freed by one of its event procedures
+        if (!self.get()) // freed by one of its event procedures
             return Variant(mrCancel);
         std::erase(g_modalForms, this);
         modal_ = false;
         if (guard)
             guard->hide();
         const int result = modalResult_;
-        if (freeOnClose_)   // closed with caFree
+        if (freeOnClose_) // closed with caFree
             delete this;
         return Variant(result);
     }
@@ -1482,20 +1491,11 @@ bool FormObject::filterEvent(QObject* watched, QEvent* event)
     const ObjectRef alive(this);
     if (watched == widget_) {
         switch (event->type()) {
-        case QEvent::Show:
-            fireNotify(QStringLiteral("ONSHOW"));
-            break;
-        case QEvent::Hide:
-            fireNotify(QStringLiteral("ONHIDE"));
-            break;
-        case QEvent::WindowActivate:
-            fireNotify(QStringLiteral("ONACTIVATE"));
-            break;
-        case QEvent::WindowDeactivate:
-            fireNotify(QStringLiteral("ONDEACTIVATE"));
-            break;
-        default:
-            break;
+        case QEvent::Show: fireNotify(QStringLiteral("ONSHOW")); break;
+        case QEvent::Hide: fireNotify(QStringLiteral("ONHIDE")); break;
+        case QEvent::WindowActivate: fireNotify(QStringLiteral("ONACTIVATE")); break;
+        case QEvent::WindowDeactivate: fireNotify(QStringLiteral("ONDEACTIVATE")); break;
+        default: break;
         }
     }
     return alive.get() && ControlObject::filterEvent(watched, event);
@@ -1529,7 +1529,7 @@ bool FormObject::tryClose()
         if (modalResult_ == mrNone)
             modalResult_ = mrCancel;
         w->done(modalResult_);
-        freeOnClose_ = action == caFree;   // ShowModal frees the form once its loop is over
+        freeOnClose_ = action == caFree; // ShowModal frees the form once its loop is over
     } else if (action == caMinimize) {
         w->showMinimized();
     } else {
@@ -1679,8 +1679,8 @@ Variant DialogObject::callMethod(const QString& n, TfsCallArgs a)
         QString filter;
         const QStringList parts = text("FILTER").split(u'|');
         for (int i = 0; i + 1 < parts.size(); i += 2)
-            filter += (filter.isEmpty() ? QString() : QStringLiteral(";;")) + parts[i] + QStringLiteral(" (") +
-                      QString(parts[i + 1]).replace(u';', u' ') + u')';
+            filter += (filter.isEmpty() ? QString() : QStringLiteral(";;")) + parts[i] + QStringLiteral(" (")
+                      + QString(parts[i + 1]).replace(u';', u' ') + u')';
         QString start = text("FILENAME");
         if (!text("INITIALDIR").isEmpty())
             start = text("INITIALDIR") + u'/' + start;
@@ -1739,9 +1739,10 @@ Variant DialogObject::callMethod(const QString& n, TfsCallArgs a)
         values_.insert(QStringLiteral("COLLATE"), Variant(printer.collateCopies()));
         values_.insert(QStringLiteral("FROMPAGE"), Variant(printer.fromPage()));
         values_.insert(QStringLiteral("TOPAGE"), Variant(printer.toPage()));
-        values_.insert(QStringLiteral("PRINTRANGE"), Variant(dialog.printRange() == QAbstractPrintDialog::PageRange ? 2
-                                                             : dialog.printRange() == QAbstractPrintDialog::Selection ? 1
-                                                                                                                       : 0));
+        values_.insert(QStringLiteral("PRINTRANGE"),
+                       Variant(dialog.printRange() == QAbstractPrintDialog::PageRange   ? 2
+                               : dialog.printRange() == QAbstractPrintDialog::Selection ? 1
+                                                                                        : 0));
         values_.insert(QStringLiteral("PRINTTOFILE"), Variant(!printer.outputFileName().isEmpty()));
         return Variant(true);
     }

@@ -57,7 +57,7 @@ public:
     void setProperty(const QString& upperName, const Variant& value) override;
     Variant callMethod(const QString& upperName, TfsCallArgs args) override;
 
-    QWidget* widget() const;   // a script error once the window is gone
+    QWidget* widget() const; // a script error once the window is gone
     QWidget* widgetOrNull() const { return widget_; }
     static ControlObject* of(const QObject* widget);
     FormObject* parentForm() const;
@@ -89,9 +89,9 @@ protected:
     int align_ = 0;
     int anchors_ = 3;
     bool visible_ = true;
-    int modalResult_ = 0;   // buttons
+    int modalResult_ = 0; // buttons
     bool forwardingKey_ = false;
-    QHash<QString, Variant> extras_;   // declared properties without a counterpart in the widget
+    QHash<QString, Variant> extras_; // declared properties without a counterpart in the widget
 };
 
 // A form: a Qt dialog, shown modally or not.
@@ -109,7 +109,7 @@ public:
     // A button with a modal result was clicked, or the script set ModalResult.
     void setModalResult(int result);
     bool inModalLoop() const { return modal_; }
-    void endModal();   // the modal loop ends at once (an event procedure failed)
+    void endModal(); // the modal loop ends at once (an event procedure failed)
     QImage* canvasImage();
     void escapePressed();
     int modalResult() const { return modalResult_; }

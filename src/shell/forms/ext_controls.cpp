@@ -53,8 +53,7 @@ class TreeNodeObject : public GraphicsBase {
 public:
     TreeNodeObject(TreeViewObject* view, QTreeWidgetItem* item)
         : GraphicsBase(QStringLiteral("TTreeNode")), view_(view), item_(item)
-    {
-    }
+    {}
     Variant getProperty(const QString& n) override;
     void setProperty(const QString& n, const Variant& v) override;
     Variant callMethod(const QString& n, TfsCallArgs a) override;
@@ -239,7 +238,7 @@ private:
     }
     Owned<TreeNodesObject> items_;
     QHash<QTreeWidgetItem*, ObjectRef> nodes_;
-    bool scripted_ = false;   // the script changes the tree: no OnChange
+    bool scripted_ = false; // the script changes the tree: no OnChange
     int sortType_ = 0;
 };
 
@@ -307,7 +306,7 @@ Variant TreeNodeObject::callMethod(const QString& n, TfsCallArgs a)
 {
     QTreeWidgetItem* i = item();
     if (n == u"DELETE") {
-        view_->deleteItem(i);   // frees this object
+        view_->deleteItem(i); // frees this object
         return Variant();
     }
     if (n == u"EDITTEXT") {
@@ -391,7 +390,10 @@ public:
         texts_[i] = s;
         changed_(texts_);
     }
-    TObject* getObject(int i) const override { return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr; }
+    TObject* getObject(int i) const override
+    {
+        return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
+    }
     void putObject(int i, TObject* o) override
     {
         if (size_t(i) < objects_.size())
@@ -511,8 +513,7 @@ class ListViewObject : public ControlObject {
 public:
     explicit ListViewObject(TComponent* owner)
         : ControlObject(QStringLiteral("TListView"), owner, new QTreeWidget),
-          items_([this] { return new ListItemsObject(this); }),
-          columns_([this] { return new ListColumnsObject(this); })
+          items_([this] { return new ListItemsObject(this); }), columns_([this] { return new ListColumnsObject(this); })
     {
         QTreeWidget* t = tree();
         t->setRootIsDecorated(false);
@@ -741,7 +742,7 @@ Variant ListItemObject::getProperty(const QString& n)
     if (n == u"INDEX")
         return Variant(i->treeWidget()->indexOfTopLevelItem(i));
     if (n == u"SUBITEMS") {
-        if (!subItems_.get())   // freed by the script: a new, empty list
+        if (!subItems_.get()) // freed by the script: a new, empty list
             subItems_ = ObjectRef(new SubItemStrings([this](const QStringList& texts) { showSubItems(texts); }));
         return Variant(subItems_.get());
     }
@@ -777,7 +778,7 @@ Variant ListItemObject::callMethod(const QString& n, TfsCallArgs a)
 {
     QTreeWidgetItem* i = item();
     if (n == u"DELETE") {
-        view_->deleteItem(i);   // frees this object
+        view_->deleteItem(i); // frees this object
         return Variant();
     }
     if (n == u"EDITCAPTION") {
@@ -877,7 +878,7 @@ class TabSheetObject : public ControlObject {
 public:
     explicit TabSheetObject(TComponent* owner) : ControlObject(QStringLiteral("TTabSheet"), owner, new QWidget)
     {
-        align_ = 5;   // fills its page
+        align_ = 5; // fills its page
     }
     ~TabSheetObject() override
     {
@@ -907,8 +908,7 @@ public:
 
 class PageControlObject : public ControlObject {
 public:
-    explicit PageControlObject(TComponent* owner)
-        : ControlObject(QStringLiteral("TPageControl"), owner, new QTabWidget)
+    explicit PageControlObject(TComponent* owner) : ControlObject(QStringLiteral("TPageControl"), owner, new QTabWidget)
     {
         QTabWidget* t = tabs();
         t->resize(289, 193);
@@ -1090,13 +1090,15 @@ class TabStrings : public TStrings {
 public:
     explicit TabStrings(QTabBar* bar, std::function<void(const std::function<void()>&)> scripted)
         : bar_(bar), scripted_(std::move(scripted))
-    {
-    }
+    {}
     QString className() const override { return QStringLiteral("TStrings"); }
     int count() const override { return bar()->count(); }
     QString get(int i) const override { return bar()->tabText(i); }
     void put(int i, const QString& s) override { bar()->setTabText(i, s); }
-    TObject* getObject(int i) const override { return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr; }
+    TObject* getObject(int i) const override
+    {
+        return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
+    }
     void putObject(int i, TObject* o) override
     {
         if (size_t(i) < objects_.size())
@@ -1137,8 +1139,7 @@ private:
 class TabControlObject : public ControlObject {
 public:
     explicit TabControlObject(TComponent* owner)
-        : ControlObject(QStringLiteral("TTabControl"), owner, new TabControlWidget),
-          tabs_([this] {
+        : ControlObject(QStringLiteral("TTabControl"), owner, new TabControlWidget), tabs_([this] {
               return new TabStrings(bar(), [this](const std::function<void()>& f) {
                   const bool was = scripted_;
                   scripted_ = true;
@@ -1300,8 +1301,7 @@ private:
 class StatusBarObject : public ControlObject {
 public:
     explicit StatusBarObject(TComponent* owner)
-        : ControlObject(QStringLiteral("TStatusBar"), owner, new QFrame),
-          panels_([this] {
+        : ControlObject(QStringLiteral("TStatusBar"), owner, new QFrame), panels_([this] {
               return new StatusPanelsObject([this] {
                   if (widgetOrNull())
                       showPanels();
@@ -1327,7 +1327,8 @@ public:
         auto label = [&](const QString& text, int alignment, int bevel) {
             auto* l = new QLabel(text, w);
             l->setAlignment(horizontal(alignment) | Qt::AlignVCenter);
-            l->setFrameStyle(bevel == 0 ? QFrame::NoFrame : QFrame::Panel | (bevel == 2 ? QFrame::Raised : QFrame::Sunken));
+            l->setFrameStyle(bevel == 0 ? QFrame::NoFrame
+                                        : QFrame::Panel | (bevel == 2 ? QFrame::Raised : QFrame::Sunken));
             l->setContentsMargins(2, 0, 2, 0);
             return l;
         };
@@ -1395,7 +1396,7 @@ public:
         if (n == u"STYLE") {
             style_ = std::clamp(v.toInt(), 0, 4);
             button()->setCheckable(style_ == 1);
-            if (style_ >= 3) {   // a separator or divider: a gap, no button
+            if (style_ >= 3) { // a separator or divider: a gap, no button
                 button()->setEnabled(false);
                 button()->setText(QString());
             }
@@ -1634,7 +1635,7 @@ public:
         // The outline stays inside the control: half the pen on each side of the edge.
         const int half = pen.style() == Qt::NoPen ? 0 : pen_->width / 2;
         QRect r = widget()->rect().adjusted(half, half, -half - 1, -half - 1);
-        if (shape_ == 1 || shape_ == 3 || shape_ == 5) {   // square and circle: the largest one, centred
+        if (shape_ == 1 || shape_ == 3 || shape_ == 5) { // square and circle: the largest one, centred
             const int side = std::min(r.width(), r.height());
             r = QRect(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
         }
@@ -1716,7 +1717,7 @@ public:
             p.drawLine(x + 1, r.top(), x + 1, r.bottom());
         };
         switch (shape_) {
-        case 0:   // box: one edge pair
+        case 0: // box: one edge pair
             p.setPen(first);
             p.drawLine(r.topLeft(), r.topRight());
             p.drawLine(r.topLeft(), r.bottomLeft());
@@ -1724,7 +1725,7 @@ public:
             p.drawLine(r.bottomLeft(), r.bottomRight());
             p.drawLine(r.topRight(), r.bottomRight());
             break;
-        case 1:   // frame: a groove all round
+        case 1: // frame: a groove all round
             p.setPen(first);
             p.drawRect(r.adjusted(0, 0, -2, -2));
             p.setPen(second);
@@ -1734,7 +1735,7 @@ public:
         case 3: hline(r.bottom() - 1); break;
         case 4: vline(r.left()); break;
         case 5: vline(r.right() - 1); break;
-        default: break;   // spacer
+        default: break; // spacer
         }
     }
     Variant getProperty(const QString& n) override
@@ -1770,7 +1771,7 @@ public:
     explicit SplitterObject(TComponent* owner) : ControlObject(QStringLiteral("TSplitter"), owner, new QFrame)
     {
         widget()->resize(3, 100);
-        align_ = 3;   // alLeft
+        align_ = 3; // alLeft
         widget()->setCursor(Qt::SplitHCursor);
     }
     bool vertical() const { return align_ == 1 || align_ == 2; }
@@ -1811,7 +1812,7 @@ public:
                 if (me->buttons() & Qt::LeftButton) {
                     const QPoint d = me->globalPosition().toPoint() - dragFrom_;
                     int delta = vertical() ? d.y() : d.x();
-                    if (align_ == 2 || align_ == 4)   // the neighbour lies after the splitter
+                    if (align_ == 2 || align_ == 4) // the neighbour lies after the splitter
                         delta = -delta;
                     const int size = std::max(minSize_, startSize_ + delta);
                     auto* n = static_cast<ControlObject*>(target_.get());
@@ -1875,9 +1876,9 @@ protected:
     }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched->parent() == this &&
-            (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show ||
-             e->type() == QEvent::Hide))
+        if (watched->parent() == this
+            && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show
+                || e->type() == QEvent::Hide))
             fit();
         return false;
     }
@@ -1945,15 +1946,14 @@ const Kind kKinds[] = {{"", 0, QStyle::SP_CustomBase},
 class BitBtnObject : public ControlObject {
 public:
     explicit BitBtnObject(TComponent* owner)
-        : ControlObject(QStringLiteral("TBitBtn"), owner, makeControlWidget(QStringLiteral("TBitBtn"))),
-          glyph_([this] {
+        : ControlObject(QStringLiteral("TBitBtn"), owner, makeControlWidget(QStringLiteral("TBitBtn"))), glyph_([this] {
               auto* g = new GraphicObject(QStringLiteral("TBitmap"));
               g->changed = [this] { showGlyph(); };
               return g;
           })
     {
         QObject::connect(button(), &QPushButton::clicked, button(), [this] {
-            if (kind_ == 6)   // bkClose closes the form
+            if (kind_ == 6) // bkClose closes the form
                 if (FormObject* f = parentForm())
                     f->callMethod(QStringLiteral("CLOSE"), {});
         });

@@ -43,14 +43,18 @@ QColor toQColor(int color)
         const QPalette p = QApplication::palette();
         switch (c & 0xFF) {
         case 5: return p.color(QPalette::Base);
-        case 6: case 8: case 7: return p.color(QPalette::Text);
+        case 6:
+        case 8:
+        case 7: return p.color(QPalette::Text);
         case 9: return p.color(QPalette::BrightText);
-        case 13: case 29: return p.color(QPalette::Highlight);
+        case 13:
+        case 29: return p.color(QPalette::Highlight);
         case 14: return p.color(QPalette::HighlightedText);
         case 16: return p.color(QPalette::Dark);
         case 17: return p.color(QPalette::Disabled, QPalette::Text);
         case 18: return p.color(QPalette::ButtonText);
-        case 20: case 22: return p.color(QPalette::Light);
+        case 20:
+        case 22: return p.color(QPalette::Light);
         case 21: return p.color(QPalette::Shadow);
         case 23: return p.color(QPalette::ToolTipText);
         case 24: return p.color(QPalette::ToolTipBase);
@@ -72,7 +76,8 @@ int fromQColor(const QColor& color)
 
 [[noreturn]] void notSupported(const QString& className, const QString& member)
 {
-    throw ScriptError(QStringLiteral("%1.%2 is not supported").arg(className, member), QStringLiteral("ENotSupportedException"));
+    throw ScriptError(QStringLiteral("%1.%2 is not supported").arg(className, member),
+                      QStringLiteral("ENotSupportedException"));
 }
 
 // --- base ---
@@ -168,8 +173,8 @@ void PenObject::setProperty(const QString& n, const Variant& v)
 
 QPen PenObject::pen() const
 {
-    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                          Qt::DashDotDotLine, Qt::NoPen, Qt::SolidLine};
+    static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
+                                          Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
     QPen p(toQColor(color), width, styles[style]);
     p.setCapStyle(Qt::FlatCap);
     p.setJoinStyle(Qt::MiterJoin);
@@ -198,21 +203,17 @@ void BrushObject::setProperty(const QString& n, const Variant& v)
 
 QBrush BrushObject::brush() const
 {
-    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern, Qt::VerPattern,
-                                            Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern,
-                                            Qt::DiagCrossPattern};
+    static const Qt::BrushStyle styles[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+                                            Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     return QBrush(toQColor(color), styles[style]);
 }
 
 // --- canvas ---
 
 CanvasObject::CanvasObject()
-    : GraphicsBase(QStringLiteral("TCanvas")),
-      font([] { return new FontObject; }),
-      pen([] { return new PenObject; }),
+    : GraphicsBase(QStringLiteral("TCanvas")), font([] { return new FontObject; }), pen([] { return new PenObject; }),
       brush([] { return new BrushObject; })
-{
-}
+{}
 
 QImage& CanvasObject::image()
 {
@@ -349,8 +350,7 @@ GraphicObject::GraphicObject(const QString& className)
           c->changed = [this] { notify(); };
           return c;
       })
-{
-}
+{}
 
 Variant GraphicObject::getProperty(const QString& n)
 {
@@ -393,7 +393,8 @@ Variant GraphicObject::callMethod(const QString& n, TfsCallArgs a)
     if (n == u"LOADFROMFILE") {
         QImage loaded(a[0].toText());
         if (loaded.isNull())
-            throw ScriptError(QStringLiteral("Cannot open file \"%1\"").arg(a[0].toText()), QStringLiteral("EFOpenError"));
+            throw ScriptError(QStringLiteral("Cannot open file \"%1\"").arg(a[0].toText()),
+                              QStringLiteral("EFOpenError"));
         image = loaded.convertToFormat(QImage::Format_ARGB32);
         size = image.size();
         notify();
@@ -409,7 +410,8 @@ Variant GraphicObject::callMethod(const QString& n, TfsCallArgs a)
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             if (!image.save(&buffer, format.constData()))
-                throw ScriptError(QStringLiteral("Cannot create file \"%1\"").arg(file), QStringLiteral("EFCreateError"));
+                throw ScriptError(QStringLiteral("Cannot create file \"%1\"").arg(file),
+                                  QStringLiteral("EFCreateError"));
         }
         QString error;
         if (!writeFileAtomically(file, bytes, &error))
@@ -426,8 +428,7 @@ PictureObject::PictureObject()
           b->changed = [this] { notify(); };
           return b;
       })
-{
-}
+{}
 
 Variant PictureObject::getProperty(const QString& n)
 {

@@ -56,7 +56,7 @@ public:
     void setProperty(const QString& upperName, const Variant& value) override;
     Variant callMethod(const QString& upperName, TfsCallArgs args) override;
     void bindEvent(const QString& upperName, TfsEventKind kind, TfsCustomEvent* bridge) override;
-    std::function<void()> changed;   // told after every change
+    std::function<void()> changed; // told after every change
 
 protected:
     void notify()
@@ -123,7 +123,7 @@ public:
     void setProperty(const QString& upperName, const Variant& value) override;
     Variant callMethod(const QString& upperName, TfsCallArgs args) override;
     QImage image;
-    QSize size;   // as set; the image exists once both sides are positive
+    QSize size; // as set; the image exists once both sides are positive
     bool transparent = false;
     Owned<CanvasObject> canvas;
 };

@@ -36,8 +36,8 @@ void ExportProgress::step()
         return;
     sinceUpdate_.restart();
     if (!dialog_ && started_.elapsed() >= kShowAfterMs) {
-        dialog_ = new QProgressDialog(QStringLiteral("Экспорт в Excel..."), QStringLiteral("Cancel"), 0, total_,
-                                      parent_);
+        dialog_ =
+            new QProgressDialog(QStringLiteral("Экспорт в Excel..."), QStringLiteral("Cancel"), 0, total_, parent_);
         dialog_->setObjectName(QStringLiteral("ExportProgress"));
         dialog_->setWindowTitle(QStringLiteral("Экспорт в Excel"));
         dialog_->setWindowModality(Qt::WindowModal);

@@ -67,14 +67,12 @@ QVariant GridCopyModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return grid_.cell(index.column(), index.row());
+    case Qt::EditRole: return grid_.cell(index.column(), index.row());
     case Qt::BackgroundRole:
         if (isFixed(index))
             return QApplication::palette().button();
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -282,7 +280,7 @@ void GridWindow::prepare(const ScriptGrid& grid, const QString& caption, const Q
 }
 
 bool GridWindow::StrGrid_Show(ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
-                      bool edit, QWidget* parent)
+                              bool edit, QWidget* parent)
 {
     GridWindow window(parent);
     window.prepare(grid, caption, heading, fullScreen, edit);

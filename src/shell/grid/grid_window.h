@@ -71,11 +71,10 @@ public:
     // Shows the grid modally; true when closed with OK. An editing window (edit flag set at
     // that moment) writes its copy back into grid.
     static bool StrGrid_Show(ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
-                     bool edit, QWidget* parent = nullptr);
+                             bool edit, QWidget* parent = nullptr);
 
     // The window before it is shown, for show() and the tests: fills the copy and sets the mode.
-    void prepare(const ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
-                 bool edit);
+    void prepare(const ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen, bool edit);
     bool editFlag() const { return edit_; }
     GridCopyModel* model() const { return model_; }
     GridTableView* table() const { return table_; }

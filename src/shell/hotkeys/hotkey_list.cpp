@@ -64,7 +64,7 @@ int HotKeyList::activate(HotKeyService& service)
             continue;
         const HotKeyCombo combo = HotKey_Parse(keyText);
         if (!combo.hasKey())
-            continue;   // modifiers only: nothing is bound and the identifier stays as it was
+            continue; // modifiers only: nothing is bound and the identifier stays as it was
         const auto oldId = quint32(HotKey_IdOf(line.id));
         service.unregisterKey(oldId);
         service.deleteAtom(oldId);

@@ -28,7 +28,7 @@ public:
 struct HotKeyLine {
     QString text;
     bool checked = false;
-    QString id = QStringLiteral("0");   // List_HotKeys_Id entry
+    QString id = QStringLiteral("0"); // List_HotKeys_Id entry
 };
 
 class HotKeyList {

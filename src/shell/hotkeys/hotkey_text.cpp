@@ -15,13 +15,13 @@ const QHash<QString, int>& namedKeys()
 {
     static const QHash<QString, int> keys = [] {
         QHash<QString, int> k{
-            {QStringLiteral("PAUSE"), 0x13},  {QStringLiteral("BREAK"), 0x13},  {QStringLiteral("ESC"), 0x1B},
-            {QStringLiteral("ESCAPE"), 0x1B}, {QStringLiteral("SPACE"), 0x20},  {QStringLiteral("PGUP"), 0x21},
-            {QStringLiteral("PAGEUP"), 0x21}, {QStringLiteral("PGDN"), 0x22},   {QStringLiteral("PAGEDOWN"), 0x22},
-            {QStringLiteral("END"), 0x23},    {QStringLiteral("HOME"), 0x24},   {QStringLiteral("LEFT"), 0x25},
-            {QStringLiteral("UP"), 0x26},     {QStringLiteral("RIGHT"), 0x27},  {QStringLiteral("DOWN"), 0x28},
-            {QStringLiteral("INSERT"), 0x2D}, {QStringLiteral("INS"), 0x2D},    {QStringLiteral("DELETE"), 0x2E},
-            {QStringLiteral("DEL"), 0x2E},    {QStringLiteral("TAB"), 0x09},    {QStringLiteral("ENTER"), 0x0D},
+            {QStringLiteral("PAUSE"), 0x13},  {QStringLiteral("BREAK"), 0x13},     {QStringLiteral("ESC"), 0x1B},
+            {QStringLiteral("ESCAPE"), 0x1B}, {QStringLiteral("SPACE"), 0x20},     {QStringLiteral("PGUP"), 0x21},
+            {QStringLiteral("PAGEUP"), 0x21}, {QStringLiteral("PGDN"), 0x22},      {QStringLiteral("PAGEDOWN"), 0x22},
+            {QStringLiteral("END"), 0x23},    {QStringLiteral("HOME"), 0x24},      {QStringLiteral("LEFT"), 0x25},
+            {QStringLiteral("UP"), 0x26},     {QStringLiteral("RIGHT"), 0x27},     {QStringLiteral("DOWN"), 0x28},
+            {QStringLiteral("INSERT"), 0x2D}, {QStringLiteral("INS"), 0x2D},       {QStringLiteral("DELETE"), 0x2E},
+            {QStringLiteral("DEL"), 0x2E},    {QStringLiteral("TAB"), 0x09},       {QStringLiteral("ENTER"), 0x0D},
             {QStringLiteral("RETURN"), 0x0D}, {QStringLiteral("BACKSPACE"), 0x08},
         };
         for (int i = 1; i <= 24; ++i)
@@ -48,7 +48,7 @@ HotKeyCombo parse(const QString& keyText, bool named)
         else if (part == u"CTRL")
             combo.modifiers |= kModCtrl;
         else
-            keyName = part;   // the last key name wins
+            keyName = part; // the last key name wins
     }
     if (keyName.isEmpty())
         return combo;

@@ -11,8 +11,8 @@ namespace ormivex {
 enum HotKeyModifier { kModAlt = 1, kModCtrl = 2, kModShift = 4 };
 
 struct HotKeyCombo {
-    int modifiers = 0;   // sum of HotKeyModifier values
-    int keyCode = 0;     // Windows virtual-key code; 0 when the text names no key
+    int modifiers = 0; // sum of HotKeyModifier values
+    int keyCode = 0;   // Windows virtual-key code; 0 when the text names no key
     bool hasKey() const { return keyCode != 0; }
 };
 

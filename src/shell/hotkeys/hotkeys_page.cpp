@@ -72,8 +72,7 @@ HotKeysPage::HotKeysPage(const QString& programFolder, QWidget* parent)
     pm_ListHotKeys->addSeparator();
     pm_ListHotKeys->addAction(QStringLiteral("Удалить"), this, &HotKeysPage::commandDelete);
     pm_ListHotKeys->addSeparator();
-    pm_ListHotKeys->addAction(QStringLiteral("Деактивировать горячие клавиши"), this,
-                              [this] { HotKeys_Deactivate(); });
+    pm_ListHotKeys->addAction(QStringLiteral("Деактивировать горячие клавиши"), this, [this] { HotKeys_Deactivate(); });
     pm_ListHotKeys->addSeparator();
     pm_ListHotKeys->addAction(QStringLiteral("Активировать горячие клавиши"), this, [this] { HotKeys_Activate(); });
 
@@ -84,9 +83,8 @@ HotKeysPage::HotKeysPage(const QString& programFolder, QWidget* parent)
     });
     connect(List_HotKeys, &QListWidget::itemClicked, this, [this] { showDetails(); });
     connect(List_HotKeys, &QListWidget::itemDoubleClicked, this, [this] { commandEdit(); });
-    connect(List_HotKeys, &QListWidget::currentRowChanged, this, [this](int row) {
-        List_HotKeys_Id->setCurrentRow(row);
-    });
+    connect(List_HotKeys, &QListWidget::currentRowChanged, this,
+            [this](int row) { List_HotKeys_Id->setCurrentRow(row); });
     connect(List_HotKeys, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         const int row = List_HotKeys->row(item);
         if (!refreshing_ && row >= 0 && row < list_.lines.size())
@@ -103,7 +101,8 @@ HotKeysPage::HotKeysPage(const QString& programFolder, QWidget* parent)
         [this](quint32 id) {
             if (runStatus_.busy())
                 return;
-            QMetaObject::invokeMethod(this, [this, id] { HotKeys_Press(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { HotKeys_Press(id); }, Qt::QueuedConnection);
         },
         [this] {
             if (runStatus_.busy())
@@ -113,7 +112,7 @@ HotKeysPage::HotKeysPage(const QString& programFolder, QWidget* parent)
 
 HotKeysPage::~HotKeysPage()
 {
-    service_.reset();   // stops the listener before the page goes
+    service_.reset(); // stops the listener before the page goes
 }
 
 bool HotKeysPage::hotKeysAvailable() const
@@ -178,7 +177,7 @@ int HotKeysPage::HotKeys_Activate()
     if (!hotKeysAvailable() && !noticeGiven_) {
         noticeGiven_ = true;
         emit statusMessage(QStringLiteral("Глобальные горячие клавиши работают только в сеансе X11: "
-                                         "здесь их нет, остальное работает"));
+                                          "здесь их нет, остальное работает"));
     }
     const int n = list_.activate(*service_);
     refreshLists();

@@ -11,9 +11,9 @@ unsigned long VirtualKey_KeySym(int vk)
         return XK_a + (vk - 'A');
     if (vk >= '0' && vk <= '9')
         return XK_0 + (vk - '0');
-    if (vk >= 0x60 && vk <= 0x69)   // the numeric keypad's digits
+    if (vk >= 0x60 && vk <= 0x69) // the numeric keypad's digits
         return XK_KP_0 + (vk - 0x60);
-    if (vk >= 0x70 && vk <= 0x87)   // F1..F24
+    if (vk >= 0x70 && vk <= 0x87) // F1..F24
         return XK_F1 + (vk - 0x70);
     switch (vk) {
     case 0x03: return XK_Cancel;
@@ -34,9 +34,9 @@ unsigned long VirtualKey_KeySym(int vk)
     case 0x27: return XK_Right;
     case 0x28: return XK_Down;
     case 0x29: return XK_Select;
-    case 0x2A: return XK_Print;   // VK_PRINT
+    case 0x2A: return XK_Print; // VK_PRINT
     case 0x2B: return XK_Execute;
-    case 0x2C: return XK_Print;   // VK_SNAPSHOT, the key of ","
+    case 0x2C: return XK_Print; // VK_SNAPSHOT, the key of ","
     case 0x2D: return XK_Insert;
     case 0x2E: return XK_Delete;
     case 0x2F: return XK_Help;
@@ -62,16 +62,16 @@ unsigned long VirtualKey_KeySym(int vk)
     case 0xDC: return XK_backslash;
     case 0xDD: return XK_bracketright;
     case 0xDE: return XK_apostrophe;
-    default: return 0;   // NoSymbol
+    default: return 0; // NoSymbol
     }
 }
 
 const char* VirtualKey_Position(int vk)
 {
     // The US layout's rows, by XKB key name.
-    static const char* const letters[26] = {
-        "AC01", "AB05", "AB03", "AC03", "AD03", "AC04", "AC05", "AC06", "AD08", "AC07", "AC08", "AC09", "AB07",
-        "AB06", "AD09", "AD10", "AD01", "AD04", "AC02", "AD05", "AD07", "AB04", "AD02", "AB02", "AD06", "AB01"};
+    static const char* const letters[26] = {"AC01", "AB05", "AB03", "AC03", "AD03", "AC04", "AC05", "AC06", "AD08",
+                                            "AC07", "AC08", "AC09", "AB07", "AB06", "AD09", "AD10", "AD01", "AD04",
+                                            "AC02", "AD05", "AD07", "AB04", "AD02", "AB02", "AD06", "AB01"};
     static const char* const digits[10] = {"AE10", "AE01", "AE02", "AE03", "AE04",
                                            "AE05", "AE06", "AE07", "AE08", "AE09"};
     if (vk >= 'A' && vk <= 'Z')

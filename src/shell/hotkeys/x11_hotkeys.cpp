@@ -91,12 +91,12 @@ unsigned toXModifiers(int modifiers)
 }
 
 struct Registration {
-    quint32 id = 0;   // 0 for the stop key
+    quint32 id = 0; // 0 for the stop key
     bool stop = false;
     int modifiers = 0;
     int keyCode = 0;
     unsigned xmods = 0;
-    std::vector<int> keycodes;   // the grabbed keys
+    std::vector<int> keycodes; // the grabbed keys
 };
 
 } // namespace
@@ -108,12 +108,12 @@ struct X11HotKeys::Impl {
     Window root = 0;
     int xkbEvent = -1;
     int wake[2] = {-1, -1};
-    std::mutex mutex;   // the connection and the registrations
+    std::mutex mutex; // the connection and the registrations
     std::atomic<bool> quit{false};
     std::atomic<bool> dead{false};
     std::thread listener;
     std::vector<Registration> regs;
-    XkbDescPtr xkb = nullptr;   // the keyboard's symbols and key names, fetched when first needed
+    XkbDescPtr xkb = nullptr; // the keyboard's symbols and key names, fetched when first needed
 
     ~Impl()
     {
@@ -227,7 +227,7 @@ struct X11HotKeys::Impl {
         forgetKeyboard();
         for (Registration& r : regs) {
             if (keycodesFor(r.keyCode) == r.keycodes)
-                continue;   // the same keys: the grabs stand, and no press is lost meanwhile
+                continue; // the same keys: the grabs stand, and no press is lost meanwhile
             ungrab(r);
             grab(r);
         }

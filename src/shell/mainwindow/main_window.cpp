@@ -109,8 +109,8 @@ TForm1::TForm1(ScriptHost& host, const QString& programFolder, const QString& ex
     // ("name.pas:6:8: Division by zero"); a run the user stopped is told in the status bar, not a box.
     host_.setErrorReporter([this](const QString& message) {
         if (message == ScriptStopped().message()) {
-            statusBar()->showMessage(QStringLiteral("Скрипт остановлен: ") + QFileInfo(host_.scriptFileName()).fileName(),
-                                     10000);
+            statusBar()->showMessage(
+                QStringLiteral("Скрипт остановлен: ") + QFileInfo(host_.scriptFileName()).fileName(), 10000);
             return;
         }
         const TfsScript& program = host_.program();
@@ -359,12 +359,10 @@ void TForm1::buildMenus()
     pm_DirList = new QMenu(this);
     pm_DirList->setObjectName(QStringLiteral("pm_DirList"));
     pm_DirList->addAction(actCreateFolder);
-    connect(FileListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        pm_ListScripts->popup(FileListBox1->viewport()->mapToGlobal(p));
-    });
-    connect(DirectoryListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        pm_DirList->popup(DirectoryListBox1->viewport()->mapToGlobal(p));
-    });
+    connect(FileListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pm_ListScripts->popup(FileListBox1->viewport()->mapToGlobal(p)); });
+    connect(DirectoryListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pm_DirList->popup(DirectoryListBox1->viewport()->mapToGlobal(p)); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     nHelp = help->addAction(QStringLiteral("Help"), QKeySequence(Qt::Key_F1), this, &TForm1::commandHelp);
@@ -397,8 +395,8 @@ void TForm1::fillRoots()
     }
     DriveComboBox1->clear();
     for (const QString& root : roots)
-        DriveComboBox1->addItem(style()->standardIcon(root == roots[1] ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon),
-                                root, root);
+        DriveComboBox1->addItem(
+            style()->standardIcon(root == roots[1] ? QStyle::SP_DirHomeIcon : QStyle::SP_DriveHDIcon), root, root);
 }
 
 int TForm1::rootIndexFor(const QString& path) const

@@ -9,8 +9,8 @@
 namespace ormivex {
 
 struct SqlPiece {
-    int start = 0;   // position of the statement in the text
-    int length = 0;  // without its ";"
+    int start = 0;  // position of the statement in the text
+    int length = 0; // without its ";"
 };
 
 // The statements of a text, in order, each without its ";" (pieces with nothing but blanks and comments

@@ -175,8 +175,7 @@ SqlQueryWindow::SqlQueryWindow(QWidget* parent) : QDialog(parent)
         moveTo(model_->rowCount() - 1);
     });
 
-    sbQueryOpen_ = toolButton(groupBox2_, "SB_Query_Open", QStringLiteral("Выполнить запрос..."),
-                              QStyle::SP_MediaPlay);
+    sbQueryOpen_ = toolButton(groupBox2_, "SB_Query_Open", QStringLiteral("Выполнить запрос..."), QStyle::SP_MediaPlay);
     connect(sbQueryOpen_, &QToolButton::clicked, this, &SqlQueryWindow::runQuery);
 
     cbYesAutoFit_ = new QCheckBox(QStringLiteral("Ширина колонок не более, чем: "), groupBox2_);
@@ -223,12 +222,11 @@ SqlQueryWindow::SqlQueryWindow(QWidget* parent) : QDialog(parent)
     connect(n1_, &QAction::triggered, this, &SqlQueryWindow::viewCell);
     connect(table_, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& at) { popupMenu1_->popup(table_->viewport()->mapToGlobal(at)); });
-    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    result_.setPosition(current.row());
-                updateStatus();
-            });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            result_.setPosition(current.row());
+        updateStatus();
+    });
 
     connect(model_, &QAbstractItemModel::rowsInserted, this, &SqlQueryWindow::updateStatus);
 
@@ -253,8 +251,8 @@ SqlQueryWindow::SqlQueryWindow(QWidget* parent) : QDialog(parent)
     splitter1_->setStretchFactor(0, 2);
     splitter1_->setStretchFactor(1, 3);
     // The editor shows at least the four lines of the template with its scroll bar.
-    memoSql_->setMinimumHeight(QFontMetrics(courier).lineSpacing() * 5 + memoSql_->horizontalScrollBar()->sizeHint().height()
-                               + 2 * memoSql_->frameWidth() + 8);
+    memoSql_->setMinimumHeight(QFontMetrics(courier).lineSpacing() * 5
+                               + memoSql_->horizontalScrollBar()->sizeHint().height() + 2 * memoSql_->frameWidth() + 8);
     splitter1_->setChildrenCollapsible(false);
 
     okBtn_ = new QPushButton(QStringLiteral("Закрыть форму"), this);
@@ -283,8 +281,8 @@ SqlQueryWindow::SqlQueryWindow(QWidget* parent) : QDialog(parent)
     });
 
     // What database tools offer: Ctrl+Enter and F9 run the statement as the button does.
-    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
-                                    QKeySequence(Qt::Key_F9)})
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::Key_F9)})
         connect(new QShortcut(key, this), &QShortcut::activated, this, &SqlQueryWindow::runQuery);
     // Alt+Enter confirms, as in the system's other dialogs.
     for (const QKeySequence& key : {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)})
@@ -420,9 +418,8 @@ void SqlQueryWindow::viewCell()
     if (!result_.isOpen() || !current.isValid())
         return;
     const FbField& field = result_.fields()[size_t(current.column())];
-    uiServices().textViewer(result_.value(current.row(), current.column()),
-                            QStringLiteral("Просмотр содержимого поля"), QStringLiteral("Поле: ") + field.name,
-                            false);
+    uiServices().textViewer(result_.value(current.row(), current.column()), QStringLiteral("Просмотр содержимого поля"),
+                            QStringLiteral("Поле: ") + field.name, false);
 }
 
 void SqlQueryWindow::exportResult()

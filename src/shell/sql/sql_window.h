@@ -30,7 +30,8 @@ public:
     static constexpr int kBatch = 256;
 
     explicit ResultSetModel(FbResultSet& result, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), result_(result) {}
+        : QAbstractTableModel(parent), result_(result)
+    {}
 
     // Follows the result set after it was opened, closed or fetched from outside the model.
     void reset();

@@ -13,8 +13,7 @@
 
 namespace ormivex {
 
-MessagePanel::MessagePanel(QWidget* parent)
-    : QGroupBox(QStringLiteral("Панель сообщений: "), parent)
+MessagePanel::MessagePanel(QWidget* parent) : QGroupBox(QStringLiteral("Панель сообщений: "), parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -67,19 +66,13 @@ MessagePanel::MessagePanel(QWidget* parent)
 void MessagePanel::onLinesChanged(MessageLines::Change change, int index, const QString& text)
 {
     switch (change) {
-    case MessageLines::Change::Added:
-        list_->addItem(text);
-        break;
+    case MessageLines::Change::Added: list_->addItem(text); break;
     case MessageLines::Change::Replaced:
         if (QListWidgetItem* item = list_->item(index))
             item->setText(text);
         break;
-    case MessageLines::Change::Removed:
-        delete list_->takeItem(index);
-        break;
-    case MessageLines::Change::Cleared:
-        list_->clear();
-        break;
+    case MessageLines::Change::Removed: delete list_->takeItem(index); break;
+    case MessageLines::Change::Cleared: list_->clear(); break;
     }
 }
 

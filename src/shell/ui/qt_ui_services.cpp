@@ -74,20 +74,37 @@ bool QtUiServices::inputQuery(const QString& caption, const QString& prompt, QSt
 int QtUiServices::messageDialog(const QString& text, int type, unsigned buttons)
 {
     static const std::pair<MsgDlgBtn, std::pair<QMessageBox::StandardButton, ModalResult>> kButtons[] = {
-        {mbYes, {QMessageBox::Yes, mrYes}},         {mbNo, {QMessageBox::No, mrNo}},
-        {mbOK, {QMessageBox::Ok, mrOk}},            {mbCancel, {QMessageBox::Cancel, mrCancel}},
-        {mbAbort, {QMessageBox::Abort, mrAbort}},   {mbRetry, {QMessageBox::Retry, mrRetry}},
-        {mbIgnore, {QMessageBox::Ignore, mrIgnore}}, {mbAll, {QMessageBox::YesToAll, mrAll}},
-        {mbNoToAll, {QMessageBox::NoToAll, mrNoToAll}}, {mbYesToAll, {QMessageBox::YesToAll, mrYesToAll}},
+        {mbYes, {QMessageBox::Yes, mrYes}},
+        {mbNo, {QMessageBox::No, mrNo}},
+        {mbOK, {QMessageBox::Ok, mrOk}},
+        {mbCancel, {QMessageBox::Cancel, mrCancel}},
+        {mbAbort, {QMessageBox::Abort, mrAbort}},
+        {mbRetry, {QMessageBox::Retry, mrRetry}},
+        {mbIgnore, {QMessageBox::Ignore, mrIgnore}},
+        {mbAll, {QMessageBox::YesToAll, mrAll}},
+        {mbNoToAll, {QMessageBox::NoToAll, mrNoToAll}},
+        {mbYesToAll, {QMessageBox::YesToAll, mrYesToAll}},
         {mbHelp, {QMessageBox::Help, mrNone}},
     };
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString caption = QApplication::applicationName();
     switch (type) {
-    case mtWarning: icon = QMessageBox::Warning; caption = QStringLiteral("Warning"); break;
-    case mtError: icon = QMessageBox::Critical; caption = QStringLiteral("Error"); break;
-    case mtInformation: icon = QMessageBox::Information; caption = QStringLiteral("Information"); break;
-    case mtConfirmation: icon = QMessageBox::Question; caption = QStringLiteral("Confirmation"); break;
+    case mtWarning:
+        icon = QMessageBox::Warning;
+        caption = QStringLiteral("Warning");
+        break;
+    case mtError:
+        icon = QMessageBox::Critical;
+        caption = QStringLiteral("Error");
+        break;
+    case mtInformation:
+        icon = QMessageBox::Information;
+        caption = QStringLiteral("Information");
+        break;
+    case mtConfirmation:
+        icon = QMessageBox::Question;
+        caption = QStringLiteral("Confirmation");
+        break;
     default: break;
     }
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, parentWindow());
@@ -134,8 +151,7 @@ bool QtUiServices::fileDialog(const QString& initialFolder, const QString& start
     return showFileDialog(initialFolder, startFile, filter, options, fileName, parentWindow());
 }
 
-bool QtUiServices::textViewer(const QString& text, const QString& caption, const QString& header,
-                              bool maximised)
+bool QtUiServices::textViewer(const QString& text, const QString& caption, const QString& header, bool maximised)
 {
     return TextViewer::view(text, caption, header, maximised, parentWindow());
 }

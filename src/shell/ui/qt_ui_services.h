@@ -17,10 +17,9 @@ public:
     int messageDialog(const QString& text, int type, unsigned buttons) override;
     bool folderDialog(const QString& caption, const QString& header, const QString& startFolder,
                       QString& folder) override;
-    bool fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter,
-                    quint32 options, QString& fileName) override;
-    bool textViewer(const QString& text, const QString& caption, const QString& header,
-                    bool maximised) override;
+    bool fileDialog(const QString& initialFolder, const QString& startFile, const QString& filter, quint32 options,
+                    QString& fileName) override;
+    bool textViewer(const QString& text, const QString& caption, const QString& header, bool maximised) override;
     bool gridWindow(ScriptGrid& grid, const QString& caption, const QString& heading, bool fullScreen,
                     bool edit) override;
     bool sqlWindow(FbDatabase& database, const QString& sql) override;

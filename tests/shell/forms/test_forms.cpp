@@ -466,8 +466,8 @@ begin
   f.Free;
 end.)")),
               QString());
-    EXPECT_EQ(printed, QStringList({QStringLiteral("query"), QStringLiteral("11"), QStringLiteral("True"), QStringLiteral("query"),
-                                    QStringLiteral("2")}));
+    EXPECT_EQ(printed, QStringList({QStringLiteral("query"), QStringLiteral("11"), QStringLiteral("True"),
+                                    QStringLiteral("query"), QStringLiteral("2")}));
 
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var f: TForm; n: Integer;
 begin
@@ -569,7 +569,8 @@ end.)")),
     EXPECT_EQ(printed, QStringList({QStringLiteral("16 1"), QStringLiteral("13 1"), QStringLiteral("17 4"),
                                     QStringLiteral("18 6"), QStringLiteral("116 6"), QStringLiteral("101 0"),
                                     QStringLiteral("65 0"), QStringLiteral("88 0"), QStringLiteral("81 0"),
-                                    QStringLiteral("90 0"), QStringLiteral("27 0"), QStringLiteral("2"), QStringLiteral("5by")}));
+                                    QStringLiteral("90 0"), QStringLiteral("27 0"), QStringLiteral("2"),
+                                    QStringLiteral("5by")}));
 }
 
 TEST_F(Forms, BitmapCanvasDrawsTheExpectedPixels)
@@ -646,14 +647,15 @@ end.)")),
               QString());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(forms::ComponentObject::liveCount(), before);
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                             [](QWidget* w) { return forms::ControlObject::of(w) != nullptr; }));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()
+                || std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                                [](QWidget* w) { return forms::ControlObject::of(w) != nullptr; }));
 }
 
 TEST_F(Forms, AnErrorInAnEventProcedureEndsTheModalLoopAndReachesTheScript)
 {
-    whenModal([&](QDialog* form) { QTest::mouseClick(child<QPushButton>(form, QStringLiteral("Fail")), Qt::LeftButton); });
+    whenModal(
+        [&](QDialog* form) { QTest::mouseClick(child<QPushButton>(form, QStringLiteral("Fail")), Qt::LeftButton); });
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var f: TForm; b: TButton;
 procedure Fail(Sender: TObject);
 begin
@@ -699,7 +701,8 @@ TEST_F(Forms, PropertiesReachTheWidgetsAndAlignedControlsFillTheirParent)
         EXPECT_EQ(list->selectedItems().size(), 2);
         form->close();
     });
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var f: TForm; m: TMemo; c: TComboBox; l: TListBox; p: TPanel; e: TEdit;
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QStringLiteral(R"(var f: TForm; m: TMemo; c: TComboBox; l: TListBox; p: TPanel; e: TEdit;
 begin
   f := TForm.Create(nil);
   f.Width := 400;
@@ -779,8 +782,9 @@ end.)")),
     }
     // The next script runs clean.
     delete forms::ControlObject::of(form);
-    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var f: TForm; begin f := TForm.Create(nil); f.Free; end.")),
-              QString());
+    EXPECT_EQ(
+        run(QStringLiteral("PascalScript"), QStringLiteral("var f: TForm; begin f := TForm.Create(nil); f.Free; end.")),
+        QString());
 }
 
 TEST_F(Forms, TreeViewNodesAreBuiltReadAndSelectedAndAClickFiresOnChange)
@@ -995,7 +999,7 @@ TEST_F(Forms, StatusBarPanelsTabControlToolBarAndDatePickersReachTheirWidgets)
         auto* save = child<QToolButton>(form, QStringLiteral("Save"));
         first = open->geometry();
         second = save->geometry();
-        EXPECT_GE(save->width(), save->sizeHint().width());   // captions given after joining the bar fit
+        EXPECT_GE(save->width(), save->sizeHint().width()); // captions given after joining the bar fit
         QTest::mouseClick(save, Qt::LeftButton);
         auto* picker = child<QDateTimeEdit>(form, QString());
         EXPECT_EQ(picker->date(), QDate(2024, 2, 29));
@@ -1074,7 +1078,7 @@ end.)")),
     EXPECT_TRUE(panels.contains(QStringLiteral("Ready")));
     EXPECT_EQ(tabs, QStringList({"One", "Two"}));
     EXPECT_EQ(first.top(), second.top());
-    EXPECT_GE(second.left(), first.right() + 8);   // after the separator
+    EXPECT_GE(second.left(), first.right() + 8); // after the separator
     EXPECT_EQ(printed, QStringList({"2 2 400", "2024-02-29 13:45", "True", "tab Two", "clicked Save", "simple"}));
 }
 
@@ -1235,7 +1239,7 @@ TEST_F(Forms, CommonDialogsRunTheRealQtDialogsAndReturnTheChoice)
                 auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 ASSERT_TRUE(name);
                 name->setText(files->acceptMode() == QFileDialog::AcceptSave ? QStringLiteral("saved")
-                                                                            : QStringLiteral("report.txt"));
+                                                                             : QStringLiteral("report.txt"));
                 QTest::keyClick(name, Qt::Key_Return);
             } else if (auto* colours = qobject_cast<QColorDialog*>(d)) {
                 colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
@@ -1250,7 +1254,8 @@ TEST_F(Forms, CommonDialogsRunTheRealQtDialogsAndReturnTheChoice)
             }
         });
     };
-    const QString script = QStringLiteral(R"(var o: TOpenDialog; s: TSaveDialog; c: TColorDialog; fd: TFontDialog; pd: TPrintDialog;
+    const QString script =
+        QStringLiteral(R"(var o: TOpenDialog; s: TSaveDialog; c: TColorDialog; fd: TFontDialog; pd: TPrintDialog;
 begin
   o := TOpenDialog.Create(nil);
   o.InitialDir := Folder;
@@ -1287,8 +1292,8 @@ end.)");
     next.start();
     EXPECT_EQ(run(QStringLiteral("PascalScript"), script), QString());
     EXPECT_EQ(kinds, QStringList({"QFileDialog", "QFileDialog", "QColorDialog", "QFontDialog", "QPrintDialog"}));
-    EXPECT_EQ(printed,
-              QStringList({"True", chosen, "True", dir.filePath(QStringLiteral("saved.pas")), "True", "5649426", "True", "17", "True", "3"}));
+    EXPECT_EQ(printed, QStringList({"True", chosen, "True", dir.filePath(QStringLiteral("saved.pas")), "True",
+                                    "5649426", "True", "17", "True", "3"}));
 }
 
 TEST_F(Forms, ShapesSplittersScrollBoxesAnchorsTabOrderAndButtonKindsAct)

@@ -78,7 +78,10 @@ protected:
         write(HotKeyList::fileName(), lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
     }
 
-    void allow(bool yes) { write(QStringLiteral("Ormivex.ini"), yes ? "[HotKeys]\r\nYes=1\r\n" : "[HotKeys]\r\nYes=0\r\n"); }
+    void allow(bool yes)
+    {
+        write(QStringLiteral("Ormivex.ini"), yes ? "[HotKeys]\r\nYes=1\r\n" : "[HotKeys]\r\nYes=0\r\n");
+    }
 
     // The main window after its start-up step, which has loaded and activated the hot key list.
     HotKeysPage& start()
@@ -103,7 +106,10 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return cond();
     }
-    static void settle(int ms = 400) { waitFor([] { return false; }, ms); }
+    static void settle(int ms = 400)
+    {
+        waitFor([] { return false; }, ms);
+    }
 
     QTemporaryDir dir;
     QString folder;
@@ -205,12 +211,11 @@ TEST_F(HotKeysX11, ActivationFollowsTheListOrderAndDeactivationReleases)
     const QString a = write(QStringLiteral("a.pas"), "begin\n  Msg_Add('A');\nend.\n");
     const QString d = write(QStringLiteral("d.pas"), "begin\n  Msg_Add('D');\nend.\n");
     writeList({
-        QStringLiteral("+ctrl+shift+A  \t  ") + a,
-        QStringLiteral("+ctrl+shift+D  \t  ") + d,
-        QStringLiteral("-ctrl+shift+B  \t  ") + a,          // unchecked: not registered
-        QStringLiteral("+Ctrl  \t  ") + a,                   // no key: binds nothing
+        QStringLiteral("+ctrl+shift+A  \t  ") + a, QStringLiteral("+ctrl+shift+D  \t  ") + d,
+        QStringLiteral("-ctrl+shift+B  \t  ") + a, // unchecked: not registered
+        QStringLiteral("+Ctrl  \t  ") + a,         // no key: binds nothing
         QStringLiteral("+ctrl+shift+E  \t  ") + folder + QStringLiteral("missing.pas"),
-        QStringLiteral("+ctrl+shift+Я  \t  ") + a,           // a code with no key: refused
+        QStringLiteral("+ctrl+shift+Я  \t  ") + a, // a code with no key: refused
     });
     allow(true);
     HotKeysPage& p = start();
@@ -238,9 +243,8 @@ TEST_F(HotKeysX11, ActivationFollowsTheListOrderAndDeactivationReleases)
 
     p.List_HotKeys->setCurrentRow(0);
     emit p.List_HotKeys->itemClicked(p.List_HotKeys->item(0));
-    EXPECT_EQ(p.re_HotKey->toPlainText(),
-              QStringLiteral("Клавиши: CTRL+SHIFT+D\nСкрипт: d.pas\nПапка: ") + folder +
-                  QStringLiteral("\nKeyId: ") + id(0));
+    EXPECT_EQ(p.re_HotKey->toPlainText(), QStringLiteral("Клавиши: CTRL+SHIFT+D\nСкрипт: d.pas\nПапка: ") + folder
+                                              + QStringLiteral("\nKeyId: ") + id(0));
 
     EXPECT_EQ(p.HotKeys_Deactivate(), 1);
     EXPECT_EQ(id(0), QStringLiteral("0"));
@@ -353,7 +357,7 @@ TEST_F(HotKeysX11, TheStopKeyIsASettingAndCanBeChanged)
     HotKeysPage& p = start();
     EXPECT_EQ(p.stopKey(), QStringLiteral("Ctrl+Alt+End"));
     EXPECT_EQ(p.Edit_StopKey->text(), QStringLiteral("Ctrl+Alt+End"));
-    EXPECT_FALSE(p.setStopKey(QStringLiteral("Ctrl+Alt")));   // no key: the old one stays
+    EXPECT_FALSE(p.setStopKey(QStringLiteral("Ctrl+Alt"))); // no key: the old one stays
     EXPECT_EQ(p.stopKey(), QStringLiteral("Ctrl+Alt+End"));
     // Typed into the settings tab's field, as a user changes it.
     window->PC_main->setCurrentWidget(window->ts_Settings);
@@ -370,7 +374,8 @@ TEST(HotKeysWithoutX11, SaysOnceThatHotKeysNeedX11AndTheRestWorks)
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/");
     qunsetenv("DISPLAY");
-    writeText(folder + HotKeyList::fileName(), QStringLiteral("+ctrl+shift+K  \t  ") + folder + QStringLiteral("k.pas\r\n"));
+    writeText(folder + HotKeyList::fileName(),
+              QStringLiteral("+ctrl+shift+K  \t  ") + folder + QStringLiteral("k.pas\r\n"));
     writeText(folder + QStringLiteral("k.pas"), QStringLiteral("begin\n  Msg_Add('ran');\nend.\n"));
     ScriptHost host;
     host.setProgramFolder(folder);
@@ -397,7 +402,8 @@ TEST(HotKeysWithoutX11, SaysOnceThatHotKeysNeedX11AndTheRestWorks)
         EXPECT_EQ(window.messagePanel()->lines().lines(), QStringList{QStringLiteral("ran")});
         window.close();
     }
-    EXPECT_EQ(readAll(folder + HotKeyList::fileName()), "+ctrl+shift+K  \t  " + QFile::encodeName(folder) + "k.pas\r\n");
+    EXPECT_EQ(readAll(folder + HotKeyList::fileName()),
+              "+ctrl+shift+K  \t  " + QFile::encodeName(folder) + "k.pas\r\n");
 }
 
 // The line commands of the hot key list's context menu and the hot key dialog, driven as a user would.
@@ -439,7 +445,8 @@ TEST(HotKeyLineCommands, AddEditExecuteAndDeleteThroughTheMenuAndTheDialog)
     const struct {
         QString key, script;
         int lines;
-    } adds[] = {{QStringLiteral(" Ctrl+Shift+A "), a, 1}, {QStringLiteral("  "), a, 1},
+    } adds[] = {{QStringLiteral(" Ctrl+Shift+A "), a, 1},
+                {QStringLiteral("  "), a, 1},
                 {QStringLiteral("Ctrl+B"), folder + QStringLiteral("none.pas"), 1}};
     for (const auto& c : adds) {
         DialogAnswers answers;

@@ -61,20 +61,19 @@ TEST_F(RunnerInterrupt, FirstCtrlCStopsTheScriptAsAFailedRun)
 {
     const QByteArray vars = "Counter=VAR\t|Integer\t|5\r\n";
     const QString varsFile = write(QStringLiteral("qxFS_LVG.txt"), vars);
-    const QString script = write(QStringLiteral("loop.pas"),
-                                 "begin\n"
-                                 "  Counter := Counter + 1;\n"
-                                 "  try\n"
-                                 "    try\n"
-                                 "      Msg_Add('looping');\n"
-                                 "      while True do ;\n"
-                                 "    except\n"
-                                 "      Msg_Add('caught');\n"
-                                 "    end;\n"
-                                 "  finally\n"
-                                 "    Msg_Add('cleanup');\n"
-                                 "  end;\n"
-                                 "end.\n");
+    const QString script = write(QStringLiteral("loop.pas"), "begin\n"
+                                                             "  Counter := Counter + 1;\n"
+                                                             "  try\n"
+                                                             "    try\n"
+                                                             "      Msg_Add('looping');\n"
+                                                             "      while True do ;\n"
+                                                             "    except\n"
+                                                             "      Msg_Add('caught');\n"
+                                                             "    end;\n"
+                                                             "  finally\n"
+                                                             "    Msg_Add('cleanup');\n"
+                                                             "  end;\n"
+                                                             "end.\n");
     start(script);
     ASSERT_TRUE(waitForOutput("looping\n"));
     interrupt();
@@ -89,16 +88,15 @@ TEST_F(RunnerInterrupt, FirstCtrlCStopsTheScriptAsAFailedRun)
 
 TEST_F(RunnerInterrupt, SecondCtrlCEndsTheProcessAtOnce)
 {
-    const QString script = write(QStringLiteral("stubborn.pas"),
-                                 "begin\n"
-                                 "  try\n"
-                                 "    Msg_Add('looping');\n"
-                                 "    while True do ;\n"
-                                 "  finally\n"
-                                 "    Msg_Add('still looping');\n"
-                                 "    while True do ;\n"
-                                 "  end;\n"
-                                 "end.\n");
+    const QString script = write(QStringLiteral("stubborn.pas"), "begin\n"
+                                                                 "  try\n"
+                                                                 "    Msg_Add('looping');\n"
+                                                                 "    while True do ;\n"
+                                                                 "  finally\n"
+                                                                 "    Msg_Add('still looping');\n"
+                                                                 "    while True do ;\n"
+                                                                 "  end;\n"
+                                                                 "end.\n");
     start(script);
     ASSERT_TRUE(waitForOutput("looping\n"));
     interrupt();

@@ -92,16 +92,18 @@ int main(int argc, char** argv)
     QDir(folder).mkpath(QStringLiteral("Scripts/Tools"));
     const QString demo = QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/demo.pas");
     QFile::copy(demo, folder + QStringLiteral("Scripts/demo.pas"));
-    QFile::copy(QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/qxFS_LVGrp.txt"), folder + QStringLiteral("Scripts/qxFS_LVGrp.txt"));
+    QFile::copy(QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/qxFS_LVGrp.txt"),
+                folder + QStringLiteral("Scripts/qxFS_LVGrp.txt"));
     QFile::copy(QStringLiteral(ORMIVEX_SOURCE_DIR "/examples/qxFS_LVG.txt"), folder + QStringLiteral("qxFS_LVG.txt"));
-    write(folder + QStringLiteral("Scripts/Отчёт за день.pas"), QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
+    write(folder + QStringLiteral("Scripts/Отчёт за день.pas"),
+          QStringLiteral("#language PascalScript\nBEGIN\nEND.\n"));
     write(folder + QStringLiteral("Scripts/broken.pas"),
           QStringLiteral("#language PascalScript\n\n//What: a script with an error\nvar\n  i: Integer;\nBEGIN\n"
                          "  for i := 1 to 3 do\n    Msg_Add('Line ' + IntToStr(i);\nEND.\n"));
 
-    write(folder + QStringLiteral("qxFS_HotKeys.txt"),
-          QStringLiteral("+Ctrl+Shift+D  \t  ") + folder + QStringLiteral("Scripts/demo.pas\r\n-Ctrl+Alt+F5  \t  ") + folder
-              + QStringLiteral("Scripts/Отчёт за день.pas\r\n"));
+    write(folder + QStringLiteral("qxFS_HotKeys.txt"), QStringLiteral("+Ctrl+Shift+D  \t  ") + folder
+                                                           + QStringLiteral("Scripts/demo.pas\r\n-Ctrl+Alt+F5  \t  ")
+                                                           + folder + QStringLiteral("Scripts/Отчёт за день.pas\r\n"));
     write(folder + QStringLiteral("Ormivex.ini"), QStringLiteral("[HotKeys]\r\nYes=1\r\n"));
 
     // Nothing here waits for a user: a box that no step expects (a failed run, say) ends the program.
@@ -110,7 +112,8 @@ int main(int argc, char** argv)
     QObject::connect(&watchdog, &QTimer::timeout, [] {
         QWidget* modal = QApplication::activeModalWidget();
         const auto* box = qobject_cast<QMessageBox*>(modal);
-        std::fprintf(stderr, "shell_screenshots: stuck at %s%s\n", modal ? modal->metaObject()->className() : "no window",
+        std::fprintf(stderr, "shell_screenshots: stuck at %s%s\n",
+                     modal ? modal->metaObject()->className() : "no window",
                      box ? (": " + box->text()).toUtf8().constData() : "");
         std::exit(1);
     });
