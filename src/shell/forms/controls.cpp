@@ -152,10 +152,9 @@ protected:
 };
 
 // A control's lines or items as a string list.
-class WidgetStrings : public TStrings {
+class WidgetStrings : public ItemStrings {
 public:
     explicit WidgetStrings(QWidget* w) : widget_(w) {}
-    QString className() const override { return QStringLiteral("TStrings"); }
     int count() const override
     {
         if (auto* l = list())
@@ -186,15 +185,6 @@ public:
             m->setPlainText(lines.join(u'\n'));
         }
     }
-    TObject* getObject(int i) const override
-    {
-        return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
-    }
-    void putObject(int i, TObject* o) override
-    {
-        if (size_t(i) < objects_.size())
-            objects_[size_t(i)] = ObjectRef(o);
-    }
     void insertItem(int i, const QString& s, TObject* o) override
     {
         if (auto* l = list()) {
@@ -209,7 +199,7 @@ public:
             m->setPlainText(lines.join(u'\n'));
             return;
         }
-        objects_.insert(objects_.begin() + std::min<size_t>(size_t(i), objects_.size()), ObjectRef(o));
+        insertObject(i, o);
     }
     void deleteAt(int i) override
     {
@@ -223,8 +213,7 @@ public:
             m->setPlainText(lines.join(u'\n'));
             return;
         }
-        if (size_t(i) < objects_.size())
-            objects_.erase(objects_.begin() + i);
+        eraseObject(i);
     }
     void clear() override
     {
@@ -234,7 +223,7 @@ public:
             c->clear();
         else if (auto* m = memo())
             m->clear();
-        objects_.clear();
+        clearObjects();
     }
     int addObject(const QString& s, TObject* o) override
     {
@@ -269,7 +258,6 @@ private:
         return text.split(u'\n');
     }
     QPointer<QWidget> widget_;
-    std::vector<ObjectRef> objects_;
 };
 
 } // namespace

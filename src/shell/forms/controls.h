@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/visual_classes.h"
 #include "shell/forms/graphics.h"
 
@@ -123,6 +126,37 @@ private:
     int borderStyle_ = 2;
     QImage canvasImage_;
     Owned<CanvasObject> canvas_;
+};
+
+// A control's items as a string list. The widget keeps only the texts; the objects scripts attach to
+// the items (`AddObject`, `Objects[i]`) are kept here, beside them, and read as nil once freed.
+class ItemStrings : public TStrings {
+public:
+    QString className() const override { return QStringLiteral("TStrings"); }
+    TObject* getObject(int i) const override
+    {
+        return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
+    }
+    void putObject(int i, TObject* o) override
+    {
+        if (size_t(i) < objects_.size())
+            objects_[size_t(i)] = ObjectRef(o);
+    }
+
+protected:
+    void insertObject(int i, TObject* o)
+    {
+        objects_.insert(objects_.begin() + std::min<size_t>(size_t(i), objects_.size()), ObjectRef(o));
+    }
+    void eraseObject(int i)
+    {
+        if (size_t(i) < objects_.size())
+            objects_.erase(objects_.begin() + i);
+    }
+    void clearObjects() { objects_.clear(); }
+
+private:
+    std::vector<ObjectRef> objects_;
 };
 
 // A timer: fires OnTimer every Interval milliseconds while Enabled and an event loop runs.

@@ -379,10 +379,9 @@ Variant TreeNodesObject::callMethod(const QString& n, TfsCallArgs a)
 class ListViewObject;
 
 // A list item's sub-items: the texts of its columns after the first.
-class SubItemStrings : public TStrings {
+class SubItemStrings : public ItemStrings {
 public:
     explicit SubItemStrings(std::function<void(const QStringList&)> changed) : changed_(std::move(changed)) {}
-    QString className() const override { return QStringLiteral("TStrings"); }
     int count() const override { return int(texts_.size()); }
     QString get(int i) const override { return texts_.value(i); }
     void put(int i, const QString& s) override
@@ -390,39 +389,28 @@ public:
         texts_[i] = s;
         changed_(texts_);
     }
-    TObject* getObject(int i) const override
-    {
-        return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
-    }
-    void putObject(int i, TObject* o) override
-    {
-        if (size_t(i) < objects_.size())
-            objects_[size_t(i)] = ObjectRef(o);
-    }
     void insertItem(int i, const QString& s, TObject* o) override
     {
         texts_.insert(i, s);
-        objects_.insert(objects_.begin() + std::min<size_t>(size_t(i), objects_.size()), ObjectRef(o));
+        insertObject(i, o);
         changed_(texts_);
     }
     void deleteAt(int i) override
     {
         texts_.removeAt(i);
-        if (size_t(i) < objects_.size())
-            objects_.erase(objects_.begin() + i);
+        eraseObject(i);
         changed_(texts_);
     }
     void clear() override
     {
         texts_.clear();
-        objects_.clear();
+        clearObjects();
         changed_(texts_);
     }
 
 private:
     std::function<void(const QStringList&)> changed_;
     QStringList texts_;
-    std::vector<ObjectRef> objects_;
 };
 
 class ListItemObject : public GraphicsBase {
@@ -1086,34 +1074,23 @@ protected:
 };
 
 // The tabs of a tab control as a string list.
-class TabStrings : public TStrings {
+class TabStrings : public ItemStrings {
 public:
     explicit TabStrings(QTabBar* bar, std::function<void(const std::function<void()>&)> scripted)
         : bar_(bar), scripted_(std::move(scripted))
     {}
-    QString className() const override { return QStringLiteral("TStrings"); }
     int count() const override { return bar()->count(); }
     QString get(int i) const override { return bar()->tabText(i); }
     void put(int i, const QString& s) override { bar()->setTabText(i, s); }
-    TObject* getObject(int i) const override
-    {
-        return size_t(i) < objects_.size() ? objects_[size_t(i)].get() : nullptr;
-    }
-    void putObject(int i, TObject* o) override
-    {
-        if (size_t(i) < objects_.size())
-            objects_[size_t(i)] = ObjectRef(o);
-    }
     void insertItem(int i, const QString& s, TObject* o) override
     {
         scripted_([&] { bar()->insertTab(i, s); });
-        objects_.insert(objects_.begin() + std::min<size_t>(size_t(i), objects_.size()), ObjectRef(o));
+        insertObject(i, o);
     }
     void deleteAt(int i) override
     {
         scripted_([&] { bar()->removeTab(i); });
-        if (size_t(i) < objects_.size())
-            objects_.erase(objects_.begin() + i);
+        eraseObject(i);
     }
     void clear() override
     {
@@ -1121,7 +1098,7 @@ public:
             while (bar()->count() > 0)
                 bar()->removeTab(0);
         });
-        objects_.clear();
+        clearObjects();
     }
 
 private:
@@ -1133,7 +1110,6 @@ private:
     }
     QPointer<QTabBar> bar_;
     std::function<void(const std::function<void()>&)> scripted_;
-    std::vector<ObjectRef> objects_;
 };
 
 class TabControlObject : public ControlObject {
