@@ -45,26 +45,138 @@ Qt::Alignment horizontal(int alignment)
     return alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
+// A collection the scripts fill (a list view's columns, a status bar's panels): it owns its items, which a
+// script may also free one by one; `Count`, `Add`, `Clear` and `Items[]` see the live ones, and every
+// change (also an item's) tells the owner.
+template <typename Item>
+class ItemCollection : public GraphicsBase {
+public:
+    ItemCollection(QString className, std::function<void()> changed) : GraphicsBase(std::move(className))
+    {
+        this->changed = std::move(changed);
+    }
+    ~ItemCollection() override
+    {
+        for (const ObjectRef& r : items_)
+            delete r.get();
+    }
+    std::vector<Item*> live() const
+    {
+        std::vector<Item*> out;
+        for (const ObjectRef& r : items_)
+            if (r.get())
+                out.push_back(static_cast<Item*>(r.get()));
+        return out;
+    }
+    Variant getProperty(const QString& n) override
+    {
+        if (n == u"COUNT")
+            return Variant(int(live().size()));
+        return GraphicsBase::getProperty(n);
+    }
+    Variant callMethod(const QString& n, TfsCallArgs a) override
+    {
+        if (n == u"ADD") {
+            auto* item = new Item(changed);
+            items_.push_back(ObjectRef(item));
+            notify();
+            return Variant(static_cast<TObject*>(item));
+        }
+        if (n == u"CLEAR") {
+            const auto all = std::exchange(items_, {});
+            for (const ObjectRef& r : all)
+                delete r.get();
+            notify();
+            return Variant();
+        }
+        if (n == u"ITEMS.GET") {
+            const auto items = live();
+            const int k = a[0].toInt();
+            if (k < 0 || k >= int(items.size()))
+                throw listIndexError(k);
+            return Variant(static_cast<TObject*>(items[size_t(k)]));
+        }
+        return GraphicsBase::callMethod(n, a);
+    }
+
+private:
+    std::vector<ObjectRef> items_;
+};
+
+// What tree nodes and list items share: a row of a tree widget, which its view may delete under the script
+// (then every use is a script error), with the Data, ImageIndex and StateIndex the script keeps on it.
+class ViewItemObject : public GraphicsBase {
+public:
+    using GraphicsBase::GraphicsBase;
+    virtual QTreeWidgetItem* item() const = 0;
+    Variant getProperty(const QString& n) override
+    {
+        item();
+        if (n == u"DATA")
+            return data_;
+        if (n == u"IMAGEINDEX")
+            return Variant(imageIndex_);
+        if (n == u"STATEINDEX")
+            return Variant(stateIndex_);
+        return GraphicsBase::getProperty(n);
+    }
+    void setProperty(const QString& n, const Variant& v) override
+    {
+        item();
+        if (n == u"DATA")
+            data_ = v;
+        else if (n == u"IMAGEINDEX")
+            imageIndex_ = v.toInt();
+        else if (n == u"STATEINDEX")
+            stateIndex_ = v.toInt();
+        else
+            GraphicsBase::setProperty(n, v);
+    }
+    Variant callMethod(const QString& n, TfsCallArgs a) override
+    {
+        QTreeWidgetItem* i = item();
+        if (n == u"DELETE") {
+            removeFromView(i); // frees this object
+            return Variant();
+        }
+        if (n == u"EDITTEXT" || n == u"EDITCAPTION") {
+            i->setFlags(i->flags() | Qt::ItemIsEditable);
+            i->treeWidget()->editItem(i, 0);
+            return Variant(true);
+        }
+        return GraphicsBase::callMethod(n, a);
+    }
+
+protected:
+    virtual void removeFromView(QTreeWidgetItem* i) = 0;
+
+private:
+    Variant data_ = Variant(0);
+    int imageIndex_ = -1, stateIndex_ = -1;
+};
+
 // --- tree view ---
 
 class TreeViewObject;
 
-class TreeNodeObject : public GraphicsBase {
+class TreeNodeObject : public ViewItemObject {
 public:
     TreeNodeObject(TreeViewObject* view, QTreeWidgetItem* item)
-        : GraphicsBase(QStringLiteral("TTreeNode")), view_(view), item_(item)
+        : ViewItemObject(QStringLiteral("TTreeNode")), view_(view), item_(item)
     {}
     Variant getProperty(const QString& n) override;
     void setProperty(const QString& n, const Variant& v) override;
     Variant callMethod(const QString& n, TfsCallArgs a) override;
-    QTreeWidgetItem* item() const;
+    QTreeWidgetItem* item() const override;
     QTreeWidgetItem* rawItem() const { return item_; }
+
+protected:
+    void removeFromView(QTreeWidgetItem* i) override;
 
 private:
     TreeViewObject* view_;
     QTreeWidgetItem* item_;
-    Variant data_ = Variant(0);
-    int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1;
+    int selectedIndex_ = -1;
 };
 
 class TreeNodesObject : public GraphicsBase {
@@ -256,14 +368,8 @@ Variant TreeNodeObject::getProperty(const QString& n)
         return Variant(i->text(0));
     if (n == u"COUNT")
         return Variant(i->childCount());
-    if (n == u"DATA")
-        return data_;
-    if (n == u"IMAGEINDEX")
-        return Variant(imageIndex_);
     if (n == u"SELECTEDINDEX")
         return Variant(selectedIndex_);
-    if (n == u"STATEINDEX")
-        return Variant(stateIndex_);
     if (n == u"PARENT")
         return objectOrNil(view_->nodeOf(i->parent()));
     if (n == u"LEVEL") {
@@ -278,7 +384,7 @@ Variant TreeNodeObject::getProperty(const QString& n)
         return Variant(i->isExpanded());
     if (n == u"SELECTED")
         return Variant(i->treeWidget()->currentItem() == i);
-    return GraphicsBase::getProperty(n);
+    return ViewItemObject::getProperty(n);
 }
 
 void TreeNodeObject::setProperty(const QString& n, const Variant& v)
@@ -286,41 +392,31 @@ void TreeNodeObject::setProperty(const QString& n, const Variant& v)
     QTreeWidgetItem* i = item();
     if (n == u"TEXT")
         i->setText(0, v.toText());
-    else if (n == u"DATA")
-        data_ = v;
-    else if (n == u"IMAGEINDEX")
-        imageIndex_ = v.toInt();
     else if (n == u"SELECTEDINDEX")
         selectedIndex_ = v.toInt();
-    else if (n == u"STATEINDEX")
-        stateIndex_ = v.toInt();
     else if (n == u"EXPANDED")
         i->setExpanded(v.toBool());
     else if (n == u"SELECTED")
         view_->select(v.toBool() ? i : nullptr);
     else
-        GraphicsBase::setProperty(n, v);
+        ViewItemObject::setProperty(n, v);
 }
 
 Variant TreeNodeObject::callMethod(const QString& n, TfsCallArgs a)
 {
     QTreeWidgetItem* i = item();
-    if (n == u"DELETE") {
-        view_->deleteItem(i); // frees this object
-        return Variant();
-    }
-    if (n == u"EDITTEXT") {
-        i->setFlags(i->flags() | Qt::ItemIsEditable);
-        i->treeWidget()->editItem(i, 0);
-        return Variant(true);
-    }
     if (n == u"ITEM.GET") {
         const int k = a[0].toInt();
         if (k < 0 || k >= i->childCount())
             throw listIndexError(k);
         return Variant(static_cast<TObject*>(view_->nodeOf(i->child(k))));
     }
-    return GraphicsBase::callMethod(n, a);
+    return ViewItemObject::callMethod(n, a);
+}
+
+void TreeNodeObject::removeFromView(QTreeWidgetItem* i)
+{
+    view_->deleteItem(i);
 }
 
 Variant TreeNodesObject::getProperty(const QString& n)
@@ -413,22 +509,22 @@ private:
     QStringList texts_;
 };
 
-class ListItemObject : public GraphicsBase {
+class ListItemObject : public ViewItemObject {
 public:
     ListItemObject(ListViewObject* view, QTreeWidgetItem* item);
     ~ListItemObject() override { delete subItems_.get(); }
     Variant getProperty(const QString& n) override;
     void setProperty(const QString& n, const Variant& v) override;
-    Variant callMethod(const QString& n, TfsCallArgs a) override;
-    QTreeWidgetItem* item() const;
+    QTreeWidgetItem* item() const override;
     void showSubItems(const QStringList& texts);
+
+protected:
+    void removeFromView(QTreeWidgetItem* i) override;
 
 private:
     ListViewObject* view_;
     QTreeWidgetItem* item_;
     ObjectRef subItems_;
-    Variant data_ = Variant(0);
-    int imageIndex_ = -1, stateIndex_ = -1;
 };
 
 class ListItemsObject : public GraphicsBase {
@@ -441,67 +537,40 @@ private:
     ListViewObject* view_;
 };
 
-class ListColumnObject : public GraphicsBase {
+class ListColumnObject : public FieldObject<ListColumnObject> {
 public:
-    explicit ListColumnObject(std::function<void()> changed) : GraphicsBase(QStringLiteral("TListColumn"))
+    explicit ListColumnObject(std::function<void()> changed) : FieldObject(QStringLiteral("TListColumn"))
     {
         this->changed = std::move(changed);
     }
-    Variant getProperty(const QString& n) override
+    static std::span<const FieldRow<ListColumnObject>> fields()
     {
-        if (n == u"CAPTION")
-            return Variant(caption);
-        if (n == u"WIDTH")
-            return Variant(width);
-        if (n == u"ALIGNMENT")
-            return Variant(alignment);
-        return GraphicsBase::getProperty(n);
-    }
-    void setProperty(const QString& n, const Variant& v) override
-    {
-        if (n == u"CAPTION")
-            caption = v.toText();
-        else if (n == u"WIDTH")
-            width = v.toInt();
-        else if (n == u"ALIGNMENT")
-            alignment = v.toInt();
-        else
-            GraphicsBase::setProperty(n, v);
-        notify();
+        static const FieldRow<ListColumnObject> rows[] = {{u"CAPTION", &ListColumnObject::caption},
+                                                          {u"WIDTH", &ListColumnObject::width},
+                                                          {u"ALIGNMENT", &ListColumnObject::alignment}};
+        return rows;
     }
     QString caption;
     int width = 50, alignment = 0;
 };
 
-class ListColumnsObject : public GraphicsBase {
+class ListColumnsObject : public ItemCollection<ListColumnObject> {
 public:
-    explicit ListColumnsObject(ListViewObject* view) : GraphicsBase(QStringLiteral("TListColumns")), view_(view) {}
-    ~ListColumnsObject() override
-    {
-        for (const ObjectRef& r : columns)
-            delete r.get();
-    }
-    Variant getProperty(const QString& n) override;
-    Variant callMethod(const QString& n, TfsCallArgs a) override;
-    std::vector<ListColumnObject*> live()
-    {
-        std::vector<ListColumnObject*> out;
-        for (const ObjectRef& r : columns)
-            if (r.get())
-                out.push_back(static_cast<ListColumnObject*>(r.get()));
-        return out;
-    }
-    std::vector<ObjectRef> columns;
-
-private:
-    ListViewObject* view_;
+    explicit ListColumnsObject(std::function<void()> changed)
+        : ItemCollection(QStringLiteral("TListColumns"), std::move(changed))
+    {}
 };
 
 class ListViewObject : public ControlObject {
 public:
     explicit ListViewObject(TComponent* owner)
         : ControlObject(QStringLiteral("TListView"), owner, new QTreeWidget),
-          items_([this] { return new ListItemsObject(this); }), columns_([this] { return new ListColumnsObject(this); })
+          items_([this] { return new ListItemsObject(this); }), columns_([this] {
+              return new ListColumnsObject([this] {
+                  if (widgetOrNull())
+                      showColumns();
+              });
+          })
     {
         QTreeWidget* t = tree();
         t->setRootIsDecorated(false);
@@ -689,7 +758,7 @@ private:
 };
 
 ListItemObject::ListItemObject(ListViewObject* view, QTreeWidgetItem* item)
-    : GraphicsBase(QStringLiteral("TListItem")), view_(view), item_(item)
+    : ViewItemObject(QStringLiteral("TListItem")), view_(view), item_(item)
 {
     subItems_ = ObjectRef(new SubItemStrings([this](const QStringList& texts) { showSubItems(texts); }));
 }
@@ -721,12 +790,6 @@ Variant ListItemObject::getProperty(const QString& n)
         return Variant(i->checkState(0) == Qt::Checked);
     if (n == u"SELECTED")
         return Variant(i->isSelected());
-    if (n == u"DATA")
-        return data_;
-    if (n == u"IMAGEINDEX")
-        return Variant(imageIndex_);
-    if (n == u"STATEINDEX")
-        return Variant(stateIndex_);
     if (n == u"INDEX")
         return Variant(i->treeWidget()->indexOfTopLevelItem(i));
     if (n == u"SUBITEMS") {
@@ -734,7 +797,7 @@ Variant ListItemObject::getProperty(const QString& n)
             subItems_ = ObjectRef(new SubItemStrings([this](const QStringList& texts) { showSubItems(texts); }));
         return Variant(subItems_.get());
     }
-    return GraphicsBase::getProperty(n);
+    return ViewItemObject::getProperty(n);
 }
 
 void ListItemObject::setProperty(const QString& n, const Variant& v)
@@ -746,12 +809,6 @@ void ListItemObject::setProperty(const QString& n, const Variant& v)
         i->setCheckState(0, v.toBool() ? Qt::Checked : Qt::Unchecked);
     else if (n == u"SELECTED")
         view_->scripted([&] { i->setSelected(v.toBool()); });
-    else if (n == u"DATA")
-        data_ = v;
-    else if (n == u"IMAGEINDEX")
-        imageIndex_ = v.toInt();
-    else if (n == u"STATEINDEX")
-        stateIndex_ = v.toInt();
     else if (n == u"SUBITEMS") {
         auto* source = dynamic_cast<TStrings*>(v.toObject());
         auto* target = dynamic_cast<TStrings*>(getProperty(n).toObject());
@@ -759,22 +816,12 @@ void ListItemObject::setProperty(const QString& n, const Variant& v)
             throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
         target->assign(*source);
     } else
-        GraphicsBase::setProperty(n, v);
+        ViewItemObject::setProperty(n, v);
 }
 
-Variant ListItemObject::callMethod(const QString& n, TfsCallArgs a)
+void ListItemObject::removeFromView(QTreeWidgetItem* i)
 {
-    QTreeWidgetItem* i = item();
-    if (n == u"DELETE") {
-        view_->deleteItem(i); // frees this object
-        return Variant();
-    }
-    if (n == u"EDITCAPTION") {
-        i->setFlags(i->flags() | Qt::ItemIsEditable);
-        i->treeWidget()->editItem(i, 0);
-        return Variant(true);
-    }
-    return GraphicsBase::callMethod(n, a);
+    view_->deleteItem(i);
 }
 
 Variant ListItemsObject::getProperty(const QString& n)
@@ -802,34 +849,6 @@ Variant ListItemsObject::callMethod(const QString& n, TfsCallArgs a)
     }
     if (n == u"ITEM.GET")
         return Variant(static_cast<TObject*>(view_->itemOf(view_->at(a[0].toInt()))));
-    return GraphicsBase::callMethod(n, a);
-}
-
-Variant ListColumnsObject::getProperty(const QString& n)
-{
-    if (n == u"COUNT")
-        return Variant(int(live().size()));
-    return GraphicsBase::getProperty(n);
-}
-
-Variant ListColumnsObject::callMethod(const QString& n, TfsCallArgs a)
-{
-    if (n == u"ADD") {
-        auto* column = new ListColumnObject([this] {
-            if (view_->widgetOrNull())
-                view_->showColumns();
-        });
-        columns.push_back(ObjectRef(column));
-        view_->showColumns();
-        return Variant(static_cast<TObject*>(column));
-    }
-    if (n == u"ITEMS.GET") {
-        const auto cols = live();
-        const int k = a[0].toInt();
-        if (k < 0 || k >= int(cols.size()))
-            throw listIndexError(k);
-        return Variant(static_cast<TObject*>(cols[size_t(k)]));
-    }
     return GraphicsBase::callMethod(n, a);
 }
 
@@ -1179,99 +1198,30 @@ private:
 
 // --- status bar ---
 
-class StatusPanelObject : public GraphicsBase {
+class StatusPanelObject : public FieldObject<StatusPanelObject> {
 public:
-    explicit StatusPanelObject(std::function<void()> changed) : GraphicsBase(QStringLiteral("TStatusPanel"))
+    explicit StatusPanelObject(std::function<void()> changed) : FieldObject(QStringLiteral("TStatusPanel"))
     {
         this->changed = std::move(changed);
     }
-    Variant getProperty(const QString& n) override
+    static std::span<const FieldRow<StatusPanelObject>> fields()
     {
-        if (n == u"TEXT")
-            return Variant(text);
-        if (n == u"WIDTH")
-            return Variant(width);
-        if (n == u"ALIGNMENT")
-            return Variant(alignment);
-        if (n == u"BEVEL")
-            return Variant(bevel);
-        if (n == u"STYLE")
-            return Variant(style);
-        return GraphicsBase::getProperty(n);
-    }
-    void setProperty(const QString& n, const Variant& v) override
-    {
-        if (n == u"TEXT")
-            text = v.toText();
-        else if (n == u"WIDTH")
-            width = std::max(0, v.toInt());
-        else if (n == u"ALIGNMENT")
-            alignment = v.toInt();
-        else if (n == u"BEVEL")
-            bevel = v.toInt();
-        else if (n == u"STYLE")
-            style = v.toInt();
-        else
-            GraphicsBase::setProperty(n, v);
-        notify();
+        static const FieldRow<StatusPanelObject> rows[] = {{u"TEXT", &StatusPanelObject::text},
+                                                           {u"WIDTH", &StatusPanelObject::width, 0},
+                                                           {u"ALIGNMENT", &StatusPanelObject::alignment},
+                                                           {u"BEVEL", &StatusPanelObject::bevel},
+                                                           {u"STYLE", &StatusPanelObject::style}};
+        return rows;
     }
     QString text;
     int width = 50, alignment = 0, bevel = 1, style = 0;
 };
 
-class StatusPanelsObject : public GraphicsBase {
+class StatusPanelsObject : public ItemCollection<StatusPanelObject> {
 public:
-    explicit StatusPanelsObject(std::function<void()> changed) : GraphicsBase(QStringLiteral("TStatusPanels"))
-    {
-        this->changed = std::move(changed);
-    }
-    ~StatusPanelsObject() override
-    {
-        for (const ObjectRef& r : panels_)
-            delete r.get();
-    }
-    std::vector<StatusPanelObject*> live() const
-    {
-        std::vector<StatusPanelObject*> out;
-        for (const ObjectRef& r : panels_)
-            if (r.get())
-                out.push_back(static_cast<StatusPanelObject*>(r.get()));
-        return out;
-    }
-    Variant getProperty(const QString& n) override
-    {
-        if (n == u"COUNT")
-            return Variant(int(live().size()));
-        return GraphicsBase::getProperty(n);
-    }
-    Variant callMethod(const QString& n, TfsCallArgs a) override
-    {
-        if (n == u"ADD") {
-            auto* panel = new StatusPanelObject(changed);
-            panels_.push_back(ObjectRef(panel));
-            notify();
-            return Variant(static_cast<TObject*>(panel));
-        }
-        if (n == u"CLEAR") {
-            const auto all = panels_;
-            panels_.clear();
-            for (const ObjectRef& r : all)
-                delete r.get();
-            notify();
-            return Variant();
-        }
-        if (n == u"ITEMS.GET") {
-            const auto panels = live();
-            const int k = a[0].toInt();
-            if (k < 0 || k >= int(panels.size()))
-                throw listIndexError(k);
-            return Variant(static_cast<TObject*>(panels[size_t(k)]));
-        }
-        return GraphicsBase::callMethod(n, a);
-    }
-
-private:
-    std::vector<ObjectRef> panels_;
+    explicit StatusPanelsObject(std::function<void()> changed)
+        : ItemCollection(QStringLiteral("TStatusPanels"), std::move(changed))
+    {}
 };
 
 class StatusBarObject : public ControlObject {

@@ -143,32 +143,13 @@ void FontObject::setProperty(const QString& n, const Variant& v)
     notify();
 }
 
-Variant PenObject::getProperty(const QString& n)
+std::span<const FieldRow<PenObject>> PenObject::fields()
 {
-    if (n == u"COLOR")
-        return Variant(color);
-    if (n == u"STYLE")
-        return Variant(style);
-    if (n == u"MODE")
-        return Variant(mode);
-    if (n == u"WIDTH")
-        return Variant(width);
-    return GraphicsBase::getProperty(n);
-}
-
-void PenObject::setProperty(const QString& n, const Variant& v)
-{
-    if (n == u"COLOR")
-        color = v.toInt();
-    else if (n == u"STYLE")
-        style = std::clamp(v.toInt(), 0, 6);
-    else if (n == u"MODE")
-        mode = std::clamp(v.toInt(), 0, 15);
-    else if (n == u"WIDTH")
-        width = std::max(1, v.toInt());
-    else
-        GraphicsBase::setProperty(n, v);
-    notify();
+    static const FieldRow<PenObject> rows[] = {{u"COLOR", &PenObject::color},
+                                               {u"STYLE", &PenObject::style, 0, 6},
+                                               {u"MODE", &PenObject::mode, 0, 15},
+                                               {u"WIDTH", &PenObject::width, 1}};
+    return rows;
 }
 
 QPen PenObject::pen() const
@@ -181,24 +162,11 @@ QPen PenObject::pen() const
     return p;
 }
 
-Variant BrushObject::getProperty(const QString& n)
+std::span<const FieldRow<BrushObject>> BrushObject::fields()
 {
-    if (n == u"COLOR")
-        return Variant(color);
-    if (n == u"STYLE")
-        return Variant(style);
-    return GraphicsBase::getProperty(n);
-}
-
-void BrushObject::setProperty(const QString& n, const Variant& v)
-{
-    if (n == u"COLOR")
-        color = v.toInt();
-    else if (n == u"STYLE")
-        style = std::clamp(v.toInt(), 0, 7);
-    else
-        GraphicsBase::setProperty(n, v);
-    notify();
+    static const FieldRow<BrushObject> rows[] = {{u"COLOR", &BrushObject::color},
+                                                 {u"STYLE", &BrushObject::style, 0, 7}};
+    return rows;
 }
 
 QBrush BrushObject::brush() const

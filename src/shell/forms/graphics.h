@@ -7,7 +7,11 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <span>
+#include <variant>
 
 #include "engine/class_library.h"
 #include "engine/visual_classes.h"
@@ -69,6 +73,50 @@ protected:
 
 [[noreturn]] void notSupported(const QString& className, const QString& member);
 
+// A property kept in a plain field of a small object: an Integer within [low, high] or a String.
+template <typename T>
+struct FieldRow {
+    const char16_t* name; // upper case, as members reach the objects
+    std::variant<int T::*, QString T::*> field;
+    int low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+};
+
+// A small object whose properties are the fields its table lists (`static std::span<const FieldRow<T>>
+// fields()`): reading gives the field, writing converts to the field's type, keeps an Integer within its
+// row's range and tells the owner (`changed`).
+template <typename T>
+class FieldObject : public GraphicsBase {
+public:
+    using GraphicsBase::GraphicsBase;
+    Variant getProperty(const QString& upperName) override
+    {
+        if (const FieldRow<T>* row = find(upperName))
+            return std::visit([this](auto member) { return Variant(self().*member); }, row->field);
+        return GraphicsBase::getProperty(upperName);
+    }
+    void setProperty(const QString& upperName, const Variant& value) override
+    {
+        const FieldRow<T>* row = find(upperName);
+        if (!row)
+            return GraphicsBase::setProperty(upperName, value);
+        if (auto number = std::get_if<int T::*>(&row->field))
+            self().** number = std::clamp(value.toInt(), row->low, row->high);
+        else
+            self().*std::get<QString T::*>(row->field) = value.toText();
+        notify();
+    }
+
+private:
+    T& self() { return static_cast<T&>(*this); }
+    static const FieldRow<T>* find(const QString& upperName)
+    {
+        for (const FieldRow<T>& row : T::fields())
+            if (upperName == QStringView(row.name))
+                return &row;
+        return nullptr;
+    }
+};
+
 class FontObject : public GraphicsBase {
 public:
     FontObject() : GraphicsBase(QStringLiteral("TFont")) {}
@@ -78,20 +126,18 @@ public:
     int color = clWindowText;
 };
 
-class PenObject : public GraphicsBase {
+class PenObject : public FieldObject<PenObject> {
 public:
-    PenObject() : GraphicsBase(QStringLiteral("TPen")) {}
-    Variant getProperty(const QString& upperName) override;
-    void setProperty(const QString& upperName, const Variant& value) override;
+    PenObject() : FieldObject(QStringLiteral("TPen")) {}
+    static std::span<const FieldRow<PenObject>> fields();
     QPen pen() const;
     int color = clBlack, style = 0, mode = 4, width = 1;
 };
 
-class BrushObject : public GraphicsBase {
+class BrushObject : public FieldObject<BrushObject> {
 public:
-    BrushObject() : GraphicsBase(QStringLiteral("TBrush")) {}
-    Variant getProperty(const QString& upperName) override;
-    void setProperty(const QString& upperName, const Variant& value) override;
+    BrushObject() : FieldObject(QStringLiteral("TBrush")) {}
+    static std::span<const FieldRow<BrushObject>> fields();
     QBrush brush() const;
     int color = clWhite, style = 0;
 };

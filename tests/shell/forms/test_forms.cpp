@@ -831,6 +831,9 @@ begin
     Print('freed: ' + ExceptionClassName);
   end;
   Print(IntToStr(t.Items.Count) + ' ' + fruit.Item[1].Text);
+  fruit.Data := 7;
+  fruit.ImageIndex := 3;
+  Print(IntToStr(fruit.Data + fruit.ImageIndex) + ' ' + IntToStr(veg.StateIndex));
   t.Selected := fruit.Item[0];
   Print(t.Selected.Text);
   fruit.Expanded := True;
@@ -843,7 +846,7 @@ begin
 end.)")),
               QString());
     EXPECT_EQ(shown, QStringList({"Apple", "Pear"}));
-    EXPECT_EQ(printed, QStringList({"6 3 Vegetables 1", "freed: EAccessViolation", "5 Pear", "Apple",
+    EXPECT_EQ(printed, QStringList({"6 3 Vegetables 1", "freed: EAccessViolation", "5 Pear", "10 -1", "Apple",
                                     "changed to Carrot under Vegetables", "Carrot", "0"}));
 }
 
@@ -904,11 +907,19 @@ f.ShowModal();
 Print(lv.ItemIndex);
 lv.Items.Delete(0);
 Print(lv.Items[0].Caption);
+var last = lv.Items[1];
+last.Data = 5;
+last.StateIndex = 2;
+Print(last.Data + last.StateIndex + last.ImageIndex);
+last.Delete();
+Print(lv.Items.Count);
+try { Print(last.Caption); } except { Print("freed: " + ExceptionClassName); }
 f.Free();)")),
               QString());
     EXPECT_EQ(header, QStringList({"Name", "Size", "Kind"}));
     EXPECT_EQ(row, QStringList({"b.png", "200", "picture"}));
-    EXPECT_EQ(printed, QStringList({"3", "Size", "b.png", "now c.pas 300", "2", "b.png"}));
+    EXPECT_EQ(printed,
+              QStringList({"3", "Size", "b.png", "now c.pas 300", "2", "b.png", "6", "1", "freed: EAccessViolation"}));
 }
 
 TEST_F(Forms, PageControlPagesChangeOnClicksUnlessOnChangingRefuses)
