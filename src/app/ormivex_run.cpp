@@ -255,6 +255,9 @@ class Places {
 public:
     Places(const ScriptHost& host, const QString& script) : host_(host), script_(script) {}
 
+    // The script's text as already read, so the notes do not read and decode the file again.
+    void useLines(const QStringList* lines) { lines_ = lines; }
+
     // "file:line:column: ", or "file: " without a position.
     QString at(const QString& unit, const QString& pos) const
     {
@@ -285,10 +288,10 @@ public:
     // The note about a missing or unknown "#language" line, when there is one.
     void languageNote(const QString& kind) const
     {
-        QStringList lines;
-        if (!readScriptText(script_, lines))
+        QStringList read;
+        if (!lines_ && !readScriptText(script_, read))
             return;
-        const QString note = Lang_ScriptNote(script_, lines);
+        const QString note = Lang_ScriptNote(script_, lines_ ? *lines_ : read);
         if (!note.isEmpty())
             printLine(stderr, at(QString(), QStringLiteral("1:1")) + kind + note);
     }
@@ -309,6 +312,7 @@ private:
 
     const ScriptHost& host_;
     QString script_;
+    const QStringList* lines_ = nullptr;
 };
 
 void printResults(const ScriptHost& host)
@@ -359,7 +363,7 @@ int runMain(int argc, char** argv)
     setUiServices(&ui);
 
     ScriptHost host;
-    const Places places(host, options.script);
+    Places places(host, options.script);
     const QString programDir = options.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                             : QFileInfo(options.programDir).absoluteFilePath();
     host.setProgramFolder(programDir);
@@ -404,6 +408,7 @@ int runMain(int argc, char** argv)
             printLine(stderr, QStringLiteral("ormivex-run: cannot read ") + options.script);
             return 1;
         }
+        places.useLines(&lines);
         host.Host_SetScriptFile(script);
         host.Host_SetScriptLines(&lines);
         host.setMessageLines(&messages);
