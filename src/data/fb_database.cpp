@@ -808,21 +808,15 @@ void FbDatabase::commit()
 
 void FbDatabase::rollback()
 {
-    if (!d_->transaction)
-        return;
-    if (d_->resultSet)
-        d_->resultSet->dropCursor();
-    Status status(*d_->client, d_->codec);
-    d_->transaction->rollback(&status);
-    if ((&status)->getState() & IStatus::STATE_ERRORS) {
-        d_->transaction->release();
-        d_->transaction = nullptr;
-        status.check();
-    }
-    d_->transaction = nullptr;
+    rollBackOpen(true);
 }
 
 void FbDatabase::dropTransaction()
+{
+    rollBackOpen(false);
+}
+
+void FbDatabase::rollBackOpen(bool raise)
 {
     if (!d_->transaction)
         return;
@@ -830,9 +824,13 @@ void FbDatabase::dropTransaction()
         d_->resultSet->dropCursor();
     Status status(*d_->client, d_->codec);
     d_->transaction->rollback(&status);
-    if ((&status)->getState() & IStatus::STATE_ERRORS)
+    // A transaction the server could not roll back is let go all the same: it must not stay current.
+    const bool failed = (&status)->getState() & IStatus::STATE_ERRORS;
+    if (failed)
         d_->transaction->release();
     d_->transaction = nullptr;
+    if (failed && raise)
+        status.check();
 }
 
 FbResult FbDatabase::run(const QStringList& lines, bool autoCommit, Fetch fetch)

@@ -122,6 +122,8 @@ public:
 private:
     // Rolls the default transaction back (releasing it when even that fails) and forgets it.
     void dropTransaction();
+    // The same, raising the server's error when the rollback failed and `raise` is set.
+    void rollBackOpen(bool raise);
 
     friend class FbResultSet;
     struct Impl;
