@@ -29,6 +29,8 @@ void setFontStyles(QFont& f, int styles)
 }
 
 constexpr int kScreenDpi = 96;
+// The largest bitmap a script may make: 16384 x 16384 pixels, 1 GiB.
+constexpr qint64 kMaxBitmapPixels = qint64(16384) * 16384;
 
 } // namespace
 
@@ -336,17 +338,23 @@ Variant GraphicObject::getProperty(const QString& n)
 void GraphicObject::setProperty(const QString& n, const Variant& v)
 {
     if (n == u"WIDTH" || n == u"HEIGHT") {
-        const int value = std::clamp(v.toInt(), 0, 32768);
-        (n == u"WIDTH" ? size.rwidth() : size.rheight()) = value;
+        QSize wanted = size;
+        (n == u"WIDTH" ? wanted.rwidth() : wanted.rheight()) = std::clamp(v.toInt(), 0, 32768);
         // A new bitmap is white; growing keeps what was drawn. Until both sides are set there is
-        // nothing to draw on.
+        // nothing to draw on. A size beyond what memory can sensibly hold is refused, the old bitmap kept.
         QImage grown;
-        if (size.width() > 0 && size.height() > 0) {
-            grown = QImage(size, QImage::Format_ARGB32);
+        if (wanted.width() > 0 && wanted.height() > 0) {
+            if (qint64(wanted.width()) * wanted.height() > kMaxBitmapPixels
+                || (grown = QImage(wanted, QImage::Format_ARGB32)).isNull())
+                throw ScriptError(QStringLiteral("Out of memory: a bitmap of %1 x %2 pixels is too large")
+                                      .arg(wanted.width())
+                                      .arg(wanted.height()),
+                                  QStringLiteral("EOutOfMemory"));
             grown.fill(Qt::white);
             QPainter p(&grown);
             p.drawImage(0, 0, image);
         }
+        size = wanted;
         image = grown;
     } else if (n == u"TRANSPARENT") {
         transparent = v.toBool();

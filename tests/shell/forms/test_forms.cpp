@@ -596,11 +596,22 @@ begin
   Print(b.Canvas.Pixels[10, 5]);
   Print(b.Canvas.Pixels[15, 5] = clLime);
   b.SaveToFile(OutFile);
+  // A size memory cannot sensibly hold is a script error, and the bitmap stays as it was.
+  try
+    b.Width := 100000;
+    b.Height := 100000;
+  except
+    Print(ExceptionClassName + ': ' + ExceptionMessage);
+  end;
+  Print(IntToStr(b.Width) + ' x ' + IntToStr(b.Height) + ' ' + IntToStr(b.Canvas.Pixels[15, 5]));
   b.Free;
 end.)")),
               QString());
-    EXPECT_EQ(printed, QStringList({QString::number(0xFF0000), QString::number(0x0000FF), QString::number(0xFF0000),
-                                    QString::number(0xFFFFFF), QStringLiteral("True")}));
+    EXPECT_EQ(printed,
+              QStringList({QString::number(0xFF0000), QString::number(0x0000FF), QString::number(0xFF0000),
+                           QString::number(0xFFFFFF), QStringLiteral("True"),
+                           QStringLiteral("EOutOfMemory: Out of memory: a bitmap of 32768 x 32768 pixels is too large"),
+                           QStringLiteral("32768 x 10 ") + QString::number(0x00FF00)}));
     // The file holds the same picture.
     const QImage saved(file);
     ASSERT_EQ(saved.size(), QSize(20, 10));

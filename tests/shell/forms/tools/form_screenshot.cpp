@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -37,12 +38,15 @@ int main(int argc, char** argv)
     bool shot = false;
     auto* poll = new QTimer(&app);
     QObject::connect(poll, &QTimer::timeout, [&] {
-        auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        // The script may free its form while the shot waits (from a timer, say).
+        QPointer<QDialog> form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!form || !form->isVisible())
             return;
         poll->stop();
         QTest::qWait(500);
         shot = QGuiApplication::primaryScreen()->grabWindow(0).save(output);
+        if (!form)
+            return;
         // Leave the way a user would: the OK button, else closing the window.
         for (QPushButton* b : form->findChildren<QPushButton*>())
             if (b->text() == u"OK") {
