@@ -264,26 +264,29 @@ Variant CanvasObject::callMethod(const QString& n, TfsCallArgs a)
         p.setBrush(qbrush);
         if (pen->mode == 14)
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        // Shapes take the right and bottom edges as exclusive, as the platform does.
-        const QRect r(QPoint(arg(0), arg(1)), QPoint(arg(2) - 1, arg(3) - 1));
+        // Shapes take the right and bottom edges as exclusive, as the platform does. Only the shapes'
+        // arguments are four numbers: TextOut and Draw take a text or a graphic third.
         const bool outline = qpen.style() != Qt::NoPen;
-        const QRectF inner = outline ? QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(r.adjusted(0, 0, 1, 1));
+        auto shape = [&] {
+            const QRect r(QPoint(arg(0), arg(1)), QPoint(arg(2) - 1, arg(3) - 1));
+            return outline ? QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(r.adjusted(0, 0, 1, 1));
+        };
         if (n == u"LINETO") {
             const QPoint to(arg(0), arg(1));
             p.drawLine(position, to);
             position = to;
         } else if (n == u"RECTANGLE") {
             if (outline)
-                p.drawRect(inner);
+                p.drawRect(shape());
             else
-                p.fillRect(inner, qbrush);
+                p.fillRect(shape(), qbrush);
         } else if (n == u"FILLRECT") {
             p.fillRect(QRect(QPoint(arg(0), arg(1)), QPoint(arg(2) - 1, arg(3) - 1)), qbrush);
         } else if (n == u"ELLIPSE") {
             p.setRenderHint(QPainter::Antialiasing, false);
-            p.drawEllipse(inner);
+            p.drawEllipse(shape());
         } else if (n == u"ROUNDRECT") {
-            p.drawRoundedRect(inner, arg(4) / 2.0, arg(5) / 2.0);
+            p.drawRoundedRect(shape(), arg(4) / 2.0, arg(5) / 2.0);
         } else if (n == u"TEXTOUT") {
             p.setFont(font->font);
             const QString text = a[2].toText();

@@ -622,6 +622,41 @@ end.)")),
     EXPECT_EQ(saved.pixelColor(11, 4), QColor(Qt::white));
 }
 
+TEST_F(Forms, CanvasTextAndImagesReachTheBitmap)
+{
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral(R"(var b, c: TBitmap; x, y, inked: Integer;
+begin
+  b := TBitmap.Create;
+  b.Width := 60;
+  b.Height := 40;
+  b.Canvas.Font.Color := clBlack;
+  b.Canvas.Brush.Color := clYellow;
+  b.Canvas.TextOut(2, 3, 'Hi');
+  inked := 0;
+  for x := 2 to 1 + b.Canvas.TextWidth('Hi') do
+    for y := 3 to 2 + b.Canvas.TextHeight('Hi') do
+      if b.Canvas.Pixels[x, y] <> clYellow then
+        inked := inked + 1;
+  Print(inked > 0);
+  Print(b.Canvas.Pixels[2, 3] = clYellow);
+  Print(b.Canvas.Pixels[1, 3] = clWhite);
+  c := TBitmap.Create;
+  c.Width := 4;
+  c.Height := 4;
+  c.Canvas.Brush.Color := clRed;
+  c.Canvas.FillRect(0, 0, 4, 4);
+  b.Canvas.Draw(40, 20, c);
+  b.Canvas.StretchDraw(0, 30, 20, 40, c);
+  Print(IntToStr(b.Canvas.Pixels[43, 23]) + ' ' + IntToStr(b.Canvas.Pixels[44, 23]) + ' ' +
+        IntToStr(b.Canvas.Pixels[19, 39]) + ' ' + IntToStr(b.Canvas.Pixels[20, 39]));
+  c.Free;
+  b.Free;
+end.)")),
+              QString());
+    EXPECT_EQ(printed, QStringList({QStringLiteral("True"), QStringLiteral("True"), QStringLiteral("True"),
+                                    QStringLiteral("255 16777215 255 16777215")}));
+}
+
 TEST_F(Forms, MessageDialogAnswersThroughTheUiServices)
 {
     DialogAnswers answers;
