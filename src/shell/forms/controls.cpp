@@ -1049,8 +1049,12 @@ void ControlObject::setProperty(const QString& n, const Variant& v)
         auto* parent = dynamic_cast<ControlObject*>(o);
         if (o && !parent)
             throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
-        if (dynamic_cast<FormObject*>(this))
+        // A form stays a window of its own: no parent is what it has already.
+        if (dynamic_cast<FormObject*>(this)) {
+            if (!parent)
+                return;
             throw ScriptError(QStringLiteral("A form cannot have a parent"), QStringLiteral("EInvalidOperation"));
+        }
         const QPoint at = w->pos();
         ControlObject* before = ControlObject::of(w->parentWidget());
         if (parent) {

@@ -532,6 +532,7 @@ public:
     explicit ListItemsObject(ListViewObject* view) : GraphicsBase(QStringLiteral("TListItems")), view_(view) {}
     Variant getProperty(const QString& n) override;
     Variant callMethod(const QString& n, TfsCallArgs a) override;
+    ListViewObject* view() const { return view_; }
 
 private:
     ListViewObject* view_;
@@ -730,6 +731,8 @@ public:
         } else if (n == u"READONLY") {
             t->setEditTriggers(v.toBool() ? QAbstractItemView::NoEditTriggers
                                           : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        } else if (n == u"ITEMS" || n == u"COLUMNS") {
+            assignFrom(n, v.toObject());
         } else if (n == u"GRIDLINES") {
             extras_.insert(n, v);
             t->setStyleSheet(v.toBool() ? QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(mid); "
@@ -743,6 +746,36 @@ public:
     QHash<QTreeWidgetItem*, ObjectRef> items;
 
 private:
+    // `Items := ...` and `Columns := ...` copy another list view's items or columns, as Assign does.
+    void assignFrom(const QString& n, TObject* source)
+    {
+        if (source == getProperty(n).toObject())
+            return;
+        if (auto* from = dynamic_cast<ListColumnsObject*>(source); from && n == u"COLUMNS") {
+            const auto wanted = from->live();
+            columns_->callMethod(QStringLiteral("CLEAR"), {});
+            for (ListColumnObject* c : wanted) {
+                auto* copy = static_cast<ListColumnObject*>(columns_->callMethod(QStringLiteral("ADD"), {}).toObject());
+                copy->caption = c->caption;
+                copy->width = c->width;
+                copy->alignment = c->alignment;
+            }
+            showColumns();
+        } else if (auto* items = dynamic_cast<ListItemsObject*>(source); items && n == u"ITEMS") {
+            ListViewObject* other = items->view();
+            clear();
+            for (int r = 0; r < other->tree()->topLevelItemCount(); ++r) {
+                ListItemObject* from = other->itemOf(other->tree()->topLevelItem(r));
+                ListItemObject* to = add();
+                for (const char16_t* kept :
+                     {u"CAPTION", u"CHECKED", u"DATA", u"IMAGEINDEX", u"STATEINDEX", u"SUBITEMS"})
+                    to->setProperty(QString::fromUtf16(kept), from->getProperty(QString::fromUtf16(kept)));
+            }
+        } else {
+            throw ScriptError(QStringLiteral("Invalid class typecast"), QStringLiteral("EInvalidCast"));
+        }
+    }
+
     void dropItems()
     {
         const auto all = items;

@@ -31,14 +31,14 @@ TObject* QtFormsBackend::create(const QString& cls, TComponent* owner)
         return new FormObject(cls, owner);
     if (cls == u"TTimer")
         return new TimerObject(owner);
-    if (cls == u"TOpenDialog" || cls == u"TSaveDialog" || cls == u"TColorDialog" || cls == u"TFontDialog"
-        || cls == u"TPrintDialog" || cls == u"TPrinterSetupDialog")
+    if (cls == u"TCommonDialog" || cls == u"TOpenDialog" || cls == u"TSaveDialog" || cls == u"TColorDialog"
+        || cls == u"TFontDialog" || cls == u"TPrintDialog" || cls == u"TPrinterSetupDialog")
         return new DialogObject(cls, owner);
     if (cls == u"TDataModule")
         return new ComponentObject(cls, owner);
     if (ControlObject* extended = makeExtendedControl(cls, owner))
         return extended;
-    // Controls; the others of the catalogue are declared only.
+    // The plain controls.
     static const char* const controls[] = {
         "TButton",        "TBitBtn",       "TSpeedButton",    "TToolButton",     "TLabel",       "TEdit",
         "TMemo",          "TRichEdit",     "TCustomRichEdit", "TCheckBox",       "TRadioButton", "TListBox",
@@ -49,9 +49,8 @@ TObject* QtFormsBackend::create(const QString& cls, TComponent* owner)
     for (const char* c : controls)
         if (cls == QLatin1String(c))
             return new ControlObject(cls, owner, makeControlWidget(cls));
-    throw ScriptError(
-        QStringLiteral("%1 cannot be created: this class is declared for scripts but not built yet").arg(cls),
-        QStringLiteral("ENotSupportedException"));
+    throw ScriptError(QStringLiteral("Cannot create %1: the desktop program has no such class").arg(cls),
+                      QStringLiteral("ENotSupportedException"));
 }
 
 void QtFormsBackend::abortModalLoops()

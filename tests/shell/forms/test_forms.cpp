@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QDateTimeEdit>
 #include <QScrollArea>
@@ -25,8 +27,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+
 #include "engine/script.h"
 #include "engine/sys_functions.h"
+#include "engine/visual_classes.h"
 #include "shell/forms/controls.h"
 #include "shell/forms/forms_backend.h"
 
@@ -953,6 +958,13 @@ f.ShowModal();
 Print(lv.ItemIndex);
 lv.Items.Delete(0);
 Print(lv.Items[0].Caption);
+var lv2 = new TListView(f);
+lv2.Parent = f;
+lv.Items = lv.Items;
+lv2.Columns = lv.Columns;
+lv2.Items = lv.Items;
+Print(IntToStr(lv2.Items.Count) + " " + IntToStr(lv2.Columns.Count) + " " + lv2.Columns[1].Caption + " " +
+      lv2.Items[0].SubItems[1] + " " + IntToStr(lv.Items.Count));
 var last = lv.Items[1];
 last.Data = 5;
 last.StateIndex = 2;
@@ -964,8 +976,8 @@ f.Free();)")),
               QString());
     EXPECT_EQ(header, QStringList({"Name", "Size", "Kind"}));
     EXPECT_EQ(row, QStringList({"b.png", "200", "picture"}));
-    EXPECT_EQ(printed,
-              QStringList({"3", "Size", "b.png", "now c.pas 300", "2", "b.png", "6", "1", "freed: EAccessViolation"}));
+    EXPECT_EQ(printed, QStringList({"3", "Size", "b.png", "now c.pas 300", "2", "b.png", "2 3 Size picture 2", "6", "1",
+                                    "freed: EAccessViolation"}));
 }
 
 TEST_F(Forms, PageControlPagesChangeOnClicksUnlessOnChangingRefuses)
@@ -1467,4 +1479,122 @@ begin
 end.)")),
               QString());
     EXPECT_EQ(printed, QStringList({"True"}));
+}
+
+namespace {
+
+// An argument of the declared type for a member called only to see that it works.
+QString sampleArgument(const QString& type)
+{
+    const QString t = type.trimmed().toLower();
+    if (t == u"string")
+        return QStringLiteral("'x'");
+    if (t == u"boolean")
+        return QStringLiteral("True");
+    if (t == u"extended" || t == u"double" || t == u"tdatetime")
+        return QStringLiteral("1.5");
+    if (t == u"tgraphic" || t == u"tbitmap")
+        return QStringLiteral("bmp");
+    if (t.startsWith(u't') && t != u"tcolor")
+        return QStringLiteral("nil");
+    return QStringLiteral("1");
+}
+
+// A PascalScript program that, for every class of the catalogue a script can create, creates one (a
+// canvas is a bitmap's), reads and writes back each published and writable property, reads each read-only
+// one and calls each method with sample arguments, printing every member that fails.
+QString everyMemberScript()
+{
+    static const QStringList skipped = {"SHOWMODAL",  "EXECUTE",  "SHOW",        "CLOSE",
+                                        "FREE",       "DELETE",   "RELEASE",     "LOADFROMFILE",
+                                        "SAVETOFILE", "EDITTEXT", "EDITCAPTION", "SETFOCUS"};
+    std::map<QString, TfsVisualClassInfo> classes;
+    for (TfsVisualClassInfo& info : fsVisualClassCatalogue())
+        classes.emplace(info.name, std::move(info));
+    auto line = [](const QString& statement, const QString& what) {
+        return QStringLiteral("  try %1; except Print('%2: ' + ExceptionMessage); end;\n").arg(statement, what);
+    };
+    QString script = QStringLiteral("var f: TForm; bmp: TBitmap; o: TObject; v: Variant;\nbegin\n"
+                                    "  f := TForm.Create(nil);\n  bmp := TBitmap.Create;\n"
+                                    "  bmp.Width := 10;\n  bmp.Height := 10;\n");
+    for (const auto& [name, info] : classes) {
+        std::vector<const TfsVisualClassInfo*> chain;
+        for (auto it = classes.find(name); it != classes.end(); it = classes.find(it->second.ancestor))
+            chain.push_back(&it->second);
+        QString ctor;
+        for (const TfsVisualClassInfo* c : chain)
+            for (const QString& m : c->members)
+                if (ctor.isEmpty() && m.startsWith(u"constructor Create"))
+                    ctor = m;
+        if (name == u"TMetafileCanvas" || (ctor.isEmpty() && name != u"TCanvas"))
+            continue;
+        bool control = false, form = false;
+        for (const TfsVisualClassInfo* c : chain) {
+            control = control || c->name == u"TControl";
+            form = form || c->name == u"TCustomForm";
+        }
+        const QString make = name == u"TForm"           ? QStringLiteral("f")
+                             : name == u"TCanvas"       ? QStringLiteral("bmp.Canvas")
+                             : ctor.contains(u"AOwner") ? name + QStringLiteral(".Create(f)")
+                                                        : name + QStringLiteral(".Create");
+        script += line(QStringLiteral("o := ") + make, name + QStringLiteral(" create"));
+        if (control && !form)
+            script += line(QStringLiteral("TControl(o).Parent := f"), name + QStringLiteral(" parent"));
+        const QString self = name + QStringLiteral("(o).");
+        QSet<QString> seen;
+        auto fresh = [&seen](const QString& member) {
+            const QString upper = member.toUpper();
+            if (seen.contains(upper))
+                return false;
+            seen.insert(upper);
+            return true;
+        };
+        for (const TfsVisualClassInfo* c : chain) {
+            for (const QString& p : c->published) {
+                const QString prop = p.section(u':', 0, 0).trimmed();
+                if (!fresh(prop))
+                    continue;
+                script += line(QStringLiteral("v := %1%2; %1%2 := v").arg(self, prop), name + u'.' + prop);
+            }
+            static const QRegularExpression property(QStringLiteral("^(ro )?property (\\w+)"));
+            static const QRegularExpression method(QStringLiteral("^(procedure|function) (\\w+)(?:\\((.*)\\))?"));
+            for (const QString& m : c->members) {
+                if (const auto p = property.match(m); p.hasMatch()) {
+                    const QString prop = p.captured(2);
+                    if (!fresh(prop))
+                        continue;
+                    const QString read = QStringLiteral("v := %1%2").arg(self, prop);
+                    script +=
+                        line(p.captured(1).isEmpty() ? read + QStringLiteral("; %1%2 := v").arg(self, prop) : read,
+                             name + u'.' + prop);
+                } else if (const auto f = method.match(m); f.hasMatch()) {
+                    const QString called = f.captured(2);
+                    if (skipped.contains(called.toUpper()) || !fresh(called))
+                        continue;
+                    QStringList args;
+                    for (QString group : f.captured(3).split(u';', Qt::SkipEmptyParts)) {
+                        group.remove(QRegularExpression(QStringLiteral("^\\s*(const|var)\\s+")));
+                        for (int k = 0; k < group.section(u':', 0, 0).split(u',').size(); ++k)
+                            args << sampleArgument(group.section(u':', 1));
+                    }
+                    QString call = self + called + (args.isEmpty() ? QString() : u'(' + args.join(u", ") + u')');
+                    if (f.captured(1) == u"function")
+                        call = QStringLiteral("v := ") + call;
+                    script += line(call, name + u'.' + called);
+                }
+            }
+        }
+        if (name != u"TForm" && name != u"TCanvas")
+            script += line(QStringLiteral("o.Free"), name + QStringLiteral(" free"));
+    }
+    return script + QStringLiteral("  bmp.Free;\n  f.Free;\n  Print('done');\nend.\n");
+}
+
+} // namespace
+
+// Every member the catalogue declares, of every class a script can create, answers a plain use.
+TEST_F(Forms, EveryDeclaredMemberOfEveryCreatableClassWorks)
+{
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), everyMemberScript()), QString());
+    EXPECT_EQ(printed, QStringList{QStringLiteral("done")});
 }
