@@ -285,8 +285,10 @@ public:
     // The note about a missing or unknown "#language" line, when there is one.
     void languageNote(const QString& kind) const
     {
-        QStringList lines;
-        if (!readScriptText(script_, lines))
+        // The lines the program was compiled from, when there are any (not read again: a long script's
+        // second copy would stand beside the compiled program).
+        QStringList lines = host_.program().Lines;
+        if (lines.isEmpty() && !readScriptText(script_, lines))
             return;
         const QString note = Lang_ScriptNote(script_, lines);
         if (!note.isEmpty())

@@ -1608,10 +1608,10 @@ bool TfsScript::Compile()
     // of the line-oriented languages.
     QString text;
     qsizetype size = 0;
-    for (const QString& line : Lines)
+    for (const QString& line : std::as_const(Lines)) // read only: the host's copy stays shared
         size += line.size() + 1;
     text.reserve(size);
-    for (const QString& line : Lines) {
+    for (const QString& line : std::as_const(Lines)) {
         text += line;
         text += QLatin1Char('\n');
     }
