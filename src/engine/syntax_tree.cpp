@@ -196,10 +196,24 @@ std::size_t rounded(std::size_t bytes)
 
 } // namespace
 
+// Under the address sanitizer every object is the heap's own, so that use after free and leaks of syntax
+// nodes are still found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
 void* allocate(std::size_t bytes)
 {
     bytes = rounded(bytes);
-    if (bytes > kLargest)
+    if (!kPooled || bytes > kLargest)
         return ::operator new(bytes);
     Current& c = current;
     if (!c.block || c.used + bytes > kBlock) {
@@ -220,7 +234,7 @@ void release(void* p, std::size_t bytes) noexcept
 {
     if (!p)
         return;
-    if (rounded(bytes) > kLargest) {
+    if (!kPooled || rounded(bytes) > kLargest) {
         ::operator delete(p);
         return;
     }
