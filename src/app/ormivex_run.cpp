@@ -255,9 +255,6 @@ class Places {
 public:
     Places(const ScriptHost& host, const QString& script) : host_(host), script_(script) {}
 
-    // The script's text as already read, so the notes do not read and decode the file again.
-    void useLines(const QStringList* lines) { lines_ = lines; }
-
     // "file:line:column: ", or "file: " without a position.
     QString at(const QString& unit, const QString& pos) const
     {
@@ -288,10 +285,12 @@ public:
     // The note about a missing or unknown "#language" line, when there is one.
     void languageNote(const QString& kind) const
     {
-        QStringList read;
-        if (!lines_ && !readScriptText(script_, read))
+        // The lines the program was compiled from, when there are any (not read again: a long script's
+        // second copy would stand beside the compiled program).
+        QStringList lines = host_.program().Lines;
+        if (lines.isEmpty() && !readScriptText(script_, lines))
             return;
-        const QString note = Lang_ScriptNote(script_, lines_ ? *lines_ : read);
+        const QString note = Lang_ScriptNote(script_, lines);
         if (!note.isEmpty())
             printLine(stderr, at(QString(), QStringLiteral("1:1")) + kind + note);
     }
@@ -312,7 +311,6 @@ private:
 
     const ScriptHost& host_;
     QString script_;
-    const QStringList* lines_ = nullptr;
 };
 
 void printResults(const ScriptHost& host)
@@ -363,7 +361,7 @@ int runMain(int argc, char** argv)
     setUiServices(&ui);
 
     ScriptHost host;
-    Places places(host, options.script);
+    const Places places(host, options.script);
     const QString programDir = options.programDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                             : QFileInfo(options.programDir).absoluteFilePath();
     host.setProgramFolder(programDir);
@@ -408,7 +406,6 @@ int runMain(int argc, char** argv)
             printLine(stderr, QStringLiteral("ormivex-run: cannot read ") + options.script);
             return 1;
         }
-        places.useLines(&lines);
         host.Host_SetScriptFile(script);
         host.Host_SetScriptLines(&lines);
         host.setMessageLines(&messages);

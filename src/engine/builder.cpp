@@ -54,13 +54,23 @@ public:
         : main_(main), cur_(main), treeTypes_(treeTypes), grammarTypes_(grammarTypes), declareVars_(declareVars)
     {}
 
-    void Build(const SyntaxNode* root)
+    // Builds the program from root, freeing each top-level part's subtree once it is built (a long
+    // text's tree would otherwise stay whole until its last statement is built).
+    void Build(SyntaxNode* root)
     {
         try {
             withList_.clear();
             cur_ = main_;
             unit_.clear();
-            buildBlock(root, main_->statements_.get());
+            declareProcedures(root);
+            for (SyntaxNode*& c : root->children) {
+                if (c->kind == K::Types) // the grammar's types stay with the tree
+                    continue;
+                buildStatement(c, main_->statements_.get());
+                keepErrorPos();
+                delete c;
+                c = nullptr;
+            }
         } catch (const BuildError& e) {
             report(e.message);
         } catch (const ScriptError& e) {
@@ -1598,10 +1608,10 @@ bool TfsScript::Compile()
     // of the line-oriented languages.
     QString text;
     qsizetype size = 0;
-    for (const QString& line : Lines)
+    for (const QString& line : std::as_const(Lines)) // read only: the host's copy stays shared
         size += line.size() + 1;
     text.reserve(size);
-    for (const QString& line : Lines) {
+    for (const QString& line : std::as_const(Lines)) {
         text += line;
         text += QLatin1Char('\n');
     }
@@ -1611,14 +1621,14 @@ bool TfsScript::Compile()
     ErrorUnit = parser.ErrorUnit;
     Warnings = parser.Warnings;
     if (ok && ErrorMsg.isEmpty()) {
-        const SyntaxNode* root = parser.Tree();
+        SyntaxNodePtr root = parser.TakeTree();
         const TfsXMLItem* treeTypes = nullptr;
         for (const SyntaxNode* c : root->children)
             if (c->kind == K::Types)
                 treeTypes = c->xml;
         TfsBuilder b(this, treeTypes, parser.GrammarTypes(), parser.DeclareVars());
         b.source = text;
-        b.Build(root);
+        b.Build(root.get());
     }
     // In text order: the main text's first, then each unit's.
     std::stable_sort(Warnings.begin(), Warnings.end(), [](const TfsWarning& a, const TfsWarning& b) {

@@ -17,9 +17,13 @@ namespace ormivex {
 
 namespace {
 
+struct Entry : LanguageEntry {
+    const char* resource = nullptr; // a built-in grammar not read yet: its resource file
+};
+
 struct Registry {
     QMutex mutex;
-    std::vector<LanguageEntry> entries;
+    std::vector<Entry> entries;
     std::uint64_t serial = 0;
     bool builtinsLoaded = false;
 };
@@ -30,20 +34,27 @@ Registry& registry()
     return r;
 }
 
-void registerLocked(Registry& r, const QString& name, const QString& grammar)
+void registerLocked(Registry& r, const QString& name, const QString& grammar, const char* resource = nullptr)
 {
     ++r.serial;
-    for (LanguageEntry& e : r.entries) {
+    for (Entry& e : r.entries) {
         if (e.name.compare(name, Qt::CaseInsensitive) == 0) {
             e.grammar = grammar;
             e.serial = r.serial;
+            e.resource = resource;
             return;
         }
     }
-    r.entries.push_back({name, grammar, r.serial});
+    Entry e;
+    e.name = name;
+    e.grammar = grammar;
+    e.serial = r.serial;
+    e.resource = resource;
+    r.entries.push_back(std::move(e));
 }
 
-// Registers the grammars compiled into the engine, once, before any other use of the registry.
+// Registers the grammars compiled into the engine, once, before any other use of the registry; each
+// one's text is read when its language is first looked up (a process uses one or two of them).
 Registry& loaded()
 {
     Registry& r = registry();
@@ -58,9 +69,8 @@ Registry& loaded()
             {"PascalScript", ":/grammars/pascal.xml"},
         };
         for (const auto& [name, path] : builtins) {
-            QFile file(QString::fromLatin1(path));
-            if (file.open(QIODevice::ReadOnly))
-                registerLocked(r, QString::fromLatin1(name), QString::fromUtf8(file.readAll()));
+            if (QFile::exists(QString::fromLatin1(path)))
+                registerLocked(r, QString::fromLatin1(name), QString(), path);
         }
     }
     return r;
@@ -79,7 +89,7 @@ bool LanguageRegistered(const QString& name)
 {
     Registry& r = loaded();
     QMutexLocker lock(&r.mutex);
-    for (const LanguageEntry& e : r.entries) {
+    for (const Entry& e : r.entries) {
         if (e.name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -100,9 +110,16 @@ LanguageEntry FindLanguage(const QString& name)
 {
     Registry& r = loaded();
     QMutexLocker lock(&r.mutex);
-    for (const LanguageEntry& e : r.entries) {
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
-            return e;
+    for (Entry& e : r.entries) {
+        if (e.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (e.resource) {
+            QFile file(QString::fromLatin1(e.resource));
+            if (file.open(QIODevice::ReadOnly))
+                e.grammar = QString::fromUtf8(file.readAll());
+            e.resource = nullptr;
+        }
+        return e;
     }
     throw ScriptError(QStringLiteral("Language '%1' not found").arg(name));
 }

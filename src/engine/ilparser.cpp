@@ -818,7 +818,8 @@ struct TfsILParser::Impl {
     {
         auto root =
             std::make_unique<SyntaxNode>(SyntaxKind::Program, SyntaxNode::Form::Bare, QStringLiteral("program"));
-        root->children.swap(out);
+        root->children.assign(out.begin(), out.end());
+        out.clear();
         if (g.types) {
             auto* types = new SyntaxNode(SyntaxKind::Types, SyntaxNode::Form::Copy, g.types->Name);
             types->xml = g.types;

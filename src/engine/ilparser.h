@@ -82,6 +82,9 @@ public:
 
     // The tree of the last successful parse, or nullptr.
     const SyntaxNode* Tree() const { return root_.get(); }
+    // Hands the tree of the last successful parse over (a builder frees its parts as it goes); SyntaxTree()
+    // is empty afterwards.
+    SyntaxNodePtr TakeTree() { return std::move(root_); }
     // The same tree as an XML document, written on first use after a parse (empty after a failed one).
     TfsXMLDocument& SyntaxTree();
     // The grammar document of the selected language (root `language`), or nullptr before SelectLanguage.

@@ -6,7 +6,12 @@
 #include <QHash>
 #include <QMutex>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <unordered_set>
+
+#include <sys/mman.h>
 
 namespace ormivex {
 
@@ -120,14 +125,134 @@ const QString& SyntaxName::empty()
     return none;
 }
 
+namespace syntax_pool {
+namespace {
+
+constexpr std::size_t kBlock = 256 * 1024;
+constexpr std::size_t kLargest = 1024; // larger requests (long child lists) go to the heap directly
+constexpr std::size_t kHeader = 16;    // the block's count of live objects, keeping objects 16-aligned
+
+// Live objects in the block, plus one while it is a thread's current block.
+std::atomic<std::int64_t>& liveCount(char* block)
+{
+    return *reinterpret_cast<std::atomic<std::int64_t>*>(block);
+}
+
+void unref(char* block) noexcept
+{
+    if (liveCount(block).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        liveCount(block).~atomic();
+        munmap(block, kBlock);
+    }
+}
+
+struct Current {
+    char* block = nullptr;
+    std::size_t used = 0;
+    char* regionNext = nullptr; // the blocks of the region not handed out yet
+    char* regionEnd = nullptr;
+    ~Current()
+    {
+        if (block)
+            unref(block);
+        if (regionNext != regionEnd)
+            munmap(regionNext, std::size_t(regionEnd - regionNext));
+    }
+};
+
+thread_local Current current;
+
+// Blocks aligned to their size (an object's block is its address rounded down), each unmapped on its own
+// once empty so that its pages go back. They are cut from regions of kRegionBlocks blocks: mapping and
+// unmapping cost a flush of the processor's address caches each, so fewer and larger calls are cheaper.
+constexpr std::size_t kRegionBlocks = 16;
+
+void* newBlock(Current& c)
+{
+    if (c.regionNext == c.regionEnd) {
+        const std::size_t size = (kRegionBlocks + 1) * kBlock;
+        void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(m);
+        const std::uintptr_t aligned = (start + kBlock - 1) & ~std::uintptr_t(kBlock - 1);
+        const std::uintptr_t end = aligned + kRegionBlocks * kBlock;
+        if (aligned > start)
+            munmap(m, aligned - start);
+        if (start + size > end)
+            munmap(reinterpret_cast<void*>(end), start + size - end);
+        c.regionNext = reinterpret_cast<char*>(aligned);
+        c.regionEnd = reinterpret_cast<char*>(end);
+    }
+    char* b = c.regionNext;
+    c.regionNext += kBlock;
+    return b;
+}
+
+std::size_t rounded(std::size_t bytes)
+{
+    return (bytes + 7) & ~std::size_t(7);
+}
+
+} // namespace
+
+// Under the address sanitizer every object is the heap's own, so that use after free and leaks of syntax
+// nodes are still found.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+void* allocate(std::size_t bytes)
+{
+    bytes = rounded(bytes);
+    if (!kPooled || bytes > kLargest)
+        return ::operator new(bytes);
+    Current& c = current;
+    if (!c.block || c.used + bytes > kBlock) {
+        void* b = newBlock(c);
+        if (c.block)
+            unref(c.block);
+        c.block = static_cast<char*>(b);
+        new (c.block) std::atomic<std::int64_t>(1);
+        c.used = kHeader;
+    }
+    void* p = c.block + c.used;
+    c.used += bytes;
+    liveCount(c.block).fetch_add(1, std::memory_order_relaxed);
+    return p;
+}
+
+void release(void* p, std::size_t bytes) noexcept
+{
+    if (!p)
+        return;
+    if (!kPooled || rounded(bytes) > kLargest) {
+        ::operator delete(p);
+        return;
+    }
+    unref(reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t(kBlock - 1)));
+}
+
+} // namespace syntax_pool
+
 SyntaxNode::~SyntaxNode()
 {
     // Freed without recursion: each node's children move to the work list before it is deleted.
-    std::vector<SyntaxNode*> work;
-    work.swap(children);
+    std::vector<SyntaxNode*> work(children.begin(), children.end());
+    children.clear();
     while (!work.empty()) {
         SyntaxNode* n = work.back();
         work.pop_back();
+        if (!n) // already handed over and freed (see TfsBuilder::Build)
+            continue;
         work.insert(work.end(), n->children.begin(), n->children.end());
         n->children.clear();
         delete n;
@@ -137,7 +262,7 @@ SyntaxNode::~SyntaxNode()
 void SyntaxNode::releaseChildren()
 {
     // Nothing reaches them any more.
-    new std::vector<SyntaxNode*>(std::move(children));
+    new SyntaxChildren(std::move(children));
     children.clear();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -99,7 +100,38 @@ private:
     const QString* p_ = nullptr;
 };
 
+// Syntax nodes and their child lists come from blocks of 256 KiB: a long script's tree holds hundreds of
+// thousands of small objects, which then need no allocation header each and far fewer calls into the
+// heap. A block goes back to the heap when the last object in it is freed, so a tree freed part by part
+// (see TfsBuilder) gives its memory back as it goes. Any thread may free what another allocated.
+namespace syntax_pool {
+void* allocate(std::size_t bytes);
+void release(void* p, std::size_t bytes) noexcept;
+} // namespace syntax_pool
+
+template <typename T>
+struct SyntaxPoolAllocator {
+    using value_type = T;
+    SyntaxPoolAllocator() = default;
+    template <typename U>
+    SyntaxPoolAllocator(const SyntaxPoolAllocator<U>&) noexcept
+    {}
+    T* allocate(std::size_t n) { return static_cast<T*>(syntax_pool::allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { syntax_pool::release(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const SyntaxPoolAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+struct SyntaxNode;
+using SyntaxChildren = std::vector<SyntaxNode*, SyntaxPoolAllocator<SyntaxNode*>>;
+
 struct SyntaxNode {
+    static void* operator new(std::size_t bytes) { return syntax_pool::allocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { syntax_pool::release(p, bytes); }
+
     // How the node is written as XML.
     enum class Form : std::uint8_t {
         Node, // pos, and pos1 when hasPos1
@@ -123,7 +155,7 @@ struct SyntaxNode {
     SyntaxName name;                   // the element name as the grammar writes it
     QString text;                      // a leaf's text, or a unit's name
     const TfsXMLItem* xml = nullptr;   // Copy: an element that outlives the tree (a grammar's)
-    std::vector<SyntaxNode*> children; // owned
+    SyntaxChildren children;           // owned; a null entry is a subtree freed early
 
     bool hasPos() const { return line != 0; }
     QString posText() const { return hasPos() ? SyntaxPosText(line, column) : QString(); }

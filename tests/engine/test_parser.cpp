@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace ormivex;
 
@@ -324,4 +325,47 @@ TEST(Parser, HostileInputFailsCleanly)
     }
     EXPECT_TRUE(
         parse("PascalScript", "begin x := " + QString(100000, u'(') + "1; end.").error.endsWith(u"Nesting too deep"));
+}
+
+// Trees live in shared blocks: freeing one tree part by part, on another thread, while a copy of one of
+// its parts and a new tree are in use, leaves the copy and the new tree whole.
+TEST(Parser, TreesFreedPartByPartLeaveOtherTreesWhole)
+{
+    const auto program = [](const QString& name, int procedures) {
+        QString text;
+        for (int i = 0; i < procedures; ++i)
+            text += QStringLiteral("procedure %1%2(a: Integer);\nvar x: Integer;\nbegin\n  x := a * 2 + %2;\n"
+                                   "  if x > 10 then x := x - 3 else x := x + 3;\nend;\n")
+                        .arg(name)
+                        .arg(i);
+        return text + QStringLiteral("begin\nend.\n");
+    };
+    const auto xmlOf = [](const SyntaxNode& n) {
+        TfsXMLItem item;
+        SyntaxNodeToXml(n, item);
+        return dump(&item);
+    };
+    TfsILParser first;
+    first.SelectLanguage("PascalScript");
+    ASSERT_TRUE(first.ParseSource(program("P", 3000)));
+    SyntaxNodePtr tree = first.TakeTree();
+    ASSERT_GT(tree->count(), 2000);
+    const SyntaxNode* kept = tree->child(1500);
+    const QString keptXml = xmlOf(*kept);
+    ASSERT_TRUE(keptXml.contains(u"P1500"));
+    SyntaxNodePtr copy = kept->clone();
+    // The first half freed one part at a time, as a builder does.
+    for (int i = 0; i < 1500; ++i) {
+        delete tree->children[std::size_t(i)];
+        tree->children[std::size_t(i)] = nullptr;
+    }
+    std::thread other([t = std::move(tree)]() mutable { t.reset(); });
+    TfsILParser second;
+    second.SelectLanguage("PascalScript");
+    ASSERT_TRUE(second.ParseSource(program("Q", 3000)));
+    other.join();
+    EXPECT_EQ(xmlOf(*copy), keptXml);
+    const QString secondXml = dump(second.SyntaxTree().Root());
+    EXPECT_TRUE(secondXml.contains(u"Q2999")) << "the second tree lost its last procedure";
+    EXPECT_FALSE(secondXml.contains(u"P1")) << "the second tree holds parts of the first";
 }
