@@ -33,10 +33,19 @@ TfsCustomVariable* ScriptHost::declareRowMethod(TfsScript& program, const Functi
                 bound->behaviour(context);
             }
             if (bound->pump == Pump::Yes)
-                uiServices().processEvents();
+                pumpEvents();
             return result;
         },
         QString(), QString());
+}
+
+void ScriptHost::pumpEvents()
+{
+    constexpr qint64 kPumpInterval = 20; // milliseconds: fast enough for the eye and the stop key
+    if (lastPump_.isValid() && !lastPump_.hasExpired(kPumpInterval))
+        return;
+    uiServices().processEvents();
+    lastPump_.start();
 }
 
 bool ScriptHost::Lib_Register()
@@ -81,7 +90,7 @@ Variant ScriptHost::Lib_Dispatch(const QString& name, Variant* args, int argCoun
         row->behaviour(context);
     }
     if (row->pump == Pump::Yes)
-        uiServices().processEvents();
+        pumpEvents();
     return result;
 }
 

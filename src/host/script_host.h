@@ -13,6 +13,7 @@
 
 #include "host/message_lines.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -170,6 +171,9 @@ private:
     void setErrorFromEngine();
     bool saveVars(const QString& path, const QStringList& loaded);
     TfsCustomVariable* declareRowMethod(TfsScript& program, const FunctionRow& row, const QString& declaration);
+    // Lets the windows handle their events after a host function that asks for it, at most once per
+    // kPumpInterval: a script adding thousands of message lines must not wait for a repaint after each.
+    void pumpEvents();
     void declareEntries(const QStringList& list, bool variables);
 
     HostSettings settings_;
@@ -190,6 +194,7 @@ private:
     bool debugMode_ = false;
     bool compiled_ = false;
     bool running_ = false;
+    QElapsedTimer lastPump_; // since the last pumpEvents() that let events through
     // Texts of the values the list variables were declared with, to tell which ones a run changed.
     QHash<QString, QString> declaredTexts_;
 };

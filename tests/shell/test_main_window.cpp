@@ -221,6 +221,15 @@ TEST_F(MainWindowTest, ExecuteShowsMessagesAndPicksTheTabByTheOutcome)
     EXPECT_TRUE(window->runScriptFile(folder + QStringLiteral("Scripts/good.pas")));
     window->addMessage(QStringLiteral("from outside"));
     EXPECT_EQ(window->messagePanel()->lines().lines(), (QStringList{"hello", "world", "from outside"}));
+
+    // A run adding many lines: when it ends, the line last asked for is selected (not a later quiet one).
+    writeText(folder + QStringLiteral("Scripts/many.pas"),
+              QStringLiteral("#language PascalScript\nvar i: Integer;\nBEGIN\n  Msg_Clear;\n  for i := 1 to 3000 do\n"
+                             "    Msg_Add('line ' + IntToStr(i));\n  Msg_Add('quiet', False);\nEND.\n"));
+    EXPECT_TRUE(window->runScriptFile(folder + QStringLiteral("Scripts/many.pas")));
+    EXPECT_EQ(list->count(), 3001);
+    EXPECT_EQ(list->currentRow(), 2999);
+    EXPECT_EQ(list->currentItem()->text(), u"line 3000");
 }
 
 TEST_F(MainWindowTest, ExecuteOfAScriptDeletedMeanwhileSaysSo)

@@ -430,7 +430,7 @@ void TDlg_fsEditor::handToHost()
     // A hot key run from the main window meanwhile leaves the host in its own mode: take it back.
     host_.setDebugMode(true);
     MessagePanel* panel = Panel_Msg_Main;
-    host_.setMessageCallback([panel](int) { panel->selectLast(); });
+    host_.setMessageCallback([panel](int) { panel->selectLastSoon(); });
 }
 
 // The host reports the compile error's place; the caret goes there, clamped to the text.
@@ -540,6 +540,7 @@ bool TDlg_fsEditor::commandExecute()
             raised = QString::fromUtf8(e.what());
             runTimeError = host_.compiled();
         }
+        Panel_Msg_Main->settle();
     }
     if (autoMode)
         showPanel(false);
@@ -607,7 +608,7 @@ bool Editor_Open(ScriptHost& host, const QString& path, const QString* initialTe
         editor.setRunStatus(runStatus);
         editor.load(path, initialText, messages);
         MessagePanel* panel = editor.Panel_Msg_Main;
-        host.setMessageCallback([panel](int) { panel->selectLast(); });
+        host.setMessageCallback([panel](int) { panel->selectLastSoon(); });
         editor.exec();
         result = editor.closeResult();
         host.setMessageCallback(nullptr);

@@ -549,7 +549,7 @@ void TForm1::startupStep()
     names.helpFile = QStringLiteral("Ormivex.html");
     names.clientLibrary = database_->settings().libraryName;
     host_.configure(names);
-    host_.setMessageCallback([this](int) { panel_->selectLast(); });
+    host_.setMessageCallback([this](int) { panel_->selectLastSoon(); });
 
     fbDB_Conf_RootDirectory_Set(programFolder_);
     fbDB_Configure(*database_, programFolder_, ini);
@@ -631,11 +631,12 @@ bool TForm1::runScriptFile(const QString& path)
         RunStatus::Scope running(hotKeysPage->runStatus(), path);
         showRunStatus();
         try {
-            ok = host_.Script_RunFile(path, &panel_->lines(), [this](int) { panel_->selectLast(); });
+            ok = host_.Script_RunFile(path, &panel_->lines(), [this](int) { panel_->selectLastSoon(); });
         } catch (const std::exception& e) {
             // The database component failing outside the script: the top-level report.
             uiServices().messageBox(QString::fromUtf8(e.what()));
         }
+        panel_->settle();
     }
     host_.setDebugMode(editorDebugMode);
     showRunStatus();
@@ -689,7 +690,7 @@ void TForm1::commandEdit()
     }
     Editor_Open(host_, path, nullptr, nullptr, this, &hotKeysPage->runStatus());
     // The editor leaves the host without a message callback; runs from here select their last line.
-    host_.setMessageCallback([this](int) { panel_->selectLast(); });
+    host_.setMessageCallback([this](int) { panel_->selectLastSoon(); });
     if (QFileInfo(path).isFile()) {
         loadPreview(path);
         Ini_WriteText(settingsFile(), QStringLiteral("Script"), QStringLiteral("fn_Edit_Last"), path);

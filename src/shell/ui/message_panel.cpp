@@ -8,8 +8,11 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ormivex {
 
@@ -85,11 +88,29 @@ void MessagePanel::showSelected()
 
 void MessagePanel::selectLast()
 {
-    if (list_->count() == 0)
+    selectRow(list_->count() - 1);
+}
+
+void MessagePanel::selectRow(int row)
+{
+    if (row < 0 || row >= list_->count())
         return;
     const QSignalBlocker block(list_);
-    list_->setCurrentRow(list_->count() - 1);
-    list_->scrollToBottom();
+    list_->setCurrentRow(row);
+    list_->scrollToItem(list_->item(row));
+}
+
+void MessagePanel::selectLastSoon()
+{
+    if (pendingRow_ < 0)
+        QTimer::singleShot(0, this, &MessagePanel::settle);
+    pendingRow_ = list_->count() - 1;
+}
+
+void MessagePanel::settle()
+{
+    const int row = std::exchange(pendingRow_, -1);
+    selectRow(row);
 }
 
 void MessagePanel::clearAll()

@@ -26,8 +26,14 @@ public:
     QToolButton* copyButton() const { return copy_; }
     QSplitter* splitter() const { return splitter_; }
 
-    // The run's message callback: selects the last line, without touching the detail box.
+    // Selects the last line, without touching the detail box.
     void selectLast();
+    // The run's message callback: selects the line that is last now, when the window next handles its
+    // events or at settle(). A script adding lines in a loop asks after every line, and each selection
+    // lays the whole list out.
+    void selectLastSoon();
+    // Does the selection selectLastSoon() put off, now (when a run ends).
+    void settle();
     // "Очистить": empties the list and the detail box.
     void clearAll();
     // "Скопировать в Clipboard": every line followed by CR LF, through the UI services.
@@ -38,6 +44,8 @@ private:
     void showSelected();
 
     MessageLines lines_;
+    int pendingRow_ = -1; // the row selectLastSoon() asked for, until it is selected
+    void selectRow(int row);
     QListWidget* list_;
     QPlainTextEdit* detail_;
     QSplitter* splitter_;
