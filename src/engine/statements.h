@@ -166,6 +166,19 @@ public:
     }
 };
 
+// `return value`: Result := value, then exit, as one statement (one dispatch in the list instead of two).
+// The line is noted twice as for the two statements it stands for.
+class TfsReturnStmt final : public TfsAssignmentStmt {
+public:
+    using TfsAssignmentStmt::TfsAssignmentStmt;
+    void Run() override
+    {
+        TfsAssignmentStmt::Run();
+        Notify();
+        Prog->Flags |= TfsScript::ExitRequested;
+    }
+};
+
 class TfsWithStmt : public TfsStatement {
 public:
     using TfsStatement::TfsStatement;

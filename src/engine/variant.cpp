@@ -335,7 +335,8 @@ QString Variant::toStringSlow() const
     }
 }
 
-TObject* Variant::toObject() const
+// Everything but a live object: nil, a freed object or a value that is no object.
+TObject* Variant::toObjectSlow() const
 {
     switch (kind_) {
     case VarKind::Object:
