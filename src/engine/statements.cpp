@@ -101,12 +101,40 @@ void TfsAssignmentStmt::Run()
     }
 }
 
+bool TfsCompoundAssignStmt::intStep(qint64 x, qint64 y)
+{
+    qint64 r;
+    if (!(intOp_ == kIntAdd ? rules::intAdd(x, y, r) : intOp_ == kIntSub ? rules::intSub(x, y, r) : rules::intMul(x, y, r)))
+        return false;
+    targetVar->Value.setInt(int(r));
+    return true;
+}
+
 void TfsCompoundAssignStmt::Run()
 {
     Notify();
+    if (intOp_ == kIntUnknown) [[unlikely]] {
+        const bool intTarget = targetVar
+                               && (targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant
+                                   || targetVar->Kind() == TfsItemKind::Param);
+        intOp_ = !intTarget ? kIntNone : op == '+' ? kIntAdd : op == '-' ? kIntSub : op == '*' ? kIntMul : kIntNone;
+    }
     // The target is read before the value: a value that calls a procedure may change the target, and
     // the operation takes the target as it was.
     if (!valueRef) {
+        if (intOp_ != kIntNone && targetVar->Value.kind() == VarKind::Integer) {
+            const qint64 x = targetVar->Value.rawInt();
+            Variant v;
+            bool slow = false;
+            const qint64 y = value->EvalInt(v, slow);
+            if (!slow) {
+                if (intStep(x, y))
+                    return;
+                v = Variant(int(y));
+            }
+            targetVar->Value = Variant(int(x));
+            return combine(v);
+        }
         Variant before = targetVar ? targetVar->Value : target->Eval();
         Variant r = value->Eval();
         if (targetVar)
@@ -115,6 +143,9 @@ void TfsCompoundAssignStmt::Run()
             return writeTarget(before, r);
         return combine(r);
     }
+    if (intOp_ != kIntNone && targetVar->Value.kind() == VarKind::Integer && valueRef->kind() == VarKind::Integer
+        && intStep(targetVar->Value.rawInt(), valueRef->rawInt()))
+        return;
     const Variant r = *valueRef; // a copy: the value may be the target itself (x := x + x)
     combine(r);
 }
