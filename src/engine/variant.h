@@ -285,8 +285,29 @@ public:
     bool same(const Variant& o) const;
 
 private:
-    void retain() const noexcept;
-    void release() noexcept;
+    // Shared records: a text or object reference held by more values than this one is counted inline; the
+    // rest (the last reference, arrays, automation objects) out of line.
+    void retain() const noexcept
+    {
+        if (kind_ == VarKind::String)
+            ++u_.s->refs;
+        else if (kind_ == VarKind::Object)
+            ++u_.o->refs;
+        else
+            retainSlow();
+    }
+    void release() noexcept
+    {
+        if (kind_ == VarKind::String && u_.s->refs > 1)
+            --u_.s->refs;
+        else if (kind_ == VarKind::Object && u_.o->refs > 1)
+            --u_.o->refs;
+        else
+            return releaseSlow();
+        kind_ = VarKind::Empty;
+    }
+    void retainSlow() const noexcept;
+    void releaseSlow() noexcept;
     qint64 toInt64Slow() const;
     double toDoubleSlow() const;
     bool toBoolSlow() const;
