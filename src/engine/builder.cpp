@@ -691,11 +691,12 @@ private:
                 fail(QStringLiteral("Undeclared identifier: 'Result'"));
             TfsExprPtr value = buildExpr(e);
             checkCompatible(result->Typ, result->TypeName, *value);
-            auto* s = newStmt<TfsAssignmentStmt>(x);
+            auto* s = newStmt<TfsReturnStmt>(x);
             s->target = std::make_unique<TfsVarNode>(result);
             s->value = std::move(value);
             s->targetVar = result;
             append(list, s, x);
+            return;
         }
         append(list, newStmt<TfsExitStmt>(x), x);
     }
@@ -1014,6 +1015,7 @@ private:
                 proc->Locals.push_back(v);
             }
         }
+        proc->PrepareFrame();
     }
 
     // ---- expressions -----------------------------------------------------------------------------------

@@ -122,7 +122,11 @@ public:
     {
         // Operands read in place take the variant path as they are; evaluated integer operands come
         // back as plain numbers.
-        if (intTyped && !lref) {
+        if (lref) { // both operands in place: no temporaries
+            Variant unused;
+            return Rules::apply(*lref, *rref, lref, unused);
+        }
+        if (intTyped) {
             Variant v;
             bool slow = false;
             const qint64 x = EvalInt(v, slow);
@@ -358,7 +362,9 @@ public:
     Variant Eval() override { return Variant(EvalBool()); }
     bool EvalBool() override
     {
-        if (intTyped && !lref) {
+        if (lref) // both operands in place: no temporaries
+            return general(*lref, *rref);
+        if (intTyped) {
             Variant v;
             bool s = false;
             const qint64 a = l->EvalInt(v, s);
@@ -369,7 +375,7 @@ public:
                 return finish(intVariant(a), &v);
             return test(a, b);
         }
-        if (floatTyped && !lref) {
+        if (floatTyped) {
             Variant v;
             bool s = false;
             const double a = l->EvalFloat(v, s);

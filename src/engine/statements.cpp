@@ -101,12 +101,40 @@ void TfsAssignmentStmt::Run()
     }
 }
 
+bool TfsCompoundAssignStmt::intStep(qint64 x, qint64 y)
+{
+    qint64 r;
+    if (!(intOp_ == kIntAdd ? rules::intAdd(x, y, r) : intOp_ == kIntSub ? rules::intSub(x, y, r) : rules::intMul(x, y, r)))
+        return false;
+    targetVar->Value.setInt(int(r));
+    return true;
+}
+
 void TfsCompoundAssignStmt::Run()
 {
     Notify();
+    if (intOp_ == kIntUnknown) [[unlikely]] {
+        const bool intTarget = targetVar
+                               && (targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant
+                                   || targetVar->Kind() == TfsItemKind::Param);
+        intOp_ = !intTarget ? kIntNone : op == '+' ? kIntAdd : op == '-' ? kIntSub : op == '*' ? kIntMul : kIntNone;
+    }
     // The target is read before the value: a value that calls a procedure may change the target, and
     // the operation takes the target as it was.
     if (!valueRef) {
+        if (intOp_ != kIntNone && targetVar->Value.kind() == VarKind::Integer) {
+            const qint64 x = targetVar->Value.rawInt();
+            Variant v;
+            bool slow = false;
+            const qint64 y = value->EvalInt(v, slow);
+            if (!slow) {
+                if (intStep(x, y))
+                    return;
+                v = Variant(int(y));
+            }
+            targetVar->Value = Variant(int(x));
+            return combine(v);
+        }
         Variant before = targetVar ? targetVar->Value : target->Eval();
         Variant r = value->Eval();
         if (targetVar)
@@ -115,6 +143,9 @@ void TfsCompoundAssignStmt::Run()
             return writeTarget(before, r);
         return combine(r);
     }
+    if (intOp_ != kIntNone && targetVar->Value.kind() == VarKind::Integer && valueRef->kind() == VarKind::Integer
+        && intStep(targetVar->Value.rawInt(), valueRef->rawInt()))
+        return;
     const Variant r = *valueRef; // a copy: the value may be the target itself (x := x + x)
     combine(r);
 }
@@ -558,28 +589,103 @@ Variant TfsProcVariable::Call(std::span<Variant> args)
     return r;
 }
 
+void TfsProcVariable::PrepareFrame()
+{
+    frame_.clear();
+    frameInherited_.clear();
+    for (int k = 0; k < Count(); ++k)
+        frame_.push_back(&Params(k)->Value);
+    for (TfsCustomVariable* local : Locals) {
+        if (std::find(frame_.begin(), frame_.end(), &local->Value) != frame_.end())
+            continue;
+        for (const auto& inherited : Inherited)
+            if (inherited.first == local)
+                frameInherited_.push_back(unsigned(frame_.size()));
+        frame_.push_back(&local->Value);
+    }
+    frameReady_ = true;
+}
+
+// The arguments are evaluated straight into the saved-values stack, at the offset of this activation's
+// frame. A procedure not running takes them into its parameters and the cells are given back at once; a
+// recursive activation swaps them with the running activation's values (which stay there until it
+// returns), and the other locals it starts from are copied back.
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args)
 {
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
+    TfsInterpreter& in = fsInterpreter();
+    TfsSavedValues& saved = in.Saved;
     const size_t n = args.size();
-    alignas(Variant) unsigned char raw[8 * sizeof(Variant)];
-    Variant* values = reinterpret_cast<Variant*>(raw);
-    size_t i = 0;
-    // Values already evaluated are dropped when a later argument or the entry fails.
-    struct Drop {
-        Variant* values;
-        size_t& i;
-        ~Drop()
+    const size_t m = frame_.size();
+    const size_t at = saved.reserve(m);
+    // Until the activation starts: the cells evaluated so far are emptied again when something fails.
+    struct Cells {
+        TfsSavedValues& saved;
+        size_t at, filled = 0;
+        bool armed = true;
+        ~Cells()
         {
-            while (i > 0)
-                values[--i].~Variant();
+            if (!armed)
+                return;
+            Variant* c = saved.cells.data() + at;
+            for (size_t i = 0; i < filled; ++i)
+                c[i] = Variant();
+            saved.top = at;
         }
-    } drop{values, i};
-    for (; i < n; ++i)
-        new (values + i) Variant(args[i]->Eval());
-    Activation a(this);
-    for (size_t k = 0; k < n; ++k)
-        Params(int(k))->Value = std::move(values[k]);
-    return a.run();
+    } cells{saved, at};
+    for (; cells.filled < n; ++cells.filled) {
+        Variant v = args[cells.filled]->Eval();
+        saved.cells[at + cells.filled].relocateFrom(v); // the cell is empty; a deeper call may have moved the stack
+    }
+    if (in.CallDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
+        throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+    Variant* c = saved.cells.data() + at;
+    Variant* const* frame = frame_.data();
+    const bool outer = Executing;
+    if (outer) {
+        for (size_t i = 0; i < m; ++i)
+            frame[i]->swapWith(c[i]);
+        for (const unsigned i : frameInherited_)
+            *frame[i] = c[i];
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            *frame[i] = std::move(c[i]);
+        saved.top = at;
+    }
+    cells.armed = false;
+    if (isFunc_ && RefItem)
+        RefItem->Value = Variant();
+
+    // The activation: on leaving (also by an exception) a recursive one gives the caller's values back.
+    struct Leave {
+        TfsProcVariable* proc;
+        TfsInterpreter& in;
+        size_t at, m;
+        bool outer;
+        ~Leave()
+        {
+            proc->program_->Flags = 0;
+            proc->Executing = outer;
+            --in.CallDepth;
+            if (outer) {
+                Variant* c = in.Saved.cells.data() + at;
+                Variant* const* frame = proc->frame_.data();
+                for (size_t i = 0; i < m; ++i)
+                    *frame[i] = std::move(c[i]);
+                in.Saved.top = at;
+            }
+        }
+    } leave{this, in, at, m, outer};
+    ++in.CallDepth;
+    Executing = true;
+    program_->Flags = 0;
+    program_->Statements()->RunItems(); // the body is a plain list
+    if (!isFunc_ || !RefItem)
+        return Variant::null();
+    // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
+    Variant& r = RefItem->Value;
+    return r.isEmpty() ? resultOf(RefItem) : Variant(std::move(r));
 }
 
 Variant TfsProcVariable::Invoke()

@@ -38,6 +38,12 @@ public:
 private:
     void combine(const Variant& r);
     void writeTarget(const Variant& cur, const Variant& r);
+    // x op y into the target when the result is an Integer (false: nothing stored).
+    bool intStep(qint64 x, qint64 y);
+    // The integer case of `x := x op y` (x a plain variable that may take an Integer): + - * or none, found
+    // at the first run.
+    enum : unsigned char { kIntUnknown, kIntNone, kIntAdd, kIntSub, kIntMul };
+    unsigned char intOp_ = kIntUnknown;
 };
 
 // x := x + a + b ... on a variable that may hold text: while x holds text and the pieces are texts, they
@@ -161,6 +167,19 @@ public:
     using TfsStatement::TfsStatement;
     void Run() override
     {
+        Notify();
+        Prog->Flags |= TfsScript::ExitRequested;
+    }
+};
+
+// `return value`: Result := value, then exit, as one statement (one dispatch in the list instead of two).
+// The line is noted twice as for the two statements it stands for.
+class TfsReturnStmt final : public TfsAssignmentStmt {
+public:
+    using TfsAssignmentStmt::TfsAssignmentStmt;
+    void Run() override
+    {
+        TfsAssignmentStmt::Run();
         Notify();
         Prog->Flags |= TfsScript::ExitRequested;
     }

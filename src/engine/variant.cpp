@@ -49,7 +49,7 @@ Variant::Variant(TfsAutomationObject* object)
     object->refs_++;
 }
 
-void Variant::retain() const noexcept
+void Variant::retainSlow() const noexcept
 {
     switch (kind_) {
     case VarKind::String: u_.s->refs++; break;
@@ -60,7 +60,7 @@ void Variant::retain() const noexcept
     }
 }
 
-void Variant::release() noexcept
+void Variant::releaseSlow() noexcept
 {
     switch (kind_) {
     case VarKind::String:
@@ -335,7 +335,8 @@ QString Variant::toStringSlow() const
     }
 }
 
-TObject* Variant::toObject() const
+// Everything but a live object: nil, a freed object or a value that is no object.
+TObject* Variant::toObjectSlow() const
 {
     switch (kind_) {
     case VarKind::Object:

@@ -136,6 +136,13 @@ public:
         from.kind_ = VarKind::Empty;
     }
 
+    // Exchanges two values (no reference counts touched).
+    void swapWith(Variant& o) noexcept
+    {
+        std::swap(kind_, o.kind_);
+        std::swap(u_, o.u_);
+    }
+
     VarKind kind() const noexcept { return kind_; }
     bool isEmpty() const noexcept { return kind_ == VarKind::Empty; }
     bool isNull() const noexcept { return kind_ == VarKind::Null; }
@@ -213,7 +220,12 @@ public:
 
     // The object referred to: null for nil (the integer 0, Empty or Null); ScriptError when the object has
     // been freed or the value is not an object.
-    TObject* toObject() const;
+    TObject* toObject() const
+    {
+        if (kind_ == VarKind::Object && u_.o->object) [[likely]]
+            return u_.o->object;
+        return toObjectSlow();
+    }
     // The object or null, without errors (a freed object gives null).
     TObject* objectOrNull() const noexcept { return kind_ == VarKind::Object ? u_.o->object : nullptr; }
     TfsAutomationObject* dispatch() const noexcept { return kind_ == VarKind::Dispatch ? u_.disp : nullptr; }
@@ -273,12 +285,34 @@ public:
     bool same(const Variant& o) const;
 
 private:
-    void retain() const noexcept;
-    void release() noexcept;
+    // Shared records: a text or object reference held by more values than this one is counted inline; the
+    // rest (the last reference, arrays, automation objects) out of line.
+    void retain() const noexcept
+    {
+        if (kind_ == VarKind::String)
+            ++u_.s->refs;
+        else if (kind_ == VarKind::Object)
+            ++u_.o->refs;
+        else
+            retainSlow();
+    }
+    void release() noexcept
+    {
+        if (kind_ == VarKind::String && u_.s->refs > 1)
+            --u_.s->refs;
+        else if (kind_ == VarKind::Object && u_.o->refs > 1)
+            --u_.o->refs;
+        else
+            return releaseSlow();
+        kind_ = VarKind::Empty;
+    }
+    void retainSlow() const noexcept;
+    void releaseSlow() noexcept;
     qint64 toInt64Slow() const;
     double toDoubleSlow() const;
     bool toBoolSlow() const;
     QString toStringSlow() const;
+    TObject* toObjectSlow() const;
 
     VarKind kind_;
     union {
