@@ -209,14 +209,15 @@ public:
     // The locals a recursive activation starts from with the caller's current values (each with its place
     // in Locals): every local except the parameters and Result, which the call sets itself.
     std::vector<std::pair<TfsCustomVariable*, size_t>> Inherited;
-    // Lays out the call frame of CallArgs from the parameters, Locals and Inherited (the builder calls it
+    // Lays out the call frame from the parameters, Locals and Inherited (the builder calls it
     // once they are known; the first call does it otherwise).
     void PrepareFrame();
 
 private:
+    class NewFrame;
     class Activation;
-    // The values a call from compiled code sets and a recursive activation moves aside: the parameters in
-    // order, then the other locals; and the positions of those a recursive activation starts from.
+    // The values a call sets and a recursive activation moves aside: the parameters in order, then the
+    // other locals; and the positions of those a recursive activation starts from.
     std::vector<Variant*> frame_;
     std::vector<unsigned> frameInherited_;
     bool frameReady_ = false;

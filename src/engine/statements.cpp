@@ -104,7 +104,9 @@ void TfsAssignmentStmt::Run()
 bool TfsCompoundAssignStmt::intStep(qint64 x, qint64 y)
 {
     qint64 r;
-    if (!(intOp_ == kIntAdd ? rules::intAdd(x, y, r) : intOp_ == kIntSub ? rules::intSub(x, y, r) : rules::intMul(x, y, r)))
+    if (!(intOp_ == kIntAdd   ? rules::intAdd(x, y, r)
+          : intOp_ == kIntSub ? rules::intSub(x, y, r)
+                              : rules::intMul(x, y, r)))
         return false;
     targetVar->Value.setInt(int(r));
     return true;
@@ -114,9 +116,9 @@ void TfsCompoundAssignStmt::Run()
 {
     Notify();
     if (intOp_ == kIntUnknown) [[unlikely]] {
-        const bool intTarget = targetVar
-                               && (targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant
-                                   || targetVar->Kind() == TfsItemKind::Param);
+        const bool intTarget =
+            targetVar
+            && (targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant || targetVar->Kind() == TfsItemKind::Param);
         intOp_ = !intTarget ? kIntNone : op == '+' ? kIntAdd : op == '-' ? kIntSub : op == '*' ? kIntMul : kIntNone;
     }
     // The target is read before the value: a value that calls a procedure may change the target, and
@@ -517,22 +519,65 @@ static Variant resultOf(TfsCustomVariable* result)
 // One activation of a script procedure: on entry the locals of a running (outer) activation move to the
 // saved stack, and those a recursive activation starts from are copied back; on leaving (also by an
 // exception) the caller's values move back.
+// The cells of the saved-values stack a call fills with the new activation's values (the parameters
+// first) before it starts; a deeper call may move the stack, so they are reached by offset. Until an
+// activation takes them over, a failure empties them again.
+class TfsProcVariable::NewFrame {
+public:
+    explicit NewFrame(TfsProcVariable& proc) : saved_(fsInterpreter().Saved)
+    {
+        if (!proc.frameReady_) [[unlikely]]
+            proc.PrepareFrame();
+        at_ = saved_.reserve(proc.frame_.size());
+    }
+    ~NewFrame()
+    {
+        if (taken_)
+            return;
+        for (size_t i = 0; i < filled_; ++i)
+            saved_.cells[at_ + i] = Variant();
+        saved_.top = at_;
+    }
+    NewFrame(const NewFrame&) = delete;
+    NewFrame& operator=(const NewFrame&) = delete;
+
+    // The i-th value, the cells before it being set already.
+    void set(size_t i, Variant v)
+    {
+        saved_.cells[at_ + i].relocateFrom(v); // the cell is empty
+        filled_ = i + 1;
+    }
+
+private:
+    friend class Activation;
+    TfsSavedValues& saved_;
+    size_t at_ = 0, filled_ = 0;
+    bool taken_ = false;
+};
+
+// One activation: entering takes the new frame's values into the procedure's variables (a recursive
+// activation swaps them with the running activation's values, which wait in the cells until it returns,
+// and copies back the locals it starts from); leaving, also by an exception, gives the caller's values back.
 class TfsProcVariable::Activation {
 public:
-    explicit Activation(TfsProcVariable* proc) : proc_(proc), in_(fsInterpreter()), outer_(proc->Executing)
+    Activation(TfsProcVariable* proc, NewFrame& cells)
+        : proc_(proc), in_(fsInterpreter()), at_(cells.at_), outer_(proc->Executing)
     {
         if (in_.CallDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
             throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+        Variant* c = in_.Saved.cells.data() + at_;
+        Variant* const* frame = proc->frame_.data();
         if (outer_) {
-            const size_t n = proc->Locals.size();
-            saved_ = in_.Saved.reserve(n);
-            Variant* saved = in_.Saved.cells.data() + saved_;
-            TfsCustomVariable* const* locals = proc->Locals.data();
-            for (size_t i = 0; i < n; ++i)
-                saved[i].relocateFrom(locals[i]->Value);
-            for (const auto& [local, at] : proc->Inherited)
-                local->Value = saved[at];
+            for (size_t i = 0; i < proc->frame_.size(); ++i)
+                frame[i]->swapWith(c[i]);
+            for (const unsigned i : proc->frameInherited_)
+                *frame[i] = c[i];
+        } else {
+            for (size_t i = 0; i < cells.filled_; ++i)
+                *frame[i] = std::move(c[i]);
+            in_.Saved.top = at_;
         }
+        cells.taken_ = true;
         ++in_.CallDepth;
         proc->Executing = true;
         if (proc->isFunc_ && proc->RefItem)
@@ -544,12 +589,11 @@ public:
         proc_->Executing = outer_;
         --in_.CallDepth;
         if (outer_) {
-            const size_t n = proc_->Locals.size();
-            Variant* saved = in_.Saved.cells.data() + saved_;
-            TfsCustomVariable* const* locals = proc_->Locals.data();
-            for (size_t i = 0; i < n; ++i)
-                locals[i]->Value = std::move(saved[i]);
-            in_.Saved.top -= n;
+            Variant* c = in_.Saved.cells.data() + at_;
+            Variant* const* frame = proc_->frame_.data();
+            for (size_t i = 0; i < proc_->frame_.size(); ++i)
+                *frame[i] = std::move(c[i]);
+            in_.Saved.top = at_;
         }
     }
     Activation(const Activation&) = delete;
@@ -570,18 +614,19 @@ public:
 private:
     TfsProcVariable* proc_;
     TfsInterpreter& in_;
-    size_t saved_ = 0;
+    size_t at_;
     bool outer_;
 };
 
 Variant TfsProcVariable::Call(std::span<Variant> args)
 {
     const int n = std::min<int>(Count(), int(args.size()));
-    Activation a(this);
+    NewFrame cells(*this);
     for (int i = 0; i < n; ++i)
-        Params(i)->Value = std::move(args[size_t(i)]);
+        cells.set(size_t(i), std::move(args[size_t(i)]));
     for (int i = n; i < Count(); ++i)
-        Params(i)->Value = Params(i)->DefValue;
+        cells.set(size_t(i), Params(i)->DefValue);
+    Activation a(this, cells);
     Variant r = a.run();
     for (int i = 0; i < n; ++i)
         if (Params(i)->IsVarParam)
@@ -606,86 +651,14 @@ void TfsProcVariable::PrepareFrame()
     frameReady_ = true;
 }
 
-// The arguments are evaluated straight into the saved-values stack, at the offset of this activation's
-// frame. A procedure not running takes them into its parameters and the cells are given back at once; a
-// recursive activation swaps them with the running activation's values (which stay there until it
-// returns), and the other locals it starts from are copied back.
+// The arguments are evaluated straight into the new frame's cells.
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args)
 {
-    if (!frameReady_) [[unlikely]]
-        PrepareFrame();
-    TfsInterpreter& in = fsInterpreter();
-    TfsSavedValues& saved = in.Saved;
-    const size_t n = args.size();
-    const size_t m = frame_.size();
-    const size_t at = saved.reserve(m);
-    // Until the activation starts: the cells evaluated so far are emptied again when something fails.
-    struct Cells {
-        TfsSavedValues& saved;
-        size_t at, filled = 0;
-        bool armed = true;
-        ~Cells()
-        {
-            if (!armed)
-                return;
-            Variant* c = saved.cells.data() + at;
-            for (size_t i = 0; i < filled; ++i)
-                c[i] = Variant();
-            saved.top = at;
-        }
-    } cells{saved, at};
-    for (; cells.filled < n; ++cells.filled) {
-        Variant v = args[cells.filled]->Eval();
-        saved.cells[at + cells.filled].relocateFrom(v); // the cell is empty; a deeper call may have moved the stack
-    }
-    if (in.CallDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
-        throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
-    Variant* c = saved.cells.data() + at;
-    Variant* const* frame = frame_.data();
-    const bool outer = Executing;
-    if (outer) {
-        for (size_t i = 0; i < m; ++i)
-            frame[i]->swapWith(c[i]);
-        for (const unsigned i : frameInherited_)
-            *frame[i] = c[i];
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            *frame[i] = std::move(c[i]);
-        saved.top = at;
-    }
-    cells.armed = false;
-    if (isFunc_ && RefItem)
-        RefItem->Value = Variant();
-
-    // The activation: on leaving (also by an exception) a recursive one gives the caller's values back.
-    struct Leave {
-        TfsProcVariable* proc;
-        TfsInterpreter& in;
-        size_t at, m;
-        bool outer;
-        ~Leave()
-        {
-            proc->program_->Flags = 0;
-            proc->Executing = outer;
-            --in.CallDepth;
-            if (outer) {
-                Variant* c = in.Saved.cells.data() + at;
-                Variant* const* frame = proc->frame_.data();
-                for (size_t i = 0; i < m; ++i)
-                    *frame[i] = std::move(c[i]);
-                in.Saved.top = at;
-            }
-        }
-    } leave{this, in, at, m, outer};
-    ++in.CallDepth;
-    Executing = true;
-    program_->Flags = 0;
-    program_->Statements()->RunItems(); // the body is a plain list
-    if (!isFunc_ || !RefItem)
-        return Variant::null();
-    // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
-    Variant& r = RefItem->Value;
-    return r.isEmpty() ? resultOf(RefItem) : Variant(std::move(r));
+    NewFrame cells(*this);
+    for (size_t i = 0; i < args.size(); ++i)
+        cells.set(i, args[i]->Eval());
+    Activation a(this, cells);
+    return a.run();
 }
 
 Variant TfsProcVariable::Invoke()
