@@ -355,7 +355,8 @@ int runMain(int argc, char** argv)
         exitWithoutTeardown(syntaxTree(script, options.script));
 
     setFormatSettings(formatSettingsFromLocale(QLocale::system()));
-    registerAllFunctions(hostFunctionTable());
+    // The host functions' rows are built when a script first names one of them.
+    hostFunctionTable().addOnFirstUse(registerAllFunctions);
     // Dialogs ask on standard error, so a transcript of a piped run reads as a dialogue.
     HeadlessUi ui(stdin, stdout, stderr);
     setUiServices(&ui);

@@ -1,6 +1,7 @@
 // The language registry and the four built-in grammars.
 #include "engine/grammars.h"
 
+#include "engine/grammar_tables.h"
 #include "engine/script_error.h"
 
 #include <QFile>
@@ -17,9 +18,7 @@ namespace ormivex {
 
 namespace {
 
-struct Entry : LanguageEntry {
-    const char* resource = nullptr; // a built-in grammar not read yet: its resource file
-};
+using Entry = LanguageEntry;
 
 struct Registry {
     QMutex mutex;
@@ -34,13 +33,15 @@ Registry& registry()
     return r;
 }
 
-void registerLocked(Registry& r, const QString& name, const QString& grammar, const char* resource = nullptr)
+void registerLocked(Registry& r, const QString& name, const QString& grammar,
+                    const grammar_tables::Grammar* table = nullptr, const char* resource = nullptr)
 {
     ++r.serial;
     for (Entry& e : r.entries) {
         if (e.name.compare(name, Qt::CaseInsensitive) == 0) {
             e.grammar = grammar;
             e.serial = r.serial;
+            e.table = table;
             e.resource = resource;
             return;
         }
@@ -49,12 +50,13 @@ void registerLocked(Registry& r, const QString& name, const QString& grammar, co
     e.name = name;
     e.grammar = grammar;
     e.serial = r.serial;
+    e.table = table;
     e.resource = resource;
     r.entries.push_back(std::move(e));
 }
 
-// Registers the grammars compiled into the engine, once, before any other use of the registry; each
-// one's text is read when its language is first looked up (a process uses one or two of them).
+// Registers the grammars compiled into the engine, once, before any other use of the registry; their
+// texts are read only when something asks for them.
 Registry& loaded()
 {
     Registry& r = registry();
@@ -62,15 +64,23 @@ Registry& loaded()
     if (!r.builtinsLoaded) {
         r.builtinsLoaded = true;
         initGrammarResources();
-        const std::pair<const char*, const char*> builtins[] = {
-            {"C++Script", ":/grammars/cpp.xml"},
-            {"JScript", ":/grammars/jscript.xml"},
-            {"BasicScript", ":/grammars/basic.xml"},
-            {"PascalScript", ":/grammars/pascal.xml"},
+        struct Builtin {
+            const char* name;
+            const char* file;
+            const char* resource;
         };
-        for (const auto& [name, path] : builtins) {
-            if (QFile::exists(QString::fromLatin1(path)))
-                registerLocked(r, QString::fromLatin1(name), QString(), path);
+        static const Builtin builtins[] = {
+            {"C++Script", "cpp.xml", ":/grammars/cpp.xml"},
+            {"JScript", "jscript.xml", ":/grammars/jscript.xml"},
+            {"BasicScript", "basic.xml", ":/grammars/basic.xml"},
+            {"PascalScript", "pascal.xml", ":/grammars/pascal.xml"},
+        };
+        for (const Builtin& b : builtins) {
+            for (int i = 0; i < grammar_tables::kGrammarCount; ++i) {
+                if (qstrcmp(grammar_tables::kGrammars[i].file, b.file) == 0)
+                    registerLocked(r, QString::fromLatin1(b.name), QString(), &grammar_tables::kGrammars[i],
+                                   b.resource);
+            }
         }
     }
     return r;
@@ -110,18 +120,19 @@ LanguageEntry FindLanguage(const QString& name)
 {
     Registry& r = loaded();
     QMutexLocker lock(&r.mutex);
-    for (Entry& e : r.entries) {
-        if (e.name.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (e.resource) {
-            QFile file(QString::fromLatin1(e.resource));
-            if (file.open(QIODevice::ReadOnly))
-                e.grammar = QString::fromUtf8(file.readAll());
-            e.resource = nullptr;
-        }
-        return e;
+    for (const Entry& e : r.entries) {
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+            return e;
     }
     throw ScriptError(QStringLiteral("Language '%1' not found").arg(name));
+}
+
+QString GrammarText(const LanguageEntry& entry)
+{
+    if (!entry.resource)
+        return entry.grammar;
+    QFile file(QString::fromLatin1(entry.resource));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace ormivex

@@ -2,6 +2,7 @@
 // node wrapping, unit inclusion and the building of the syntax tree.
 #include "engine/ilparser.h"
 
+#include "engine/grammar_tables.h"
 #include "engine/grammars.h"
 #include "engine/script_error.h"
 #include "platform/text_codec.h"
@@ -50,6 +51,7 @@ struct GElem {
     SyntaxKind addKind = SyntaxKind::Other, nodeKind = SyntaxKind::Other;
     QString refName; // lower-cased element name, for references
     const GElem* ref = nullptr;
+    int refRule = -1; // from tables: the index of the referenced rule, until `ref` is set
     std::vector<GElem> children;
     // The keyword this element must begin with, when failing on any other word has no effect beyond
     // the failure (see findLeadKeyword); a switch skips such an alternative without trying it.
@@ -60,12 +62,19 @@ struct GElem {
 } // namespace
 
 struct CompiledGrammar {
-    TfsXMLDocument doc;
     std::vector<GElem> rules;
     const GElem* program = nullptr;
-    const TfsXMLItem* parser = nullptr;
     const TfsXMLItem* types = nullptr;
     bool declareVars = true;
+    // The lexer's settings: keywords, and the other children of `parser` as (lower-cased name, text).
+    std::vector<QString> keywords;
+    std::vector<std::pair<QString, QString>> settings;
+    // The grammar document: read with the grammar from a text; for a built-in grammar, read from its
+    // resource when first asked for (its `types` element is then kept apart in typesDoc).
+    LanguageEntry entry;
+    mutable QMutex docMutex;
+    mutable std::unique_ptr<TfsXMLDocument> doc;
+    TfsXMLDocument typesDoc;
 };
 
 namespace {
@@ -213,22 +222,33 @@ void findLeadKeywords(GElem& e)
         findLeadKeywords(c);
 }
 
-std::shared_ptr<const CompiledGrammar> compileGrammar(const QString& text)
+std::shared_ptr<const CompiledGrammar> compileGrammar(const LanguageEntry& entry)
 {
     auto g = std::make_shared<CompiledGrammar>();
-    g->doc.LoadFromBytes(text.toUtf8());
-    const TfsXMLItem* root = g->doc.Root();
+    g->entry = entry;
+    g->doc = std::make_unique<TfsXMLDocument>();
+    g->doc->LoadFromBytes(entry.grammar.toUtf8());
+    const TfsXMLItem* root = g->doc->Root();
     const int p = root->Find(QStringLiteral("parser"));
-    g->parser = p >= 0 ? root->Items(p) : nullptr;
+    const TfsXMLItem* parser = p >= 0 ? root->Items(p) : nullptr;
     const int t = root->Find(QStringLiteral("types"));
     g->types = t >= 0 ? root->Items(t) : nullptr;
     const TfsXMLItem* errors = nullptr;
-    if (g->parser) {
-        const int e = g->parser->Find(QStringLiteral("errors"));
-        errors = e >= 0 ? g->parser->Items(e) : nullptr;
-        for (const TfsXMLItem* s : g->parser->Children()) {
-            if (s->Name.toLower() == u"declarevars")
-                g->declareVars = s->Prop(QStringLiteral("text")) != u"0";
+    if (parser) {
+        const int e = parser->Find(QStringLiteral("errors"));
+        errors = e >= 0 ? parser->Items(e) : nullptr;
+        const int k = parser->Find(QStringLiteral("keywords"));
+        if (k >= 0) {
+            for (const TfsXMLItem* w : parser->Items(k)->Children())
+                g->keywords.push_back(w->Name);
+        }
+        for (const TfsXMLItem* s : parser->Children()) {
+            const QString name = s->Name.toLower();
+            const QString text = s->Prop(QStringLiteral("text"));
+            if (name == u"declarevars")
+                g->declareVars = text != u"0";
+            if (name != u"keywords" && name != u"errors")
+                g->settings.emplace_back(name, text);
         }
     }
     g->rules.resize(std::size_t(root->Count()));
@@ -248,6 +268,99 @@ std::shared_ptr<const CompiledGrammar> compileGrammar(const QString& text)
     return g;
 }
 
+// A built-in grammar from its tables: the strings point into the tables (nothing is copied).
+QString tableString(grammar_tables::Str s)
+{
+    return s.size ? QString::fromRawData(reinterpret_cast<const QChar*>(grammar_tables::kChars + s.at), s.size)
+                  : QString();
+}
+
+const grammar_tables::Elem* elemFromTable(const grammar_tables::Elem* t, GElem& e)
+{
+    using namespace grammar_tables;
+    e.kind = kindOf(tableString(t->name));
+    e.refName = tableString(t->name);
+    e.isRule = t->flags & IsRule;
+    if (t->flags & HasProps) {
+        e.text = tableString(t->text);
+        e.hasText = !e.text.isEmpty();
+        e.node = tableString(t->node);
+        e.hasNode = !e.node.isEmpty();
+        e.nodeUses = e.node == u"uses";
+        e.nodeExpr = e.node == u"expr";
+        e.nodeKind = SyntaxKindOf(e.node);
+        e.nodeName = SyntaxName(e.node);
+        e.add = tableString(t->add);
+        e.addName = SyntaxName(e.add);
+        e.addKind = SyntaxKindOf(e.add);
+        e.hasAdd = !e.add.isEmpty();
+        e.addText = tableString(t->addText);
+        e.hasAddText = !e.addText.isEmpty();
+        e.skip0 = t->flags & Skip0;
+        e.skip1 = t->flags & Skip1;
+        e.term = t->flags & Term;
+        e.errMsg = tableString(t->errMsg);
+        e.hasErr = !e.errMsg.isEmpty();
+    }
+    e.refRule = t->ref;
+    const int count = t->children;
+    e.children.resize(std::size_t(count));
+    ++t;
+    for (int i = 0; i < count; ++i)
+        t = elemFromTable(t, e.children[std::size_t(i)]);
+    return t;
+}
+
+void resolveTableRefs(GElem& e, std::vector<GElem>& rules)
+{
+    if (e.kind == GElem::Ref && !e.isRule && e.refRule >= 0 && std::size_t(e.refRule) < rules.size())
+        e.ref = &rules[std::size_t(e.refRule)];
+    for (GElem& c : e.children)
+        resolveTableRefs(c, rules);
+}
+
+std::shared_ptr<const CompiledGrammar> tableGrammar(const LanguageEntry& entry)
+{
+    using namespace grammar_tables;
+    const Grammar& t = *entry.table;
+    auto g = std::make_shared<CompiledGrammar>();
+    g->entry = entry;
+    g->declareVars = t.declareVars;
+    g->keywords.reserve(std::size_t(t.keywordCount));
+    for (int i = 0; i < t.keywordCount; ++i)
+        g->keywords.push_back(tableString(t.keywords[i]));
+    for (int i = 0; i < t.settingCount; ++i)
+        g->settings.emplace_back(tableString(t.settings[i].name), tableString(t.settings[i].text));
+    if (t.hasTypes) {
+        TfsXMLItem* types = g->typesDoc.Root();
+        types->Name = tableString(t.typesName);
+        types->Text = tableString(t.typesText);
+        for (int i = 0; i < t.typeCount; ++i) {
+            TfsXMLItem* item = types->Add();
+            item->Name = tableString(t.types[i].name);
+            item->Text = tableString(t.types[i].text);
+        }
+        g->types = types;
+    }
+    const Elem* e = t.elems;
+    const Elem* end = t.elems + t.elemCount;
+    while (e < end) {
+        g->rules.emplace_back();
+        e = elemFromTable(e, g->rules.back());
+    }
+    for (GElem& rule : g->rules)
+        resolveTableRefs(rule, g->rules);
+    for (GElem& rule : g->rules)
+        findLeadKeywords(rule);
+    for (const GElem& rule : g->rules) {
+        if (rule.refName == u"program") {
+            g->program = &rule;
+            break;
+        }
+    }
+    return g;
+}
+
 std::shared_ptr<const CompiledGrammar> grammarFor(const LanguageEntry& entry)
 {
     static QMutex mutex;
@@ -256,23 +369,16 @@ std::shared_ptr<const CompiledGrammar> grammarFor(const LanguageEntry& entry)
     auto it = cache.find(entry.serial);
     if (it != cache.end())
         return it.value();
-    auto g = compileGrammar(entry.grammar);
+    auto g = entry.table ? tableGrammar(entry) : compileGrammar(entry);
     cache.insert(entry.serial, g);
     return g;
 }
 
 void configureLexer(TfsParser& lexer, const CompiledGrammar& g)
 {
-    if (!g.parser)
-        return;
-    const int k = g.parser->Find(QStringLiteral("keywords"));
-    if (k >= 0) {
-        for (const TfsXMLItem* w : g.parser->Items(k)->Children())
-            lexer.AddKeyword(w->Name);
-    }
-    for (const TfsXMLItem* s : g.parser->Children()) {
-        const QString name = s->Name.toLower();
-        const QString text = s->Prop(QStringLiteral("text"));
+    for (const QString& w : g.keywords)
+        lexer.AddKeyword(w);
+    for (const auto& [name, text] : g.settings) {
         if (name == u"commentline1")
             lexer.CommentLine1 = text;
         else if (name == u"commentline2")
@@ -309,7 +415,80 @@ QString trimmed(const QString& s)
     return s.mid(a, b - a);
 }
 
+QString elemDifference(const GElem& a, const GElem& b, const CompiledGrammar& ga, const CompiledGrammar& gb,
+                       const QString& path)
+{
+    const QString here = path + u'/' + a.refName;
+    auto ruleIndex = [](const GElem* r, const CompiledGrammar& g) {
+        return r ? int(r - g.rules.data()) : -1;
+    };
+    auto leadIndex = [](const GElem& e) { return e.leadKeyword ? e.leadKeyword->text + u'@' : QString(); };
+    if (a.refName != b.refName || a.kind != b.kind || a.isRule != b.isRule)
+        return here + QStringLiteral(": name or kind");
+    if (a.hasText != b.hasText || a.text != b.text || a.hasNode != b.hasNode || a.node != b.node
+        || a.nodeUses != b.nodeUses || a.nodeExpr != b.nodeExpr || a.nodeKind != b.nodeKind
+        || a.nodeName.text() != b.nodeName.text())
+        return here + QStringLiteral(": text or node");
+    if (a.hasAdd != b.hasAdd || a.add != b.add || a.addName.text() != b.addName.text() || a.addKind != b.addKind
+        || a.hasAddText != b.hasAddText || a.addText != b.addText)
+        return here + QStringLiteral(": add");
+    if (a.skip0 != b.skip0 || a.skip1 != b.skip1 || a.term != b.term || a.hasErr != b.hasErr || a.errMsg != b.errMsg)
+        return here + QStringLiteral(": skip, term or err");
+    if (ruleIndex(a.ref, ga) != ruleIndex(b.ref, gb))
+        return here + QStringLiteral(": reference");
+    if (leadIndex(a) != leadIndex(b) || a.leadSteps != b.leadSteps)
+        return here + QStringLiteral(": lead keyword");
+    if (a.children.size() != b.children.size())
+        return here + QStringLiteral(": children");
+    for (std::size_t i = 0; i < a.children.size(); ++i) {
+        const QString d = elemDifference(a.children[i], b.children[i], ga, gb, here);
+        if (!d.isEmpty())
+            return d;
+    }
+    return QString();
+}
+
 } // namespace
+
+QString BuiltinGrammarDifference(const QString& language)
+{
+    const LanguageEntry entry = FindLanguage(language);
+    if (!entry.table)
+        return QStringLiteral("not a built-in grammar");
+    LanguageEntry textEntry = entry;
+    textEntry.grammar = GrammarText(entry);
+    textEntry.table = nullptr;
+    textEntry.resource = nullptr;
+    const auto a = tableGrammar(entry);
+    const auto b = compileGrammar(textEntry);
+    if (a->declareVars != b->declareVars)
+        return QStringLiteral("declarevars");
+    if (a->keywords != b->keywords)
+        return QStringLiteral("keywords");
+    if (a->settings != b->settings)
+        return QStringLiteral("parser settings");
+    if (!a->types != !b->types)
+        return QStringLiteral("types");
+    if (a->types) {
+        if (a->types->Name != b->types->Name || a->types->Text != b->types->Text || a->types->Count() != b->types->Count())
+            return QStringLiteral("types");
+        for (int i = 0; i < a->types->Count(); ++i) {
+            if (a->types->Items(i)->Name != b->types->Items(i)->Name
+                || a->types->Items(i)->Text != b->types->Items(i)->Text || b->types->Items(i)->Count() != 0)
+                return QStringLiteral("types");
+        }
+    }
+    if (a->rules.size() != b->rules.size())
+        return QStringLiteral("rules");
+    if ((a->program ? a->program - a->rules.data() : -1) != (b->program ? b->program - b->rules.data() : -1))
+        return QStringLiteral("program rule");
+    for (std::size_t i = 0; i < a->rules.size(); ++i) {
+        const QString d = elemDifference(a->rules[i], b->rules[i], *a, *b, QString());
+        if (!d.isEmpty())
+            return d;
+    }
+    return QString();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // One parse: the output lines, the recorded error and the interpreter.
@@ -862,7 +1041,14 @@ void TfsILParser::SelectLanguage(const QString& name)
 
 const TfsXMLItem* TfsILParser::GrammarRoot() const
 {
-    return grammar_ ? grammar_->doc.Root() : nullptr;
+    if (!grammar_)
+        return nullptr;
+    QMutexLocker lock(&grammar_->docMutex);
+    if (!grammar_->doc) {
+        grammar_->doc = std::make_unique<TfsXMLDocument>();
+        grammar_->doc->LoadFromBytes(GrammarText(grammar_->entry).toUtf8());
+    }
+    return grammar_->doc->Root();
 }
 
 const TfsXMLItem* TfsILParser::GrammarTypes() const

@@ -117,6 +117,10 @@ private:
     bool nested_ = false;                     // parses a unit for another parser
 };
 
+// The first difference between the built-in grammar of `language` as compiled from its tables and as
+// compiled from its XML text ("" when none): the tables are made at build time by a reader of their own.
+QString BuiltinGrammarDifference(const QString& language);
+
 // Parses `text` (language from its "#language" line, else `language`) and gives the syntax tree written
 // as indented XML, or "Error in " + position + " -> " + message. Returns whether parsing succeeded (a text
 // that fails without an error message gives an empty `program`, as it compiles to an empty program).

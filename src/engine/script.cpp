@@ -636,8 +636,17 @@ TfsScript::~TfsScript()
     modules_.clear();
 }
 
+void TfsScript::runSetup() const
+{
+    const std::function<void(TfsScript&)> setup = std::move(setup_);
+    setup_ = nullptr;
+    setup(*const_cast<TfsScript*>(this));
+}
+
 const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const
 {
+    if (setup_) [[unlikely]]
+        runSetup();
     if (pendingSorted_.empty())
         return sorted_;
     const auto byName = [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); };
@@ -715,6 +724,8 @@ TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp)
 
 TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const
 {
+    if (setup_) [[unlikely]]
+        runSetup();
     for (auto it = few_.rbegin(); it != few_.rend(); ++it)
         if ((*it)->UpperName() == upperName)
             return *it;
@@ -1038,13 +1049,16 @@ void instantiate(TfsScript* unit, const TfsModuleFactory& factory)
 
 } // namespace
 
+// Whether the global program's modules have been made (see fsGlobalUnit).
+static bool g_modulesMade = false;
+
 void fsRegisterModule(const QString& name, TfsModuleFactory factory)
 {
     for (const ModuleEntry& e : moduleList())
         if (e.name == name)
             return;
     moduleList().push_back({name, factory});
-    if (TfsScript* unit = globalUnit())
+    if (TfsScript* unit = globalUnit(); unit && g_modulesMade)
         instantiate(unit, factory);
 }
 
@@ -1053,8 +1067,14 @@ TfsScript* fsGlobalUnit()
     TfsScript*& unit = globalUnit();
     if (!unit) {
         unit = new TfsScript; // lives until the process ends
-        for (const ModuleEntry& e : moduleList())
-            instantiate(unit, e.factory);
+        unit->SetDeferredSetup([](TfsScript& program) {
+            // By index: a module may register further modules while it is made.
+            for (std::size_t i = 0; i < moduleList().size(); ++i) {
+                const TfsModuleFactory factory = moduleList()[i].factory;
+                instantiate(&program, factory);
+            }
+            g_modulesMade = true;
+        });
     }
     return unit;
 }

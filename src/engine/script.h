@@ -431,6 +431,9 @@ public:
     // made while a supplier adds an item do not ask it again.
     using NameSupplier = std::function<TfsCustomVariable*(TfsScript& program, const QString& upperName)>;
     void SetNameSupplier(NameSupplier supplier) { supplier_ = std::move(supplier); }
+    // Registration put off until the items are first read (a lookup, Count/Items): `setup` runs once then,
+    // before the read, so that the program looks as if it had run at once.
+    void SetDeferredSetup(std::function<void(TfsScript& program)> setup) { setup_ = std::move(setup); }
 
     // --- registration ----------------------------------------------------------------------------
     void AddType(const QString& typeName, TfsVarType typ);
@@ -484,6 +487,8 @@ private:
     void index(TfsCustomVariable* item);
     NameSupplier supplier_;
     mutable bool supplying_ = false;
+    mutable std::function<void(TfsScript&)> setup_;
+    void runSetup() const;
     TfsCustomVariable* lookUp(const QString& upperName) const;
     std::unique_ptr<TfsStatement> statements_;
     std::vector<std::unique_ptr<TfsRTTIModule>> modules_;
@@ -500,8 +505,9 @@ using TfsModuleFactory = std::function<std::unique_ptr<TfsRTTIModule>(TfsScript*
 // same modules. A module registered after the global program exists is added to it at once.
 void fsRegisterModule(const QString& name, TfsModuleFactory factory);
 
-// The shared global program: created on first use, every registered module instantiated into it; it
-// lives until the process ends.
+// The shared global program: created on first use; the registered modules are instantiated into it, in
+// order, when its items are first read (a script that names nothing of them makes none). It lives until
+// the process ends.
 TfsScript* fsGlobalUnit();
 
 // Maximum depth of nested script procedure calls; deeper recursion, or recursion that leaves too little

@@ -134,6 +134,7 @@ void FunctionTable::addDeclarations(const QStringList& declarations, HostBehavio
 
 void FunctionTable::addRow(std::unique_ptr<FunctionRow> row)
 {
+    fill(); // rows put off come first
     row->family = family_;
     // A name declared again takes over the lookup, as the engine's last registration wins a call.
     for (const QString& name : row->names)
@@ -141,13 +142,22 @@ void FunctionTable::addRow(std::unique_ptr<FunctionRow> row)
     rows_.push_back(std::move(row));
 }
 
+void FunctionTable::fillPending() const
+{
+    const std::function<void(FunctionTable&)> add = std::move(pending_);
+    pending_ = nullptr;
+    add(const_cast<FunctionTable&>(*this));
+}
+
 const FunctionRow* FunctionTable::find(const QString& name) const
 {
+    fill();
     return byName_.value(nameKey(name), nullptr);
 }
 
 FunctionTable::Declared FunctionTable::declaredAs(const QString& upperName) const
 {
+    fill();
     const FunctionRow* row = byName_.value(upperName, nullptr);
     if (!row)
         return {};

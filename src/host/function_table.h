@@ -98,7 +98,15 @@ public:
     // Adds a row from complete declaration texts, one per name; the name is the second word of each.
     void addDeclarations(const QStringList& declarations, HostBehaviour behaviour, Pump pump = Pump::No);
 
-    const std::vector<std::unique_ptr<FunctionRow>>& rows() const { return rows_; }
+    const std::vector<std::unique_ptr<FunctionRow>>& rows() const
+    {
+        fill();
+        return rows_;
+    }
+
+    // Puts the adding of the rows off until the table is first read (rows, find, declaredAs, nameCount):
+    // `add` runs once then, so a run whose script names no host function builds no row.
+    void addOnFirstUse(std::function<void(FunctionTable&)> add) { pending_ = std::move(add); }
 
     // The family name that rows added from now on carry (for the function reference).
     void setFamily(const QString& family) { family_ = family; }
@@ -114,7 +122,11 @@ public:
     Declared declaredAs(const QString& upperName) const;
 
     // Number of declared names over all rows.
-    int nameCount() const { return int(byName_.size()); }
+    int nameCount() const
+    {
+        fill();
+        return int(byName_.size());
+    }
 
     // The declaration texts built from an alias entry (empty list when kind or aliases are empty).
     static QStringList aliasDeclarations(const QString& kind, const QString& resultType, const QString& parameters,
@@ -126,6 +138,13 @@ public:
 
 private:
     void addRow(std::unique_ptr<FunctionRow> row);
+    void fill() const
+    {
+        if (pending_) [[unlikely]]
+            fillPending();
+    }
+    void fillPending() const;
+    mutable std::function<void(FunctionTable&)> pending_;
 
     std::vector<std::unique_ptr<FunctionRow>> rows_;
     QHash<QString, const FunctionRow*> byName_;

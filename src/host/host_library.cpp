@@ -94,14 +94,36 @@ Variant ScriptHost::Lib_Dispatch(const QString& name, Variant* args, int argCoun
     return result;
 }
 
+namespace {
+
+// The host's own variables and constants, declared as AddVariable and AddConst would declare them but
+// without looking their names and types up in the chain: no module of the global program and no host
+// function uses these names, and their types are the standard ones (a test checks both), while a lookup
+// would make the global program's modules and the host function table, which a script may never need.
+void declareOwn(TfsScript& script, const char* name, const char* typeName, const Variant& value, bool constant)
+{
+    const QString type = QString::fromUtf8(typeName);
+    const QString upper = type.toUpper();
+    const TfsVarType typ = upper == u"BOOLEAN" ? fvtBool : upper == u"INTEGER" ? fvtInt : fvtString;
+    auto* v = new TfsVariable(QString::fromUtf8(name), typ, type);
+    v->Store(value);
+    if (constant)
+        v->IsReadOnly = true;
+    else
+        v->OnGetVarValue = script.OnGetVarValue;
+    script.Add(v);
+}
+
+} // namespace
+
 void ScriptHost::Lib_DeclareResultVars()
 {
     TfsScript& script = *fsScript1_;
-    script.AddVariable(QStringLiteral("Script_Result"), QStringLiteral("Boolean"), Variant(false));
-    script.AddVariable(QStringLiteral("Script_Error_Code"), QStringLiteral("Integer"), Variant(-9999));
-    script.AddVariable(QStringLiteral("Script_Error_Msg"), QStringLiteral("String"),
-                       Variant(QStringLiteral("Неизвестная ошибка (unknown error)")));
-    script.AddVariable(QStringLiteral("Script_Action_Result"), QStringLiteral("String"), Variant(QString()));
+    declareOwn(script, "Script_Result", "Boolean", Variant(false), false);
+    declareOwn(script, "Script_Error_Code", "Integer", Variant(-9999), false);
+    declareOwn(script, "Script_Error_Msg", "String", Variant(QStringLiteral("Неизвестная ошибка (unknown error)")),
+               false);
+    declareOwn(script, "Script_Action_Result", "String", Variant(QString()), false);
     Vars_DeclareVariables();
 }
 
@@ -109,9 +131,16 @@ void ScriptHost::Lib_DeclareConstants()
 {
     TfsScript& script = *fsScript1_;
     const QString vars = Host_VarsFolder();
+    // A stored variable may already hold one of these names (then the constant is not declared): with
+    // stored variables the names are looked up.
+    const bool looked = !varsGlobal_.isEmpty() || !varsGroup_.isEmpty();
     auto both = [&](const char* a, const char* b, const char* type, const Variant& value) {
-        script.AddConst(QString::fromUtf8(a), QString::fromUtf8(type), value);
-        script.AddConst(QString::fromUtf8(b), QString::fromUtf8(type), value);
+        for (const char* name : {a, b}) {
+            if (looked)
+                script.AddConst(QString::fromUtf8(name), QString::fromUtf8(type), value);
+            else
+                declareOwn(script, name, type, value, true);
+        }
     };
     both("Script_Mode_ItsDebug", "Скрипт_Режим_Отладка", "Boolean", Variant(debugMode_));
     both("Program_Startup_Dir", "Программа_КаталогЗапуска", "string",

@@ -307,6 +307,22 @@ TEST(Parser, GrammarErrorsAndRegistry)
     EXPECT_EQ(dump(p.SyntaxTree().Root()), u"program(n:x)");
 }
 
+// The built-in grammars come from tables made at build time by a reader of their own; compiled, they must
+// equal what the engine makes of the XML texts, which stay readable as documents.
+TEST(Parser, BuiltinGrammarTablesMatchTheirTexts)
+{
+    for (const char* name : {"PascalScript", "C++Script", "JScript", "BasicScript"}) {
+        EXPECT_EQ(BuiltinGrammarDifference(QString::fromLatin1(name)).toStdString(), "") << name;
+        TfsILParser p;
+        p.SelectLanguage(QString::fromLatin1(name));
+        const TfsXMLItem* root = p.GrammarRoot();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->Name, u"language");
+        EXPECT_EQ(root->Prop("text"), QString::fromLatin1(name));
+        EXPECT_GE(root->Find("parser"), 0) << name;
+    }
+}
+
 TEST(Parser, HostileInputFailsCleanly)
 {
     struct Case {

@@ -336,6 +336,36 @@ TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems)
     EXPECT_NE(fsGlobalUnit()->Find(QStringLiteral("IntToStr")), nullptr);
 }
 
+// Registration put off until the first read (as the global program's modules are): what it adds is there
+// for the first lookup, listing or lookup through a child, it runs once, and lookups made while it runs
+// see what it has added so far.
+TEST(ScriptDeferredSetup, RunsOnceBeforeTheFirstRead)
+{
+    for (int firstRead = 0; firstRead < 3; ++firstRead) {
+        TfsScript program;
+        int runs = 0;
+        bool sawFirst = false;
+        program.SetDeferredSetup([&](TfsScript& p) {
+            ++runs;
+            p.AddConst(QStringLiteral("First"), QStringLiteral("Integer"), Variant(1));
+            sawFirst = p.Find(QStringLiteral("first")) != nullptr;
+            p.AddConst(QStringLiteral("Second"), QStringLiteral("Integer"), Variant(2));
+        });
+        TfsScript child;
+        child.SetParent(&program);
+        EXPECT_EQ(runs, 0);
+        switch (firstRead) {
+        case 0: EXPECT_NE(program.Find(QStringLiteral("second")), nullptr); break;
+        case 1: EXPECT_EQ(program.Count(), 2); break;
+        default: EXPECT_EQ(child.variable(QStringLiteral("SECOND")).toInt(), 2); break;
+        }
+        EXPECT_EQ(program.Count(), 2);
+        EXPECT_NE(program.Find(QStringLiteral("First")), nullptr);
+        EXPECT_EQ(runs, 1) << firstRead;
+        EXPECT_TRUE(sawFirst) << firstRead;
+    }
+}
+
 TEST_F(ScriptTest, CompilingAgainWithoutClearRedeclares)
 {
     const QString text = QStringLiteral("var x: Integer;\nbegin\nend.");

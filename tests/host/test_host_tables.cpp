@@ -94,6 +94,44 @@ TEST(FunctionTable, FindsEveryNameInAnyLetterCase)
     EXPECT_EQ(called, 0);
 }
 
+// Rows put off until first use are there for every kind of read, are added once, and come before rows
+// added directly afterwards (so that a name declared again still takes over).
+TEST(FunctionTable, RowsPutOffUntilFirstUse)
+{
+    const auto later = [](FunctionTable& t) {
+        t.setFamily(QStringLiteral("Later"));
+        t.addDeclarations({QStringLiteral("function Twice(x: Integer): Integer;")}, {});
+        t.setFamily(QString());
+    };
+    for (int firstRead = 0; firstRead < 4; ++firstRead) {
+        FunctionTable table;
+        int adds = 0;
+        table.addOnFirstUse([&](FunctionTable& t) {
+            ++adds;
+            later(t);
+        });
+        EXPECT_EQ(adds, 0);
+        switch (firstRead) {
+        case 0: EXPECT_NE(table.find(QStringLiteral("twice")), nullptr); break;
+        case 1: EXPECT_NE(table.declaredAs(QStringLiteral("TWICE")).row, nullptr); break;
+        case 2: EXPECT_EQ(table.rows().size(), 1u); break;
+        default: EXPECT_EQ(table.nameCount(), 1); break;
+        }
+        EXPECT_EQ(adds, 1) << firstRead;
+        table.addDeclarations({QStringLiteral("function Twice(s: String): String;")}, {});
+        ASSERT_EQ(table.rows().size(), 2u);
+        EXPECT_EQ(table.rows()[0]->family, u"Later");
+        EXPECT_EQ(table.find(QStringLiteral("TWICE")), table.rows()[1].get());
+        EXPECT_EQ(adds, 1);
+    }
+    // Adding directly first runs what was put off.
+    FunctionTable table;
+    table.addOnFirstUse(later);
+    table.addDeclarations({QStringLiteral("function Twice(s: String): String;")}, {});
+    ASSERT_EQ(table.rows().size(), 2u);
+    EXPECT_EQ(table.find(QStringLiteral("Twice"))->declaration(0), u"function Twice(s: String): String;");
+}
+
 TEST(VariablesFile, ReadsEntriesWithAnySeparatorRun)
 {
     struct Case {

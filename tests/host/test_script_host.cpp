@@ -192,6 +192,25 @@ TEST_F(HostRun, ResultVariablesAndPredefinedConstants)
     EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("True")});
 }
 
+// The host declares its own variables and constants without looking their names up: none of them may be
+// a name of the global program or of any host function, and each has the type that the global program
+// gives its type name.
+TEST_F(HostRun, OwnNamesAreFreeAndOfStandardTypes)
+{
+    FunctionTable all;
+    registerAllFunctions(all);
+    ASSERT_TRUE(run(QStringLiteral("idle.pas"), QStringLiteral("begin\nend.")));
+    const TfsScript& program = host.program();
+    ASSERT_GE(program.Count(), 22);
+    for (int i = 0; i < program.Count(); ++i) {
+        const TfsCustomVariable* item = program.Items(i);
+        const std::string name = item->Name().toStdString();
+        EXPECT_EQ(fsGlobalUnit()->Find(item->Name()), nullptr) << name;
+        EXPECT_EQ(all.find(item->Name()), nullptr) << name;
+        EXPECT_EQ(fsGlobalUnit()->TypeOf(item->TypeName), item->Typ) << name;
+    }
+}
+
 TEST_F(HostRun, LibraryNamesInAnyLetterCaseReachTheSameFunction)
 {
     ASSERT_TRUE(
