@@ -92,11 +92,15 @@ public:
         }
     }
 
-    // The text the tree was parsed from (for the source text of macro arguments).
+    // The text the tree was parsed from, for the source text of macro arguments: its lines (each without
+    // a line break of its own), or else the whole text.
+    QStringList lines;
     QString source;
 
 private:
-    QStringList sourceLines; // `source` cut into lines when a macro argument first needs them
+    // The text's lines as the parser counts them (the empty one after the last line break too), made
+    // when a macro argument first needs them.
+    QStringList sourceLines;
 
     enum class Mode { Plain, Constructor, Release };
 
@@ -1040,8 +1044,14 @@ private:
     {
         if (!unit_.isEmpty() || !x->hasPos1)
             return QString();
-        if (sourceLines.isEmpty() && !source.isEmpty())
-            sourceLines = source.split(QLatin1Char('\n'));
+        if (sourceLines.isEmpty()) {
+            if (!source.isEmpty()) {
+                sourceLines = source.split(QLatin1Char('\n'));
+            } else if (!lines.isEmpty()) {
+                sourceLines = lines;
+                sourceLines.append(QString());
+            }
+        }
         const int l1 = x->line, c1 = x->column, l2 = x->line1, c2 = x->column1;
         if (l1 < 1 || l2 < l1 || l2 > sourceLines.size())
             return QString();
@@ -1619,36 +1629,47 @@ bool TfsScript::Compile()
     // The items stay (compiling again without Clear redeclares them); the statements are the new text's.
     statements_ = std::make_unique<TfsStatement>(this, TfsSourcePlace());
     ExecutableLines.clear();
-    TfsILParser parser;
-    parser.IncludePath = IncludePath;
-    parser.ScriptFolder = ScriptFolder;
+    // The parser, its copy of the text and the joined text go before the program is built: the syntax
+    // tree and the built program stand at the peak, not these.
+    auto parser = std::make_unique<TfsILParser>();
+    parser->IncludePath = IncludePath;
+    parser->ScriptFolder = ScriptFolder;
     if (OnGetUnit)
-        parser.OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
-    parser.SelectLanguage(SyntaxType);
+        parser->OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
+    parser->SelectLanguage(SyntaxType);
     // Every line ends with a line break, the last one too: the end of the text ends the last statement
     // of the line-oriented languages.
     QString text;
     qsizetype size = 0;
-    for (const QString& line : std::as_const(Lines)) // read only: the host's copy stays shared
+    bool breakInLine = false;
+    for (const QString& line : std::as_const(Lines)) { // read only: the host's copy stays shared
         size += line.size() + 1;
+        breakInLine = breakInLine || line.contains(QLatin1Char('\n'));
+    }
     text.reserve(size);
     for (const QString& line : std::as_const(Lines)) {
         text += line;
         text += QLatin1Char('\n');
     }
-    const bool ok = parser.ParseSource(text);
-    ErrorMsg = parser.ErrorMsg;
-    ErrorPos = parser.ErrorPos;
-    ErrorUnit = parser.ErrorUnit;
-    Warnings = parser.Warnings;
+    const bool ok = parser->ParseSource(text);
+    ErrorMsg = parser->ErrorMsg;
+    ErrorPos = parser->ErrorPos;
+    ErrorUnit = parser->ErrorUnit;
+    Warnings = parser->Warnings;
     if (ok && ErrorMsg.isEmpty()) {
-        SyntaxNodePtr root = parser.TakeTree();
+        SyntaxNodePtr root = parser->TakeTree();
         const TfsXMLItem* treeTypes = nullptr;
         for (const SyntaxNode* c : root->children)
             if (c->kind == K::Types)
                 treeTypes = c->xml;
-        TfsBuilder b(this, treeTypes, parser.GrammarTypes(), parser.DeclareVars());
-        b.source = text;
+        // The grammar's types belong to the grammar, which outlives the parser.
+        TfsBuilder b(this, treeTypes, parser->GrammarTypes(), parser->DeclareVars());
+        parser.reset();
+        if (breakInLine)
+            b.source = text;
+        else
+            b.lines = Lines;
+        text = QString();
         b.Build(root.get());
     }
     // In text order: the main text's first, then each unit's.

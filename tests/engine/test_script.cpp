@@ -579,6 +579,18 @@ TEST_F(ScriptTest, MacroMethodsReceiveTheSourceTextOfTheirArguments)
         run(QStringLiteral("PascalScript"), QStringLiteral("var x: Integer;\nbegin\n  Print(Quote(x + 1 * 2));\nend.")),
         QString());
     EXPECT_EQ(printed, QStringList({"x + 1 * 2"}));
+
+    // An argument over two lines; the same text given as one line that holds its line breaks itself.
+    const QString text = QStringLiteral("begin\n  Print(Quote(1 +\n    3));\n  Print(Quote( 2 ));\nend.");
+    const QStringList expected{QStringLiteral("1 +\n    3"), QStringLiteral("2")};
+    printed.clear();
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QString());
+    EXPECT_EQ(printed, expected);
+    printed.clear();
+    script.Lines = QStringList{text};
+    ASSERT_TRUE(script.Compile()) << script.ErrorMsg.toStdString();
+    script.Execute();
+    EXPECT_EQ(printed, expected);
 }
 
 TEST_F(ScriptTest, ReadySyntaxTreesReplaceIncludedUnits)
