@@ -61,7 +61,7 @@ public:
         try {
             withList_.clear();
             cur_ = main_;
-            unit_.clear();
+            setUnit(QString());
             declareProcedures(root);
             for (SyntaxNode*& c : root->children) {
                 if (c->kind == K::Types) // the grammar's types stay with the tree
@@ -92,11 +92,15 @@ public:
         }
     }
 
-    // The text the tree was parsed from (for the source text of macro arguments).
+    // The text the tree was parsed from, for the source text of macro arguments: its lines (each without
+    // a line break of its own), or else the whole text.
+    QStringList lines;
     QString source;
 
 private:
-    QStringList sourceLines; // `source` cut into lines when a macro argument first needs them
+    // The text's lines as the parser counts them (the empty one after the last line break too), made
+    // when a macro argument first needs them.
+    QStringList sourceLines;
 
     enum class Mode { Plain, Constructor, Release };
 
@@ -134,6 +138,16 @@ private:
     }
 
     static QString posOf(const SyntaxNode* x) { return x->posText(); }
+    // The place a statement built from x notes (x null: none).
+    TfsSourcePlace placeOf(const SyntaxNode* x) const
+    {
+        return x ? TfsSourcePlace{x->line, x->column, unitName_} : TfsSourcePlace{0, 0, unitName_};
+    }
+    void setUnit(const QString& name)
+    {
+        unit_ = name;
+        unitName_ = fsUnitName(name);
+    }
     static const QString& text(const SyntaxNode* x) { return x->text; }
     static const SyntaxNode* child(const SyntaxNode* x, int i) { return x->child(i); }
 
@@ -151,18 +165,14 @@ private:
         if (!at || !at->hasPos())
             return;
         const int n = at->line;
-        QStringList& lines = main_->ExecutableLines[unit_];
-        const int last = lines.isEmpty() ? 0 : QStringView(lines.last()).toInt();
-        if (lines.isEmpty() || last < n) { // the usual case: a later line
-            lines.append(QString::number(n));
+        QList<int>& lines = main_->ExecutableLines[unit_];
+        if (lines.isEmpty() || lines.last() < n) { // the usual case: a later line
+            lines.append(n);
             return;
         }
-        if (last == n) // the next statement of the same line
-            return;
-        auto it =
-            std::lower_bound(lines.begin(), lines.end(), n, [](const QString& a, int b) { return a.toInt() < b; });
-        if (it == lines.end() || it->toInt() != n)
-            lines.insert(it, QString::number(n));
+        auto it = std::lower_bound(lines.begin(), lines.end(), n);
+        if (*it != n)
+            lines.insert(it, n);
     }
 
     // ---- types -----------------------------------------------------------------------------------------
@@ -180,10 +190,14 @@ private:
     }
 
     // The engine type of a declared type name; "Unknown type" for an unregistered class.
-    void resolveType(const QString& declared, TfsVarType& typ, QString& typeName)
+    // `declaring`: a procedure being declared, whose parameters so far are looked up first.
+    void resolveType(const QString& declared, TfsVarType& typ, QString& typeName,
+                     const TfsProcVariable* declaring = nullptr)
     {
         const QString name = mapType(declared);
-        TfsCustomVariable* item = cur_->FindInChain(name);
+        TfsCustomVariable* item = declaring ? declaredLocal(declaring, name) : nullptr;
+        if (!item)
+            item = cur_->FindInChain(name);
         if (item) {
             typ = item->Typ;
             typeName =
@@ -248,7 +262,7 @@ private:
     template <typename T>
     T* newStmt(const SyntaxNode* x)
     {
-        return new T(cur_, posOf(x), unit_);
+        return new T(cur_, placeOf(x));
     }
 
     // Adds a statement built from `at` to the list.
@@ -319,7 +333,7 @@ private:
     // Builds the statements inside x (a wrapper node such as thenstmt) into a new list.
     std::unique_ptr<TfsStatement> buildList(const SyntaxNode* x)
     {
-        auto list = std::make_unique<TfsStatement>(cur_, x ? posOf(x) : QString(), unit_);
+        auto list = std::make_unique<TfsStatement>(cur_, placeOf(x));
         if (x)
             for (const SyntaxNode* c : x->children)
                 buildStatement(c, list.get());
@@ -363,7 +377,7 @@ private:
         if (!op && direct && !fsSplitSelfOperation(value, var, op))
             op = 0;
         if (op) {
-            auto* s = new TfsCompoundAssignStmt(cur_, posOf(x), unit_, op);
+            auto* s = new TfsCompoundAssignStmt(cur_, placeOf(x), op);
             s->target = std::move(target);
             s->value = std::move(value);
             s->valueRef = s->value->DirectValue();
@@ -418,7 +432,7 @@ private:
                         buildStatement(cc, s);
                 } else if (c->kind == K::ElseStmt) {
                     if (c->count() == 1 && c->children[0]->kind == K::IfStmt) {
-                        s->elseList = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
+                        s->elseList = std::make_unique<TfsStatement>(cur_, placeOf(c));
                         chained = c->children[0];
                     } else {
                         s->elseList = buildList(c);
@@ -469,12 +483,12 @@ private:
                 setPos(c);
                 if (c->count() != 2)
                     continue;
-                auto sel = std::make_unique<TfsCaseSelector>(cur_, posOf(c), unit_);
+                auto sel = std::make_unique<TfsCaseSelector>(cur_, placeOf(c));
                 sel->set = buildSet(child(c, 0));
                 buildStatement(child(c, 1), sel.get());
                 s->selectors.push_back(std::move(sel));
             } else if (i == x->count() - 1) {
-                s->elseList = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
+                s->elseList = std::make_unique<TfsStatement>(cur_, placeOf(c));
                 buildStatement(c, s->elseList.get());
             }
         }
@@ -542,11 +556,11 @@ private:
     {
         auto* s = newStmt<TfsCppForStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
-        s->init = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
+        s->init = std::make_unique<TfsStatement>(cur_, placeOf(x));
         if (const SyntaxNode* c = child(x, 0))
             buildStatement(c, s->init.get());
         s->condition = buildExpr(child(x, 1));
-        s->stepList = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
+        s->stepList = std::make_unique<TfsStatement>(cur_, placeOf(x));
         if (const SyntaxNode* c = child(x, 2))
             buildStatement(c, s->stepList.get());
         for (int i = 3; i < x->count(); ++i)
@@ -596,7 +610,7 @@ private:
     {
         auto* s = newStmt<TfsTryStmt>(x);
         std::unique_ptr<TfsStatement> owner(s);
-        s->handler = std::make_unique<TfsStatement>(cur_, posOf(x), unit_);
+        s->handler = std::make_unique<TfsStatement>(cur_, placeOf(x));
         for (const SyntaxNode* c : x->children) {
             const SyntaxKind n = c->kind;
             if (n == K::ExceptStmt || n == K::FinallyStmt) {
@@ -644,7 +658,7 @@ private:
         for (const SyntaxNode* c : x->children) {
             setPos(c);
             if (isNamed(c, "exceptelse")) {
-                s->elseList = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
+                s->elseList = std::make_unique<TfsStatement>(cur_, placeOf(c));
                 for (const SyntaxNode* cc : c->children)
                     buildStatement(cc, s->elseList.get());
                 continue;
@@ -666,7 +680,7 @@ private:
                 fail(QStringLiteral("Unknown type: ") + quoted(className));
             TfsExceptOnStmt::Handler h;
             h.className = className;
-            h.body = std::make_unique<TfsStatement>(cur_, posOf(c), unit_);
+            h.body = std::make_unique<TfsStatement>(cur_, placeOf(c));
             TfsCustomVariable* shadowed = nullptr;
             if (!varName.isEmpty()) {
                 shadowed = cur_->FindInChain(varName);
@@ -746,7 +760,7 @@ private:
     void buildUses(const SyntaxNode* x, TfsStatement* list)
     {
         const QString saved = unit_;
-        unit_ = x->text;
+        setUnit(x->text);
         QString il;
         if (main_->OnGetILUnit)
             main_->OnGetILUnit(main_, unit_, il);
@@ -760,7 +774,7 @@ private:
             for (const SyntaxNode* c : x->children)
                 buildStatement(c, list);
         }
-        unit_ = saved;
+        setUnit(saved);
     }
 
     // ---- declarations ----------------------------------------------------------------------------------
@@ -860,8 +874,7 @@ private:
             }
             TfsVariable* v = owned.get();
             v->OnGetVarValue = main_->OnGetVarValue;
-            v->SourcePos = posOf(ident);
-            v->SourceUnit = unit_;
+            v->Declared = placeOf(ident);
             cur_->Add(owned.release());
             if (init) {
                 const SyntaxNode* e = init->find(K::Expr);
@@ -869,7 +882,7 @@ private:
                     continue;
                 TfsExprPtr value = buildExpr(e);
                 checkCompatible(v->Typ, v->TypeName, *value);
-                auto* s = new TfsAssignmentStmt(cur_, posOf(init), unit_);
+                auto* s = new TfsAssignmentStmt(cur_, placeOf(init));
                 s->target = std::make_unique<TfsVarNode>(v);
                 s->value = std::move(value);
                 s->targetVar = v;
@@ -916,21 +929,19 @@ private:
             typeName = QStringLiteral("Variant");
         }
         auto* proc = new TfsProcVariable(name, typ, typeName, cur_, isFunc);
-        proc->SourcePos = posOf(x);
-        proc->SourceUnit = unit_;
+        proc->Declared = placeOf(x);
         cur_->Add(proc);
-        TfsScript* local = proc->Program();
         if (isFunc) {
-            TfsVariable* result = (typ == fvtChar || typ == fvtString)
-                                      ? new TfsStringVariable(QStringLiteral("Result"), typ, typeName)
-                                      : new TfsVariable(QStringLiteral("Result"), typ, typeName);
+            std::unique_ptr<TfsVariable> result =
+                (typ == fvtChar || typ == fvtString)
+                    ? std::make_unique<TfsStringVariable>(QStringLiteral("Result"), typ, typeName)
+                    : std::make_unique<TfsVariable>(QStringLiteral("Result"), typ, typeName);
             result->Value = initialValue(typ);
-            local->Add(result);
-            proc->RefItem = result;
+            proc->SetResult(std::move(result));
         }
+        // The local program is made when the body is built; names are looked up here as they would be in
+        // it: Result and the parameters so far, then the declaring program's chain.
         if (const SyntaxNode* params = x->find(K::Parameters)) {
-            TfsScript* saved = cur_;
-            cur_ = local;
             bool byRefGroup = false;
             for (const SyntaxNode* g : params->children) {
                 const SyntaxKind gn = g->kind;
@@ -945,7 +956,7 @@ private:
                 QString ptn = QStringLiteral("Variant");
                 if (typeLeaf) {
                     setPos(typeLeaf);
-                    resolveType(text(typeLeaf), pt, ptn);
+                    resolveType(text(typeLeaf), pt, ptn, proc);
                 }
                 bool byRefNext = false;
                 for (int i = 0; i < g->count(); ++i) {
@@ -959,7 +970,7 @@ private:
                         continue;
                     setPos(c);
                     const QString pname = text(c);
-                    if (local->Find(pname))
+                    if (declaredLocal(proc, pname))
                         fail(QStringLiteral("Identifier redeclared: ") + quoted(pname));
                     Variant def = Variant::null();
                     // The default: an init element after this name (and before the next name).
@@ -969,25 +980,33 @@ private:
                             break;
                         if (d->kind == K::Init) {
                             if (const SyntaxNode* e = d->find(K::Expr)) {
-                                cur_ = saved;
                                 TfsExprPtr value = buildExpr(e);
                                 checkCompatible(pt, ptn, *value);
                                 def = value->Eval();
-                                cur_ = local;
                             }
                         }
                     }
                     auto param = std::make_unique<TfsParamItem>(pname, pt, ptn, !def.isNull(), byRefGroup || byRefNext);
                     param->DefValue = def;
                     param->Value = initialValue(pt);
-                    local->AddAlias(param.get());
                     proc->AddParam(std::move(param));
                     byRefNext = false;
                 }
                 byRefGroup = false;
             }
-            cur_ = saved;
         }
+    }
+
+    // The item of that name the local program of proc will hold (a parameter declared so far, Result).
+    static TfsCustomVariable* declaredLocal(const TfsProcVariable* proc, const QString& name)
+    {
+        const QString upper = UpperCaseName(name);
+        for (int i = proc->Count() - 1; i >= 0; --i)
+            if (proc->Params(i)->UpperName() == upper)
+                return proc->Params(i);
+        if (proc->RefItem && proc->RefItem->UpperName() == upper)
+            return proc->RefItem;
+        return nullptr;
     }
 
     void buildProcedureBody(const SyntaxNode* x)
@@ -1025,8 +1044,14 @@ private:
     {
         if (!unit_.isEmpty() || !x->hasPos1)
             return QString();
-        if (sourceLines.isEmpty() && !source.isEmpty())
-            sourceLines = source.split(QLatin1Char('\n'));
+        if (sourceLines.isEmpty()) {
+            if (!source.isEmpty()) {
+                sourceLines = source.split(QLatin1Char('\n'));
+            } else if (!lines.isEmpty()) {
+                sourceLines = lines;
+                sourceLines.append(QString());
+            }
+        }
         const int l1 = x->line, c1 = x->column, l2 = x->line1, c2 = x->column1;
         if (l1 < 1 || l2 < l1 || l2 > sourceLines.size())
             return QString();
@@ -1494,8 +1519,11 @@ private:
         for (Item& it : items) {
             if ((!it.target || !it.target->IsMacro) && it.step.kind != TfsDsgnStep::Dynamic)
                 continue;
-            for (size_t k = 0; k < it.argNodes.size() && k < it.step.args.size(); ++k)
-                it.step.args[k]->SourceText = sourceText(it.argNodes[k]);
+            for (size_t k = 0; k < it.argNodes.size() && k < it.step.args.size(); ++k) {
+                QString text = sourceText(it.argNodes[k]);
+                if (!text.isEmpty())
+                    it.step.args[k] = std::make_unique<TfsSourceTextNode>(std::move(it.step.args[k]), std::move(text));
+            }
         }
         return finish(std::move(items));
     }
@@ -1577,6 +1605,7 @@ private:
     bool declareVars_;
     bool late_ = false;
     QString unit_;
+    const QString* unitName_ = fsUnitName(QString());
     QString errorPos_;
     const SyntaxNode* errorItem_ = nullptr; // when set, its pos is the error position
     // Names taken as new variables, with what was warned: 1 the name, 2 also a call through it.
@@ -1598,38 +1627,49 @@ bool TfsScript::Compile()
     ErrorUnit.clear();
     Warnings.clear();
     // The items stay (compiling again without Clear redeclares them); the statements are the new text's.
-    statements_ = std::make_unique<TfsStatement>(this, QString(), QString());
+    statements_ = std::make_unique<TfsStatement>(this, TfsSourcePlace());
     ExecutableLines.clear();
-    TfsILParser parser;
-    parser.IncludePath = IncludePath;
-    parser.ScriptFolder = ScriptFolder;
+    // The parser, its copy of the text and the joined text go before the program is built: the syntax
+    // tree and the built program stand at the peak, not these.
+    auto parser = std::make_unique<TfsILParser>();
+    parser->IncludePath = IncludePath;
+    parser->ScriptFolder = ScriptFolder;
     if (OnGetUnit)
-        parser.OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
-    parser.SelectLanguage(SyntaxType);
+        parser->OnGetUnit = [this](const QString& name, QString& text) { OnGetUnit(this, name, text); };
+    parser->SelectLanguage(SyntaxType);
     // Every line ends with a line break, the last one too: the end of the text ends the last statement
     // of the line-oriented languages.
     QString text;
     qsizetype size = 0;
-    for (const QString& line : std::as_const(Lines)) // read only: the host's copy stays shared
+    bool breakInLine = false;
+    for (const QString& line : std::as_const(Lines)) { // read only: the host's copy stays shared
         size += line.size() + 1;
+        breakInLine = breakInLine || line.contains(QLatin1Char('\n'));
+    }
     text.reserve(size);
     for (const QString& line : std::as_const(Lines)) {
         text += line;
         text += QLatin1Char('\n');
     }
-    const bool ok = parser.ParseSource(text);
-    ErrorMsg = parser.ErrorMsg;
-    ErrorPos = parser.ErrorPos;
-    ErrorUnit = parser.ErrorUnit;
-    Warnings = parser.Warnings;
+    const bool ok = parser->ParseSource(text);
+    ErrorMsg = parser->ErrorMsg;
+    ErrorPos = parser->ErrorPos;
+    ErrorUnit = parser->ErrorUnit;
+    Warnings = parser->Warnings;
     if (ok && ErrorMsg.isEmpty()) {
-        SyntaxNodePtr root = parser.TakeTree();
+        SyntaxNodePtr root = parser->TakeTree();
         const TfsXMLItem* treeTypes = nullptr;
         for (const SyntaxNode* c : root->children)
             if (c->kind == K::Types)
                 treeTypes = c->xml;
-        TfsBuilder b(this, treeTypes, parser.GrammarTypes(), parser.DeclareVars());
-        b.source = text;
+        // The grammar's types belong to the grammar, which outlives the parser.
+        TfsBuilder b(this, treeTypes, parser->GrammarTypes(), parser->DeclareVars());
+        parser.reset();
+        if (breakInLine)
+            b.source = text;
+        else
+            b.lines = Lines;
+        text = QString();
         b.Build(root.get());
     }
     // In text order: the main text's first, then each unit's.

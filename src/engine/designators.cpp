@@ -27,7 +27,7 @@ struct ArgBuffer {
         if (n > kInlineArgs) {
             heap.reserve(n);
             for (auto& a : args)
-                heap.push_back(macro ? Variant(a->SourceText) : a->Eval());
+                heap.push_back(macro ? Variant(a->SourceText()) : a->Eval());
             heap.resize(n);
             ptr = heap.data();
             return;
@@ -36,7 +36,7 @@ struct ArgBuffer {
         size_t i = 0;
         try {
             for (; i < args.size(); ++i)
-                new (ptr + i) Variant(macro ? Variant(args[i]->SourceText) : args[i]->Eval());
+                new (ptr + i) Variant(macro ? Variant(args[i]->SourceText()) : args[i]->Eval());
         } catch (...) {
             while (i > 0)
                 ptr[--i].~Variant();
@@ -132,7 +132,7 @@ std::vector<Variant> dynamicArgs(TfsCustomVariable* target, std::vector<TfsExprP
     std::vector<Variant> values;
     values.reserve(size_t(target->Count()));
     for (auto& a : args)
-        values.push_back(target->IsMacro ? Variant(a->SourceText) : a->Eval());
+        values.push_back(target->IsMacro ? Variant(a->SourceText()) : a->Eval());
     for (int i = int(args.size()); i < target->Count(); ++i)
         values.push_back(target->Params(i)->DefValue);
     return values;

@@ -87,7 +87,8 @@ inline void fsCheckStop()
         fsStopNow();
 }
 
-void fsNoteErrorPlace(const QString& pos, const QString& unit);
+// Notes the statement at (line, column) of `unit` as the place of the error now leaving (line 0: none).
+void fsNoteErrorPlace(int line, int column, const QString& unit);
 
 // A stored value through the typed entry points' protocol (see TfsExprNode::EvalInt).
 inline qint64 fsIntOf(const Variant& x, Variant& v, bool& slow)
@@ -145,13 +146,39 @@ public:
     virtual const Variant* DirectValue() const { return nullptr; }
     // The result is not needed (the last item of a call statement).
     virtual void SetResultNotNeeded() {}
+    // The text of the expression, for the arguments of a macro (empty when none was kept).
+    virtual QString SourceText() const { return QString(); }
 
     TfsVarType Typ = fvtVariant;
     QString TypeName;
-    QString SourceText; // the text of the expression, for the arguments of a macro
 };
 
 using TfsExprPtr = std::unique_ptr<TfsExprNode>;
+
+// An argument that may go to a macro: the argument as it is, with its source text. Only such arguments
+// keep a text, so the other nodes carry none.
+class TfsSourceTextNode final : public TfsExprNode {
+public:
+    TfsSourceTextNode(TfsExprPtr node, QString text) : inner(std::move(node)), text_(std::move(text))
+    {
+        Typ = inner->Typ;
+        TypeName = inner->TypeName;
+    }
+    Variant Eval() override { return inner->Eval(); }
+    bool EvalBool() override { return inner->EvalBool(); }
+    qint64 EvalInt(Variant& v, bool& slow) override { return inner->EvalInt(v, slow); }
+    double EvalFloat(Variant& v, bool& slow) override { return inner->EvalFloat(v, slow); }
+    bool IsWritable() const override { return inner->IsWritable(); }
+    void Write(const Variant& v) override { inner->Write(v); }
+    TfsCustomVariable* PlainVariable() const override { return inner->PlainVariable(); }
+    const Variant* DirectValue() const override { return inner->DirectValue(); }
+    void SetResultNotNeeded() override { inner->SetResultNotNeeded(); }
+    QString SourceText() const override { return text_; }
+    TfsExprPtr inner;
+
+private:
+    QString text_;
+};
 
 class TfsConstNode : public TfsExprNode {
 public:
@@ -199,7 +226,9 @@ Variant fsSetValue(std::vector<TfsSetItem>& items);
 
 class TfsStatement {
 public:
-    TfsStatement(TfsScript* prog, const QString& pos, const QString& unit) : Prog(prog), Pos(pos), Unit(unit) {}
+    TfsStatement(TfsScript* prog, TfsSourcePlace place)
+        : Prog(prog), Unit(place.unit ? place.unit : fsUnitName(QString())), Line(place.line), Column(place.column)
+    {}
     virtual ~TfsStatement() = default;
     // A plain statement list runs its items.
     virtual void Run() { RunItems(); }
@@ -210,7 +239,7 @@ public:
             try {
                 s->Run();
             } catch (...) {
-                fsNoteErrorPlace(s->Pos, s->Unit);
+                fsNoteErrorPlace(s->Line, s->Column, *s->Unit);
                 throw;
             }
             if (Prog->Flags)
@@ -222,14 +251,18 @@ public:
         const bool line = fsRunningInterpreter().LineNotify;
         if (line | fsStopRequested.load(std::memory_order_relaxed)) [[unlikely]] {
             if (line)
-                Prog->RunLine(Unit, Pos);
+                Prog->RunLine(*Unit, PosText());
             fsCheckStop();
         }
     }
 
+    // "line:column", or empty when the statement has no place.
+    QString PosText() const;
+
     std::vector<std::unique_ptr<TfsStatement>> Items;
     TfsScript* Prog;
-    QString Pos, Unit;
+    const QString* Unit;
+    int Line, Column;
 };
 
 using TfsStmtPtr = std::unique_ptr<TfsStatement>;

@@ -3,7 +3,9 @@
 #include "engine/script.h"
 
 #include <algorithm>
+#include <deque>
 #include <iterator>
+#include <mutex>
 #include <unordered_map>
 
 #include <QMutex>
@@ -11,6 +13,7 @@
 
 #include "engine/exec.h"
 #include "engine/lexer.h"
+#include "engine/syntax_tree.h"
 #include "platform/sysutils_format.h"
 #include "platform/text_helpers.h"
 
@@ -45,15 +48,35 @@ void fsStopNow()
     throw ScriptStopped();
 }
 
-void fsNoteErrorPlace(const QString& pos, const QString& unit)
+void fsNoteErrorPlace(int line, int column, const QString& unit)
 {
     std::exception_ptr current = std::current_exception();
     TfsErrorPlace& place = fsInterpreter().ErrorPlace;
-    if (pos.isEmpty() || place.error == current)
+    if (line == 0 || place.error == current)
         return;
     place.error = std::move(current);
-    place.Pos = pos;
+    place.Pos = SyntaxPosText(line, column);
     place.Unit = unit;
+}
+
+const QString* fsUnitName(const QString& name)
+{
+    // Few names (the units a process includes), never freed: statements of any program may point at them.
+    static const QString mainText;
+    if (name.isEmpty())
+        return &mainText;
+    static std::mutex lock;
+    static std::deque<QString> names;
+    std::lock_guard<std::mutex> guard(lock);
+    for (const QString& n : names)
+        if (n == name)
+            return &n;
+    return &names.emplace_back(name);
+}
+
+QString TfsStatement::PosText() const
+{
+    return Line ? SyntaxPosText(Line, Column) : QString();
 }
 
 namespace {
@@ -625,7 +648,7 @@ TfsComponentHelper* TfsClassVariable::AddComponentMember(TComponent* component)
 // ---- the program ---------------------------------------------------------------------------------------
 
 TfsScript::TfsScript(TComponent* owner)
-    : TComponent(owner), statements_(std::make_unique<TfsStatement>(this, QString(), QString()))
+    : TComponent(owner), statements_(std::make_unique<TfsStatement>(this, TfsSourcePlace()))
 {}
 
 TfsScript::~TfsScript()
@@ -928,7 +951,7 @@ void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module)
 
 void TfsScript::Clear()
 {
-    statements_ = std::make_unique<TfsStatement>(this, QString(), QString());
+    statements_ = std::make_unique<TfsStatement>(this, TfsSourcePlace());
     bridges_.clear();
     std::vector<std::unique_ptr<TfsCustomVariable>> keep;
     for (auto& item : items_)

@@ -86,6 +86,17 @@ using TfsGetVariableValueEvent =
 // Installs a bridge as the handler of an object's event, or clears the event when `bridge` is null.
 using TfsEventBinder = std::function<void(TObject* instance, TfsCustomEvent* bridge)>;
 
+// A unit's name kept once for the process: statements and items point at it instead of each holding a
+// copy. The main text's is the empty name.
+const QString* fsUnitName(const QString& name);
+
+// Where a statement's or declaration's text starts: line and column (line 0: nowhere) in a unit (a name
+// from fsUnitName; null: the main text).
+struct TfsSourcePlace {
+    int line = 0, column = 0;
+    const QString* unit = nullptr;
+};
+
 // What an item is, for the builder and the executable nodes (no dynamic_cast on the run path).
 enum class TfsItemKind {
     Variable,
@@ -126,7 +137,7 @@ public:
     bool IsMacro = false;
     TfsCustomVariable* RefItem = nullptr; // Result of a function; array helper of an array variable
     TfsRTTIModule* AddedBy = nullptr;     // the library module that registered it
-    QString SourcePos, SourceUnit;        // where it was declared
+    TfsSourcePlace Declared;              // where it was declared
     TfsGetVariableValueEvent OnGetVarValue;
 
     // The parameters (callable items).
@@ -192,7 +203,11 @@ public:
 
     bool IsFunc() const { return isFunc_; }
     bool Executing = false;
-    TfsScript* Program() const { return program_.get(); }
+    // The local program: made at the first request, holding Result (SetResult) and the parameters. A long
+    // text declares every procedure before it builds any body, so the declarations stay small meanwhile.
+    TfsScript* Program() const { return program_ ? program_.get() : makeProgram(); }
+    // A function's Result variable (RefItem), which its local program owns.
+    void SetResult(std::unique_ptr<TfsCustomVariable> result);
 
     // Calls the procedure with argument values (events, hosts); by-reference parameters are copied back
     // into `args` (the other elements are consumed). Returns Result for a function, null for a procedure.
@@ -222,7 +237,10 @@ private:
     std::vector<unsigned> frameInherited_;
     bool frameReady_ = false;
     bool isFunc_;
-    std::unique_ptr<TfsScript> program_;
+    TfsScript* makeProgram() const;
+    TfsScript* parent_;
+    mutable std::unique_ptr<TfsScript> program_;
+    mutable std::unique_ptr<TfsCustomVariable> result_; // Result until the local program is made
 };
 
 // Base of class members and special accessors: the program and, at evaluation time, the instance.
@@ -406,8 +424,8 @@ public:
     // Warnings of the last compile, in text order (the main text's, then each unit's): names taken as new
     // variables (languages without declarations), text left after the end of the program.
     QList<TfsWarning> Warnings;
-    // Lines that hold a statement, per unit name (the main text is ""), sorted, as texts.
-    QMap<QString, QStringList> ExecutableLines;
+    // Lines that hold a statement, per unit name (the main text is ""), sorted.
+    QMap<QString, QList<int>> ExecutableLines;
 
     // --- items -----------------------------------------------------------------------------------
     int Count() const { return int(sortedItems().size()); }

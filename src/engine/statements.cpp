@@ -299,7 +299,7 @@ void TfsIfStmt::Run()
     } catch (...) {
         // As the else list would note it: the place of the innermost `if` reached.
         if (s != this)
-            fsNoteErrorPlace(s->Pos, s->Unit);
+            fsNoteErrorPlace(s->Line, s->Column, *s->Unit);
         throw;
     }
 }
@@ -492,11 +492,30 @@ void TfsWithStmt::Run()
 
 TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent,
                                  bool isFunc)
-    : TfsCustomVariable(name, typ, typeName), isFunc_(isFunc), program_(std::make_unique<TfsScript>())
+    : TfsCustomVariable(name, typ, typeName), isFunc_(isFunc), parent_(parent)
 {
     kind_ = TfsItemKind::Proc;
     IsReadOnly = true;
-    program_->SetParent(parent);
+}
+
+void TfsProcVariable::SetResult(std::unique_ptr<TfsCustomVariable> result)
+{
+    RefItem = result.get();
+    if (program_)
+        program_->Add(result.release());
+    else
+        result_ = std::move(result);
+}
+
+TfsScript* TfsProcVariable::makeProgram() const
+{
+    program_ = std::make_unique<TfsScript>();
+    program_->SetParent(parent_);
+    if (result_)
+        program_->Add(result_.release());
+    for (int i = 0; i < Count(); ++i)
+        program_->AddAlias(Params(i));
+    return program_.get();
 }
 
 TfsProcVariable::~TfsProcVariable() = default;
@@ -585,7 +604,7 @@ public:
     }
     ~Activation()
     {
-        proc_->program_->Flags = 0;
+        proc_->Program()->Flags = 0;
         proc_->Executing = outer_;
         --in_.CallDepth;
         if (outer_) {
@@ -602,8 +621,8 @@ public:
     // Runs the body. Break and continue outside a loop stop the procedure's lists only.
     Variant run()
     {
-        proc_->program_->Flags = 0;
-        proc_->program_->Statements()->RunItems(); // the body is a plain list
+        proc_->Program()->Flags = 0;
+        proc_->Program()->Statements()->RunItems(); // the body is a plain list
         if (!proc_->isFunc_ || !proc_->RefItem)
             return Variant::null();
         // Result is set afresh at the next call (and given back to an outer activation): its value moves out.

@@ -25,8 +25,7 @@ private:
 // target op= value: + - * / with variant rules; in place for integers, floats and string appends.
 class TfsCompoundAssignStmt : public TfsStatement {
 public:
-    TfsCompoundAssignStmt(TfsScript* prog, const QString& pos, const QString& unit, char op)
-        : TfsStatement(prog, pos, unit), op(op)
+    TfsCompoundAssignStmt(TfsScript* prog, TfsSourcePlace place, char op) : TfsStatement(prog, place), op(op)
     {}
     void Run() override;
     char op;

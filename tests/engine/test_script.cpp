@@ -308,7 +308,7 @@ TEST_F(ScriptTest, RunLineIsCalledBeforeEachStatementInOrder)
                                                                  "end.")),
               QString());
     EXPECT_EQ(lines, QStringList({"3:3", "4:5", "4:5", "5:3", "6:5"}));
-    EXPECT_EQ(script.ExecutableLines.value(QString()), QStringList({"3", "4", "5", "6"}));
+    EXPECT_EQ(script.ExecutableLines.value(QString()), QList<int>({3, 4, 5, 6}));
 }
 
 TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems)
@@ -375,6 +375,36 @@ TEST_F(ScriptTest, CompilingAgainWithoutClearRedeclares)
     EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QString());
 }
 
+// A procedure's parameters and Result are declared before its local program exists; names clash as
+// they do among the body's own declarations, and calls made before the body is built see them.
+TEST_F(ScriptTest, ParametersAndResultClashLikeLocalNames)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+        const char* printed;
+    } cases[] = {
+        {"function F1(a: Integer; A: Integer): Integer;\nbegin\nend;\nbegin\nend.", "1:26 Identifier redeclared: 'A'", ""},
+        {"function F2(result: Integer): Integer;\nbegin\nend;\nbegin\nend.", "1:19 Identifier redeclared: 'result'", ""},
+        {"procedure P3(result: Integer);\nbegin\n  Print(result);\nend;\nbegin\n  P3(4);\nend.", "", "4"},
+        {"procedure P4(a: Integer);\nvar a: Integer;\nbegin\nend;\nbegin\nend.", "2:6 Identifier redeclared: 'a'", ""},
+        // A parameter's type name is looked up among the parameters before it first.
+        {"function F6(Integer: String; y: Integer): Integer;\nbegin\n  Result := y;\nend;\nbegin\nend.",
+         "3:13 Incompatible types: 'Integer', 'String'", ""},
+        // A's body calls F before F's body (and local program) is built.
+        {"procedure A5;\nbegin\n  Print(F5(2, 'x') + F5(3));\nend;\n"
+         "function F5(n: Integer; s: String = 'd'): String;\nbegin\n  Result := s + IntToStr(n);\nend;\n"
+         "begin\n  A5;\nend.",
+         "", "x2d3"},
+    };
+    for (const Case& c : cases) {
+        printed.clear();
+        EXPECT_EQ(run(QStringLiteral("PascalScript"), QString::fromUtf8(c.text)), QString::fromUtf8(c.expected))
+            << c.text;
+        EXPECT_EQ(printed.join(QString()), QString::fromUtf8(c.printed)) << c.text;
+    }
+}
+
 TEST_F(ScriptTest, LanguageLineOverridesSyntaxType)
 {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("#language BasicScript\nx = 2\nPrint(x * 3)\n")),
@@ -397,7 +427,7 @@ TEST_F(ScriptTest, UnitsAreIncludedOnceAndReportTheirErrors)
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(printed, QStringList({"unit", "8"}));
     EXPECT_EQ(script.ExecutableLines.keys(), QStringList({"", "LIB.pas"}));
-    EXPECT_EQ(script.ExecutableLines.value(QStringLiteral("LIB.pas")), QStringList({"3", "6"}));
+    EXPECT_EQ(script.ExecutableLines.value(QStringLiteral("LIB.pas")), QList<int>({3, 6}));
 
     script.Clear();
     unitText = QStringLiteral("begin\n  Undefined := 1;\nend.");
@@ -579,6 +609,18 @@ TEST_F(ScriptTest, MacroMethodsReceiveTheSourceTextOfTheirArguments)
         run(QStringLiteral("PascalScript"), QStringLiteral("var x: Integer;\nbegin\n  Print(Quote(x + 1 * 2));\nend.")),
         QString());
     EXPECT_EQ(printed, QStringList({"x + 1 * 2"}));
+
+    // An argument over two lines; the same text given as one line that holds its line breaks itself.
+    const QString text = QStringLiteral("begin\n  Print(Quote(1 +\n    3));\n  Print(Quote( 2 ));\nend.");
+    const QStringList expected{QStringLiteral("1 +\n    3"), QStringLiteral("2")};
+    printed.clear();
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), text), QString());
+    EXPECT_EQ(printed, expected);
+    printed.clear();
+    script.Lines = QStringList{text};
+    ASSERT_TRUE(script.Compile()) << script.ErrorMsg.toStdString();
+    script.Execute();
+    EXPECT_EQ(printed, expected);
 }
 
 TEST_F(ScriptTest, ReadySyntaxTreesReplaceIncludedUnits)
