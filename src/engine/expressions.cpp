@@ -68,6 +68,9 @@ public:
     // operand an Integer; float: both numbers, one of them a float).
     bool intTyped = false;
     bool floatTyped = false;
+    // Operands that are numbers or Variants, at least one a Variant: the numeric entry points (EvalNum)
+    // are the way to evaluate, whatever kind of number the Variant holds.
+    bool numTyped = false;
     void prepare()
     {
         rref = r ? r->DirectValue() : nullptr;
@@ -77,6 +80,7 @@ public:
             const bool numA = a == fvtInt || a == fvtFloat, numB = b == fvtInt || b == fvtFloat;
             floatTyped = numA && numB && (a == fvtFloat || b == fvtFloat);
             intTyped = (a == fvtInt && (b == fvtInt || b == fvtVariant)) || (b == fvtInt && a == fvtVariant);
+            numTyped = (numA || a == fvtVariant) && (numB || b == fvtVariant) && (a == fvtVariant || b == fvtVariant);
         }
     }
 };
@@ -102,6 +106,14 @@ inline qint64 intResult(Variant&& r, Variant& v, bool& slow)
     slow = true;
     return 0;
 }
+// The result of the variant rules through the numeric protocol.
+inline TfsNum numResult(Variant&& r, Variant& v)
+{
+    const TfsNum n = fsNumIn(r);
+    if (n.kind == VarKind::Empty)
+        v = std::move(r);
+    return n;
+}
 inline double floatResult(Variant&& r, Variant& v, bool& slow)
 {
     if (r.kind() == VarKind::Double)
@@ -125,6 +137,13 @@ public:
         if (lref) { // both operands in place: no temporaries
             Variant unused;
             return Rules::apply(*lref, *rref, lref, unused);
+        }
+        if (numTyped) {
+            Variant v;
+            const TfsNum n = numOfNodes(v);
+            if (n.kind == VarKind::Empty)
+                return v;
+            return fsNumVariant(n);
         }
         if (intTyped) {
             Variant v;
@@ -167,8 +186,53 @@ public:
         }
         return floatResult(Eval(), v, slow);
     }
+    TfsNum EvalNum(Variant& v) override
+    {
+        if (lref) { // both operands in place: the common kinds without a frame of our own
+            const Variant &a = *lref, &b = *rref;
+            qint64 x;
+            if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+                if (Rules::intOp(a.rawInt(), b.rawInt(), x)) [[likely]]
+                    return fsNumInt(x);
+            } else if constexpr (Rules::hasFloat) {
+                if (floatPair(a, b))
+                    return fsNumFloat(Rules::floatOp(num(a), num(b)));
+            }
+            return numResult(Eval(), v);
+        }
+        return numOfNodes(v);
+    }
 
 private:
+    [[gnu::noinline]] TfsNum numOfNodes(Variant& v)
+    {
+        if (!numTyped && !floatTyped) [[unlikely]]
+            return numByType(v);
+        const TfsNum a = lref ? fsNumOf(*lref, v) : l->EvalNum(v);
+        if (a.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(v, nullptr), v);
+        const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+        if (b.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(fsNumVariant(a), &v), v);
+        if (a.kind == VarKind::Integer && b.kind == VarKind::Integer) {
+            qint64 x;
+            if (Rules::intOp(a.i, b.i, x)) [[likely]]
+                return fsNumInt(x);
+        } else if constexpr (Rules::hasFloat) {
+            // Integer and Double pairs take the float rules; an Int64 takes the variant rules.
+            if (a.kind != VarKind::Int64 && b.kind != VarKind::Int64)
+                return fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
+        }
+        return numResult(finish(fsNumVariant(a), &static_cast<const Variant&>(fsNumVariant(b))), v);
+    }
+    [[gnu::noinline]] TfsNum numByType(Variant& v)
+    {
+        if (!intTyped)
+            return numResult(Eval(), v);
+        bool slow = false;
+        const qint64 x = EvalInt(v, slow);
+        return slow ? fsNumIn(v) : fsNumInt(x);
+    }
     // The variant rules for operands of which one came back slow: `a` the left value, `b` the right one
     // (null: the right side is still to be evaluated).
     [[gnu::noinline]] Variant finish(Variant a, const Variant* b)
@@ -286,6 +350,13 @@ class DivNode : public BinNode {
 public:
     Variant Eval() override
     {
+        if (numTyped && !lref) {
+            Variant v;
+            const TfsNum n = EvalNum(v);
+            if (n.kind == VarKind::Empty)
+                return v;
+            return fsNumVariant(n);
+        }
         OPERANDS
         if (floatPair(a, b)) {
             const double y = num(b);
@@ -293,6 +364,23 @@ public:
                 return Variant(rules::floatDiv(num(a), y));
         }
         return varDiv(a, b);
+    }
+    TfsNum EvalNum(Variant& v) override
+    {
+        if (!numTyped)
+            return numResult(Eval(), v);
+        const TfsNum a = lref ? fsNumOf(*lref, v) : l->EvalNum(v);
+        if (a.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(v, nullptr), v);
+        const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+        if (b.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(fsNumVariant(a), &v), v);
+        if (a.kind != VarKind::Int64 && b.kind != VarKind::Int64) {
+            const double y = fsNumDouble(b);
+            if (y != 0) [[likely]]
+                return fsNumFloat(rules::floatDiv(fsNumDouble(a), y));
+        }
+        return numResult(finish(fsNumVariant(a), &static_cast<const Variant&>(fsNumVariant(b))), v);
     }
     double EvalFloat(Variant& v, bool& slow) override
     {
@@ -364,6 +452,19 @@ public:
     {
         if (lref) // both operands in place: no temporaries
             return general(*lref, *rref);
+        if (numTyped) {
+            Variant v;
+            const TfsNum a = l->EvalNum(v);
+            if (a.kind == VarKind::Empty) [[unlikely]]
+                return finish(v, nullptr);
+            const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+            if (b.kind == VarKind::Empty) [[unlikely]]
+                return finish(fsNumVariant(a), &v);
+            // Integer and Int64 compare as integers, anything with a Double as floats.
+            if (a.kind != VarKind::Double && b.kind != VarKind::Double)
+                return test(a.i, b.i);
+            return test(fsNumDouble(a), fsNumDouble(b));
+        }
         if (intTyped) {
             Variant v;
             bool s = false;
@@ -401,12 +502,18 @@ private:
         const Variant vb = rref ? *rref : r->Eval();
         return general(a, vb);
     }
-    static bool general(const Variant& a, const Variant& b)
+    [[gnu::always_inline]] static bool general(const Variant& a, const Variant& b)
     {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());
         if (floatPair(a, b))
             return test(num(a), num(b));
+        return other(a, b);
+    }
+    [[gnu::noinline]] static bool other(const Variant& a, const Variant& b)
+    {
+        if (a.isInteger() && b.isInteger()) // Int64 with Int64 or Integer
+            return test(a.toInt64(), b.toInt64());
         if (a.isString() && b.isString()) {
             if constexpr (C == Cmp::Eq)
                 return a.rawString() == b.rawString();
