@@ -69,7 +69,7 @@ public:
     bool intTyped = false;
     bool floatTyped = false;
     // Operands that are numbers or Variants, at least one a Variant: the numeric entry points (EvalNum)
-    // are the way to evaluate, whatever kind of number the Variant holds.
+    // are the way to evaluate, whatever kind of number the Variant holds (unless intTyped takes it).
     bool numTyped = false;
     void prepare()
     {
@@ -138,18 +138,18 @@ public:
             Variant unused;
             return Rules::apply(*lref, *rref, lref, unused);
         }
+        if (intTyped) {
+            Variant v;
+            bool slow = false;
+            const qint64 x = EvalInt(v, slow);
+            return slow ? v : intVariant(x);
+        }
         if (numTyped) {
             Variant v;
             const TfsNum n = numOfNodes(v);
             if (n.kind == VarKind::Empty)
                 return v;
             return fsNumVariant(n);
-        }
-        if (intTyped) {
-            Variant v;
-            bool slow = false;
-            const qint64 x = EvalInt(v, slow);
-            return slow ? v : intVariant(x);
         }
         OPERANDS
         return Rules::apply(a, b, lref, ta_);
@@ -158,33 +158,25 @@ public:
     // into an out-of-line finish.
     qint64 EvalInt(Variant& v, bool& slow) override
     {
-        bool s = false;
-        const qint64 a = lref ? fsIntOf(*lref, v, s) : l->EvalInt(v, s);
-        if (s) [[unlikely]]
-            return intFinish(v, nullptr, v, slow);
-        const qint64 b = rref ? fsIntOf(*rref, v, s) : r->EvalInt(v, s);
-        if (s) [[unlikely]]
-            return intFinish(intVariant(a), &v, v, slow);
-        qint64 x;
-        if (Rules::intOp(a, b, x)) [[likely]]
-            return x;
-        return intFinish(intVariant(a), &static_cast<const Variant&>(intVariant(b)), v, slow);
+        if (lref) { // both operands in place: two Integers without a frame of our own
+            const Variant &a = *lref, &b = *rref;
+            qint64 x;
+            if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && Rules::intOp(a.rawInt(), b.rawInt(), x))
+                [[likely]]
+                return x;
+        }
+        return intOfNodes(v, slow);
     }
     double EvalFloat(Variant& v, bool& slow) override
     {
         if constexpr (Rules::hasFloat) {
-            if (floatTyped) {
-                bool s = false;
-                const double a = lref ? fsFloatOf(*lref, v, s) : l->EvalFloat(v, s);
-                if (s) [[unlikely]]
-                    return floatFinish(v, nullptr, v, slow);
-                const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
-                if (s) [[unlikely]]
-                    return floatFinish(Variant(a), &v, v, slow);
-                return Rules::floatOp(a, b);
+            if (lref) { // both operands in place, one of them a Double
+                const Variant &a = *lref, &b = *rref;
+                if (floatPair(a, b) && (a.kind() == VarKind::Double || b.kind() == VarKind::Double)) [[likely]]
+                    return Rules::floatOp(num(a), num(b));
             }
         }
-        return floatResult(Eval(), v, slow);
+        return floatOfNodes(v, slow);
     }
     TfsNum EvalNum(Variant& v) override
     {
@@ -204,6 +196,36 @@ public:
     }
 
 private:
+    [[gnu::noinline]] qint64 intOfNodes(Variant& v, bool& slow)
+    {
+        bool s = false;
+        const qint64 a = lref ? fsIntOf(*lref, v, s) : l->EvalInt(v, s);
+        if (s) [[unlikely]]
+            return intFinish(v, nullptr, v, slow);
+        const qint64 b = rref ? fsIntOf(*rref, v, s) : r->EvalInt(v, s);
+        if (s) [[unlikely]]
+            return intFinish(intVariant(a), &v, v, slow);
+        qint64 x;
+        if (Rules::intOp(a, b, x)) [[likely]]
+            return x;
+        return intFinish(intVariant(a), &static_cast<const Variant&>(intVariant(b)), v, slow);
+    }
+    [[gnu::noinline]] double floatOfNodes(Variant& v, bool& slow)
+    {
+        if constexpr (Rules::hasFloat) {
+            if (floatTyped) {
+                bool s = false;
+                const double a = lref ? fsFloatOf(*lref, v, s) : l->EvalFloat(v, s);
+                if (s) [[unlikely]]
+                    return floatFinish(v, nullptr, v, slow);
+                const double b = rref ? fsFloatOf(*rref, v, s) : r->EvalFloat(v, s);
+                if (s) [[unlikely]]
+                    return floatFinish(Variant(a), &v, v, slow);
+                return Rules::floatOp(a, b);
+            }
+        }
+        return floatResult(Eval(), v, slow);
+    }
     [[gnu::noinline]] TfsNum numOfNodes(Variant& v)
     {
         if (!numTyped && !floatTyped) [[unlikely]]
@@ -450,21 +472,14 @@ public:
     Variant Eval() override { return Variant(EvalBool()); }
     bool EvalBool() override
     {
-        if (lref) // both operands in place: no temporaries
+        if (lref) // both operands in place: no temporaries, no frame of our own
             return general(*lref, *rref);
-        if (numTyped) {
-            Variant v;
-            const TfsNum a = l->EvalNum(v);
-            if (a.kind == VarKind::Empty) [[unlikely]]
-                return finish(v, nullptr);
-            const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
-            if (b.kind == VarKind::Empty) [[unlikely]]
-                return finish(fsNumVariant(a), &v);
-            // Integer and Int64 compare as integers, anything with a Double as floats.
-            if (a.kind != VarKind::Double && b.kind != VarKind::Double)
-                return test(a.i, b.i);
-            return test(fsNumDouble(a), fsNumDouble(b));
-        }
+        return ofNodes();
+    }
+
+private:
+    [[gnu::noinline]] bool ofNodes()
+    {
         if (intTyped) {
             Variant v;
             bool s = false;
@@ -487,11 +502,23 @@ public:
                 return finish(Variant(a), &v);
             return test(a, b);
         }
+        if (numTyped) {
+            Variant v;
+            const TfsNum a = l->EvalNum(v);
+            if (a.kind == VarKind::Empty) [[unlikely]]
+                return finish(v, nullptr);
+            const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+            if (b.kind == VarKind::Empty) [[unlikely]]
+                return finish(fsNumVariant(a), &v);
+            // Integer and Int64 compare as integers, anything with a Double as floats.
+            if (a.kind != VarKind::Double && b.kind != VarKind::Double)
+                return test(a.i, b.i);
+            return test(fsNumDouble(a), fsNumDouble(b));
+        }
         OPERANDS
         return general(a, b);
     }
 
-private:
     // One operand came back slow: `a` the left value, `b` the right one (null: still to be evaluated).
     [[gnu::noinline]] bool finish(Variant a, const Variant* b)
     {
