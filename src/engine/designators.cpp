@@ -314,6 +314,18 @@ Variant TfsArrayElemNode::Eval()
     return arr.element(at.span());
 }
 
+TfsNum TfsArrayElemNode::EvalNum(Variant& v)
+{
+    const ElementIndex at(indexes);
+    if (at.valid) {
+        const Variant& arr = var->Value;
+        if (size_t(arr.arrayDimCount()) >= at.n)
+            return fsNumOf(arr.element(at.span()), v);
+    }
+    v = TfsArrayElemNode::Eval();
+    return fsNumIn(v);
+}
+
 namespace {
 
 inline int indexValue(const Variant& v)
@@ -340,6 +352,14 @@ qint64 TfsArrayElem1Node::EvalInt(Variant& v, bool& slow)
     if (const Variant* e = var->Value.element1(i))
         return fsIntOf(*e, v, slow);
     return fsIntOf(var->Value.element(std::span<const int>(&i, 1)), v, slow);
+}
+
+TfsNum TfsArrayElem1Node::EvalNum(Variant& v)
+{
+    const int i = elementIndex(indexes[0].get());
+    if (const Variant* e = var->Value.element1(i))
+        return fsNumOf(*e, v);
+    return fsNumOf(var->Value.element(std::span<const int>(&i, 1)), v);
 }
 
 Variant TfsArrayElem1Node::Eval()

@@ -123,6 +123,7 @@ public:
 class TfsArrayElemNode : public TfsExprNode {
 public:
     Variant Eval() override;
+    TfsNum EvalNum(Variant& v) override;
     bool IsWritable() const override { return true; }
     void Write(const Variant& v) override;
     TfsCustomVariable* var = nullptr;
@@ -136,6 +137,7 @@ class TfsArrayElem1Node : public TfsArrayElemNode {
 public:
     Variant Eval() override;
     qint64 EvalInt(Variant& v, bool& slow) override;
+    TfsNum EvalNum(Variant& v) override;
     void Write(const Variant& v) override;
 };
 
@@ -147,6 +149,7 @@ public:
     bool EvalBool() override { return var->GetValue().toBool(); }
     qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(var->GetValue(), v, slow); }
     double EvalFloat(Variant& v, bool& slow) override { return fsFloatOf(var->GetValue(), v, slow); }
+    TfsNum EvalNum(Variant& v) override { return fsNumOf(var->GetValue(), v); }
     const Variant* DirectValue() const override { return nullptr; }
 };
 

@@ -110,6 +110,77 @@ inline double fsFloatOf(const Variant& x, Variant& v, bool& slow)
     return 0;
 }
 
+// A number through the numeric entry point (TfsExprNode::EvalNum): an Integer or Int64 in `i`, a Double
+// in `d`; kind Empty when the value is something else and was put into the caller's variant instead.
+struct TfsNum {
+    union {
+        qint64 i;
+        double d;
+    };
+    VarKind kind;
+};
+inline TfsNum fsNumInt(qint64 x)
+{
+    TfsNum n;
+    n.i = x;
+    n.kind = VarKind::Integer;
+    return n;
+}
+inline TfsNum fsNumFloat(double x)
+{
+    TfsNum n;
+    n.d = x;
+    n.kind = VarKind::Double;
+    return n;
+}
+inline TfsNum fsNumSlow()
+{
+    TfsNum n;
+    n.i = 0;
+    n.kind = VarKind::Empty;
+    return n;
+}
+// A stored value through the numeric protocol (copied into `v` only when it is not a number). A Double's
+// or Int64's bits are taken as they are.
+[[gnu::always_inline]] inline TfsNum fsNumOf(const Variant& x, Variant& v)
+{
+    TfsNum n;
+    n.kind = x.kind();
+    if (n.kind == VarKind::Integer) [[likely]] {
+        n.i = x.rawInt();
+        return n;
+    }
+    if (n.kind == VarKind::Double || n.kind == VarKind::Int64) {
+        n.i = x.rawInt64();
+        return n;
+    }
+    v = x;
+    return fsNumSlow();
+}
+// The same for a value the caller already holds in `v` (left there when it is not a number).
+[[gnu::always_inline]] inline TfsNum fsNumIn(const Variant& v)
+{
+    TfsNum n;
+    n.kind = v.kind();
+    if (n.kind == VarKind::Integer) {
+        n.i = v.rawInt();
+        return n;
+    }
+    if (n.kind == VarKind::Double || n.kind == VarKind::Int64) {
+        n.i = v.rawInt64();
+        return n;
+    }
+    return fsNumSlow();
+}
+inline Variant fsNumVariant(const TfsNum& n)
+{
+    return n.kind == VarKind::Integer ? Variant(int(n.i)) : n.kind == VarKind::Int64 ? Variant(n.i) : Variant(n.d);
+}
+inline double fsNumDouble(const TfsNum& n)
+{
+    return n.kind == VarKind::Double ? n.d : double(n.i);
+}
+
 class TfsExprNode {
 public:
     virtual ~TfsExprNode() = default;
@@ -135,6 +206,13 @@ public:
             return v.rawInt();
         slow = true;
         return 0;
+    }
+    // The numeric entry point for operands of no declared number type (Variant): an Integer, Int64 or
+    // Double comes back as a plain number with its kind, anything else in `v` (kind Empty).
+    virtual TfsNum EvalNum(Variant& v)
+    {
+        v = Eval();
+        return fsNumIn(v);
     }
     // Writable nodes (designators) take a value; by-reference arguments are written back through this.
     virtual bool IsWritable() const { return false; }
@@ -187,6 +265,7 @@ public:
     bool EvalBool() override { return value.toBool(); }
     qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(value, v, slow); }
     double EvalFloat(Variant& v, bool& slow) override { return fsFloatOf(value, v, slow); }
+    TfsNum EvalNum(Variant& v) override { return fsNumOf(value, v); }
     const Variant* DirectValue() const override { return &value; }
     Variant value;
 };
@@ -206,6 +285,7 @@ public:
     }
     qint64 EvalInt(Variant& v, bool& slow) override { return fsIntOf(var->Value, v, slow); }
     double EvalFloat(Variant& v, bool& slow) override { return fsFloatOf(var->Value, v, slow); }
+    TfsNum EvalNum(Variant& v) override { return fsNumOf(var->Value, v); }
     bool IsWritable() const override { return !var->IsReadOnly; }
     void Write(const Variant& v) override { var->SetValue(v); }
     TfsCustomVariable* PlainVariable() const override { return var; }

@@ -68,6 +68,9 @@ public:
     // operand an Integer; float: both numbers, one of them a float).
     bool intTyped = false;
     bool floatTyped = false;
+    // Operands that are numbers or Variants, at least one a Variant: the numeric entry points (EvalNum)
+    // are the way to evaluate, whatever kind of number the Variant holds (unless intTyped takes it).
+    bool numTyped = false;
     void prepare()
     {
         rref = r ? r->DirectValue() : nullptr;
@@ -77,6 +80,7 @@ public:
             const bool numA = a == fvtInt || a == fvtFloat, numB = b == fvtInt || b == fvtFloat;
             floatTyped = numA && numB && (a == fvtFloat || b == fvtFloat);
             intTyped = (a == fvtInt && (b == fvtInt || b == fvtVariant)) || (b == fvtInt && a == fvtVariant);
+            numTyped = (numA || a == fvtVariant) && (numB || b == fvtVariant) && (a == fvtVariant || b == fvtVariant);
         }
     }
 };
@@ -101,6 +105,14 @@ inline qint64 intResult(Variant&& r, Variant& v, bool& slow)
     v = std::move(r);
     slow = true;
     return 0;
+}
+// The result of the variant rules through the numeric protocol.
+inline TfsNum numResult(Variant&& r, Variant& v)
+{
+    const TfsNum n = fsNumIn(r);
+    if (n.kind == VarKind::Empty)
+        v = std::move(r);
+    return n;
 }
 inline double floatResult(Variant&& r, Variant& v, bool& slow)
 {
@@ -132,12 +144,59 @@ public:
             const qint64 x = EvalInt(v, slow);
             return slow ? v : intVariant(x);
         }
+        if (numTyped) {
+            Variant v;
+            const TfsNum n = numOfNodes(v);
+            if (n.kind == VarKind::Empty)
+                return v;
+            return fsNumVariant(n);
+        }
         OPERANDS
         return Rules::apply(a, b, lref, ta_);
     }
     // The fast path holds no variant of its own: a slow operand's value goes through the caller's `v`
     // into an out-of-line finish.
     qint64 EvalInt(Variant& v, bool& slow) override
+    {
+        if (lref) { // both operands in place: two Integers without a frame of our own
+            const Variant &a = *lref, &b = *rref;
+            qint64 x;
+            if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer && Rules::intOp(a.rawInt(), b.rawInt(), x))
+                [[likely]]
+                return x;
+        }
+        return intOfNodes(v, slow);
+    }
+    double EvalFloat(Variant& v, bool& slow) override
+    {
+        if constexpr (Rules::hasFloat) {
+            if (lref) { // both operands in place, one of them a Double
+                const Variant &a = *lref, &b = *rref;
+                if (floatPair(a, b) && (a.kind() == VarKind::Double || b.kind() == VarKind::Double)) [[likely]]
+                    return Rules::floatOp(num(a), num(b));
+            }
+        }
+        return floatOfNodes(v, slow);
+    }
+    TfsNum EvalNum(Variant& v) override
+    {
+        if (lref) { // both operands in place: the common kinds without a frame of our own
+            const Variant &a = *lref, &b = *rref;
+            qint64 x;
+            if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
+                if (Rules::intOp(a.rawInt(), b.rawInt(), x)) [[likely]]
+                    return fsNumInt(x);
+            } else if constexpr (Rules::hasFloat) {
+                if (floatPair(a, b))
+                    return fsNumFloat(Rules::floatOp(num(a), num(b)));
+            }
+            return numResult(Eval(), v);
+        }
+        return numOfNodes(v);
+    }
+
+private:
+    [[gnu::noinline]] qint64 intOfNodes(Variant& v, bool& slow)
     {
         bool s = false;
         const qint64 a = lref ? fsIntOf(*lref, v, s) : l->EvalInt(v, s);
@@ -151,7 +210,7 @@ public:
             return x;
         return intFinish(intVariant(a), &static_cast<const Variant&>(intVariant(b)), v, slow);
     }
-    double EvalFloat(Variant& v, bool& slow) override
+    [[gnu::noinline]] double floatOfNodes(Variant& v, bool& slow)
     {
         if constexpr (Rules::hasFloat) {
             if (floatTyped) {
@@ -167,8 +226,35 @@ public:
         }
         return floatResult(Eval(), v, slow);
     }
-
-private:
+    [[gnu::noinline]] TfsNum numOfNodes(Variant& v)
+    {
+        if (!numTyped && !floatTyped) [[unlikely]]
+            return numByType(v);
+        const TfsNum a = lref ? fsNumOf(*lref, v) : l->EvalNum(v);
+        if (a.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(v, nullptr), v);
+        const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+        if (b.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(fsNumVariant(a), &v), v);
+        if (a.kind == VarKind::Integer && b.kind == VarKind::Integer) {
+            qint64 x;
+            if (Rules::intOp(a.i, b.i, x)) [[likely]]
+                return fsNumInt(x);
+        } else if constexpr (Rules::hasFloat) {
+            // Integer and Double pairs take the float rules; an Int64 takes the variant rules.
+            if (a.kind != VarKind::Int64 && b.kind != VarKind::Int64)
+                return fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
+        }
+        return numResult(finish(fsNumVariant(a), &static_cast<const Variant&>(fsNumVariant(b))), v);
+    }
+    [[gnu::noinline]] TfsNum numByType(Variant& v)
+    {
+        if (!intTyped)
+            return numResult(Eval(), v);
+        bool slow = false;
+        const qint64 x = EvalInt(v, slow);
+        return slow ? fsNumIn(v) : fsNumInt(x);
+    }
     // The variant rules for operands of which one came back slow: `a` the left value, `b` the right one
     // (null: the right side is still to be evaluated).
     [[gnu::noinline]] Variant finish(Variant a, const Variant* b)
@@ -286,6 +372,13 @@ class DivNode : public BinNode {
 public:
     Variant Eval() override
     {
+        if (numTyped && !lref) {
+            Variant v;
+            const TfsNum n = EvalNum(v);
+            if (n.kind == VarKind::Empty)
+                return v;
+            return fsNumVariant(n);
+        }
         OPERANDS
         if (floatPair(a, b)) {
             const double y = num(b);
@@ -293,6 +386,23 @@ public:
                 return Variant(rules::floatDiv(num(a), y));
         }
         return varDiv(a, b);
+    }
+    TfsNum EvalNum(Variant& v) override
+    {
+        if (!numTyped)
+            return numResult(Eval(), v);
+        const TfsNum a = lref ? fsNumOf(*lref, v) : l->EvalNum(v);
+        if (a.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(v, nullptr), v);
+        const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+        if (b.kind == VarKind::Empty) [[unlikely]]
+            return numResult(finish(fsNumVariant(a), &v), v);
+        if (a.kind != VarKind::Int64 && b.kind != VarKind::Int64) {
+            const double y = fsNumDouble(b);
+            if (y != 0) [[likely]]
+                return fsNumFloat(rules::floatDiv(fsNumDouble(a), y));
+        }
+        return numResult(finish(fsNumVariant(a), &static_cast<const Variant&>(fsNumVariant(b))), v);
     }
     double EvalFloat(Variant& v, bool& slow) override
     {
@@ -362,8 +472,14 @@ public:
     Variant Eval() override { return Variant(EvalBool()); }
     bool EvalBool() override
     {
-        if (lref) // both operands in place: no temporaries
+        if (lref) // both operands in place: no temporaries, no frame of our own
             return general(*lref, *rref);
+        return ofNodes();
+    }
+
+private:
+    [[gnu::noinline]] bool ofNodes()
+    {
         if (intTyped) {
             Variant v;
             bool s = false;
@@ -386,11 +502,23 @@ public:
                 return finish(Variant(a), &v);
             return test(a, b);
         }
+        if (numTyped) {
+            Variant v;
+            const TfsNum a = l->EvalNum(v);
+            if (a.kind == VarKind::Empty) [[unlikely]]
+                return finish(v, nullptr);
+            const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+            if (b.kind == VarKind::Empty) [[unlikely]]
+                return finish(fsNumVariant(a), &v);
+            // Integer and Int64 compare as integers, anything with a Double as floats.
+            if (a.kind != VarKind::Double && b.kind != VarKind::Double)
+                return test(a.i, b.i);
+            return test(fsNumDouble(a), fsNumDouble(b));
+        }
         OPERANDS
         return general(a, b);
     }
 
-private:
     // One operand came back slow: `a` the left value, `b` the right one (null: still to be evaluated).
     [[gnu::noinline]] bool finish(Variant a, const Variant* b)
     {
@@ -401,12 +529,18 @@ private:
         const Variant vb = rref ? *rref : r->Eval();
         return general(a, vb);
     }
-    static bool general(const Variant& a, const Variant& b)
+    [[gnu::always_inline]] static bool general(const Variant& a, const Variant& b)
     {
         if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer)
             return test(a.rawInt(), b.rawInt());
         if (floatPair(a, b))
             return test(num(a), num(b));
+        return other(a, b);
+    }
+    [[gnu::noinline]] static bool other(const Variant& a, const Variant& b)
+    {
+        if (a.isInteger() && b.isInteger()) // Int64 with Int64 or Integer
+            return test(a.toInt64(), b.toInt64());
         if (a.isString() && b.isString()) {
             if constexpr (C == Cmp::Eq)
                 return a.rawString() == b.rawString();

@@ -91,9 +91,27 @@ void TfsAssignmentStmt::Run()
                 else if (targetVar->Typ == fvtFloat && (value->Typ == fvtFloat || value->Typ == fvtInt))
                     typed_ = kTypedFloat;
             }
+            const bool asItComes = targetVar->Kind() == TfsItemKind::Param
+                                   || (targetVar->Kind() == TfsItemKind::Variable && targetVar->Typ == fvtVariant);
+            if (typed_ == kUntyped && asItComes
+                && (value->Typ == fvtVariant || value->Typ == fvtInt || value->Typ == fvtFloat))
+                typed_ = kTypedNum;
         }
-        if (typed_ != kUntyped)
+        if (typed_ == kTypedNum) {
+            // A Variant variable or a parameter stores the value as it comes.
+            Variant v;
+            const TfsNum n = value->EvalNum(v);
+            if (n.kind == VarKind::Integer)
+                targetVar->Value.setInt(int(n.i));
+            else if (n.kind == VarKind::Double)
+                targetVar->Value.setDouble(n.d);
+            else if (n.kind == VarKind::Int64)
+                targetVar->Value = Variant(n.i);
+            else
+                targetVar->Value = std::move(v);
+        } else if (typed_ != kUntyped) {
             runTyped();
+        }
         else
             storeVar(targetVar, value->Eval());
     } else {
@@ -136,6 +154,22 @@ void TfsCompoundAssignStmt::Run()
             }
             targetVar->Value = Variant(int(x));
             return combine(v);
+        }
+        if (targetVar && targetVar->Value.kind() == VarKind::Double && op != '/' && op != '&'
+            && (value->Typ == fvtFloat || value->Typ == fvtInt || value->Typ == fvtVariant)) {
+            // A float in place: the value through the numeric entry point.
+            const double x = targetVar->Value.rawDouble();
+            Variant v;
+            const TfsNum n = value->EvalNum(v);
+            if (n.kind == VarKind::Double || n.kind == VarKind::Integer) {
+                const double y = fsNumDouble(n);
+                targetVar->Value.setDouble(op == '+'   ? rules::floatAdd(x, y)
+                                           : op == '-' ? rules::floatSub(x, y)
+                                                       : rules::floatMul(x, y));
+                return;
+            }
+            targetVar->Value = Variant(x);
+            return combine(n.kind == VarKind::Empty ? v : fsNumVariant(n));
         }
         Variant before = targetVar ? targetVar->Value : target->Eval();
         Variant r = value->Eval();

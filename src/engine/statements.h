@@ -18,7 +18,7 @@ public:
 
 private:
     void runTyped();
-    enum : unsigned char { kTypedUnknown, kUntyped, kTypedInt, kTypedFloat };
+    enum : unsigned char { kTypedUnknown, kUntyped, kTypedInt, kTypedFloat, kTypedNum };
     unsigned char typed_ = kTypedUnknown; // how a plain variable target takes the value (found at the first run)
 };
 

@@ -537,6 +537,22 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
         {"x := 2147483647; y := 0", "f := (x + 0) / (y + 0)", [&] { return varDiv(maxInt, zero); }},
         {"x := 3; y := 2", "f := (x + 0) / (y + 0) + 0.25",
          [&] { return varAdd(varDiv(Variant(3), Variant(2)), Variant(0.25)); }},
+        // Variant operands: numbers of any kind through the numeric entry point, the rest by the rules.
+        {"s := 2147483647", "v := (s + 1) * 2", [&] { return varMul(varAdd(maxInt, one), Variant(2)); }},
+        {"s := 2147483647", "b := (s + 1) > (s + 0)", [&] { return Variant(varGreater(varAdd(maxInt, one), maxInt)); }},
+        {"s := 1.5", "v := (s * s) - (s + 1) / 4",
+         [&] {
+             const Variant h(1.5);
+             return varSub(varMul(h, h), varDiv(varAdd(h, one), Variant(4)));
+         }},
+        {"s := '5'", "v := (s * 2) + (s - 1)",
+         [&] { return varAdd(varMul(five, Variant(2)), varSub(five, one)); }},
+        {"s := 'ab'", "v := (s + 0.5) * 2", [&] { return varMul(varAdd(Variant(QStringLiteral("ab")), Variant(0.5)), Variant(2)); }},
+        {"v := 1.5; s := 2", "v := v + s * 3", [&] { return varAdd(Variant(1.5), varMul(Variant(2), Variant(3))); }},
+        {"v := 1.5; s := 'x'", "v := v - (s + 'y')",
+         [&] { return varSub(Variant(1.5), Variant(QStringLiteral("xy"))); }},
+        {"v := 1e200; s := 1e200", "v := v * (s + 0)", [&] { return varMul(big, big); }},
+        {"d := 2.5; s := 2147483647", "d := d + (s + 1)", [&] { return varAdd(Variant(2.5), varAdd(maxInt, one)); }},
     };
     for (const Case& c : cases) {
         script.Clear();

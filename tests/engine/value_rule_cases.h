@@ -127,6 +127,10 @@ inline const BinCase kBinCases[] = {
     {"I7", "/", "I0", "!Floating point division by zero"},
     {"I0", "/", "I0", "!Invalid floating point operation"},
     {"L5e9", "-", "L5e9", "Int64 [0]"},
+    {"L5e9", ">", "I7", "Boolean [True]"},
+    {"I7", "<", "L5e9", "Boolean [True]"},
+    {"L5e9", "=", "L5e9", "Boolean [True]"},
+    {"L5e9", "<", "D2.5", "Boolean [False]"},
 };
 
 } // namespace ormivex
