@@ -83,6 +83,24 @@ public:
             numTyped = (numA || a == fvtVariant) && (numB || b == fvtVariant) && (a == fvtVariant || b == fvtVariant);
         }
     }
+    // Both operands as plain numbers (EvalNum). When one is not a number, false, and `out` is what
+    // `slowPath(left, right)` makes of the operands as variants (the right one null when the left failed:
+    // its value is in v).
+    template <class Slow>
+    bool numOperands(Variant& v, TfsNum& a, TfsNum& b, TfsNum& out, Slow&& slowPath)
+    {
+        a = lref ? fsNumOf(*lref, v) : l->EvalNum(v);
+        if (a.kind == VarKind::Empty) [[unlikely]] {
+            out = slowPath(v, nullptr);
+            return false;
+        }
+        b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
+        if (b.kind == VarKind::Empty) [[unlikely]] {
+            out = slowPath(fsNumVariant(a), &v);
+            return false;
+        }
+        return true;
+    }
 };
 
 // The two operand values of a binary node, in place where possible.
@@ -230,12 +248,10 @@ private:
     {
         if (!numTyped && !floatTyped) [[unlikely]]
             return numByType(v);
-        const TfsNum a = lref ? fsNumOf(*lref, v) : l->EvalNum(v);
-        if (a.kind == VarKind::Empty) [[unlikely]]
-            return numResult(finish(v, nullptr), v);
-        const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
-        if (b.kind == VarKind::Empty) [[unlikely]]
-            return numResult(finish(fsNumVariant(a), &v), v);
+        TfsNum a, b, out;
+        if (!numOperands(v, a, b, out,
+                         [&](Variant x, const Variant* y) { return numResult(finish(std::move(x), y), v); }))
+            return out;
         if (a.kind == VarKind::Integer && b.kind == VarKind::Integer) {
             qint64 x;
             if (Rules::intOp(a.i, b.i, x)) [[likely]]
@@ -391,12 +407,10 @@ public:
     {
         if (!numTyped)
             return numResult(Eval(), v);
-        const TfsNum a = lref ? fsNumOf(*lref, v) : l->EvalNum(v);
-        if (a.kind == VarKind::Empty) [[unlikely]]
-            return numResult(finish(v, nullptr), v);
-        const TfsNum b = rref ? fsNumOf(*rref, v) : r->EvalNum(v);
-        if (b.kind == VarKind::Empty) [[unlikely]]
-            return numResult(finish(fsNumVariant(a), &v), v);
+        TfsNum a, b, out;
+        if (!numOperands(v, a, b, out,
+                         [&](Variant x, const Variant* y) { return numResult(finish(std::move(x), y), v); }))
+            return out;
         if (a.kind != VarKind::Int64 && b.kind != VarKind::Int64) {
             const double y = fsNumDouble(b);
             if (y != 0) [[likely]]
