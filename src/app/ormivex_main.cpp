@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     setUiServices(&ui);
     forms::installFormsBackend();
     setFormatSettings(formatSettingsFromLocale(QLocale::system()));
-    registerAllFunctions(hostFunctionTable());
+    // The host functions' rows are built when they are first needed (a run, the editor's highlighting).
+    hostFunctionTable().addOnFirstUse(registerAllFunctions);
 
     const QString exePath = QCoreApplication::applicationFilePath();
     int status = 0;
