@@ -717,8 +717,10 @@ void TfsProcVariable::PrepareFrame()
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args)
 {
     NewFrame cells(*this);
-    for (size_t i = 0; i < args.size(); ++i)
-        cells.set(i, args[i]->Eval());
+    const size_t n = args.size();
+    const TfsExprPtr* arg = args.data();
+    for (size_t i = 0; i < n; ++i)
+        cells.set(i, arg[i]->Eval());
     Activation a(this, cells);
     return a.run();
 }
