@@ -214,7 +214,15 @@ void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Vari
 
 } // namespace
 
+// The usual call goes straight on to the frame; the rest stays out of its way (no frame of its own here).
 Variant TfsProcCallNode::Eval()
+{
+    if (varParams_ == 0) [[likely]]
+        return proc->CallArgs(args);
+    return generalCall();
+}
+
+[[gnu::noinline]] Variant TfsProcCallNode::generalCall()
 {
     if (varParams_ < 0)
         varParams_ = hasVarParams(proc) || int(args.size()) != proc->Count() || args.size() > kInlineArgs ? 1 : 0;

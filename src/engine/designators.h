@@ -80,6 +80,7 @@ public:
     std::vector<TfsExprPtr> args;
 
 private:
+    Variant generalCall(); // the first call, and calls that need the general path
     int varParams_ =
         -1; // 1: the general call (by-reference parameters, other argument counts); known at the first call
 };

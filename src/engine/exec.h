@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/script.h"
+#include "engine/stack_guard.h"
 
 namespace ormivex {
 
@@ -50,6 +51,9 @@ class TfsInterpreter {
 public:
     int CallDepth = 0; // nested script procedure calls
     TfsSavedValues Saved;
+    // This thread's stack limit for script calls (fsStackLimit), taken once as the state is made on its thread.
+    const std::uintptr_t StackLimit = fsStackLimit();
+    bool StackExhausted() const { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackLimit; }
     // Set while an Execute runs under a program chain that has an OnRunLine handler (only Execute sets it).
     bool LineNotify = false;
     // Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null

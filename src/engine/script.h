@@ -235,6 +235,8 @@ private:
     // other locals; and the positions of those a recursive activation starts from.
     std::vector<Variant*> frame_;
     std::vector<unsigned> frameInherited_;
+    TfsScript* frameProgram_ = nullptr; // Program()
+    TfsCustomVariable* frameResult_ = nullptr; // Result of a function, else null
     bool frameReady_ = false;
     bool isFunc_;
     TfsScript* makeProgram() const;

@@ -535,6 +535,7 @@ TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QStr
 void TfsProcVariable::SetResult(std::unique_ptr<TfsCustomVariable> result)
 {
     RefItem = result.get();
+    frameReady_ = false;
     if (program_)
         program_->Add(result.release());
     else
@@ -577,19 +578,19 @@ static Variant resultOf(TfsCustomVariable* result)
 // activation takes them over, a failure empties them again.
 class TfsProcVariable::NewFrame {
 public:
-    explicit NewFrame(TfsProcVariable& proc) : saved_(fsInterpreter().Saved)
+    explicit NewFrame(TfsProcVariable& proc) : in_(fsInterpreter())
     {
         if (!proc.frameReady_) [[unlikely]]
             proc.PrepareFrame();
-        at_ = saved_.reserve(proc.frame_.size());
+        at_ = in_.Saved.reserve(proc.frame_.size());
     }
     ~NewFrame()
     {
         if (taken_)
             return;
         for (size_t i = 0; i < filled_; ++i)
-            saved_.cells[at_ + i] = Variant();
-        saved_.top = at_;
+            in_.Saved.cells[at_ + i] = Variant();
+        in_.Saved.top = at_;
     }
     NewFrame(const NewFrame&) = delete;
     NewFrame& operator=(const NewFrame&) = delete;
@@ -597,13 +598,13 @@ public:
     // The i-th value, the cells before it being set already.
     void set(size_t i, Variant v)
     {
-        saved_.cells[at_ + i].relocateFrom(v); // the cell is empty
+        in_.Saved.cells[at_ + i].relocateFrom(v); // the cell is empty
         filled_ = i + 1;
     }
 
 private:
     friend class Activation;
-    TfsSavedValues& saved_;
+    TfsInterpreter& in_;
     size_t at_ = 0, filled_ = 0;
     bool taken_ = false;
 };
@@ -614,37 +615,41 @@ private:
 class TfsProcVariable::Activation {
 public:
     Activation(TfsProcVariable* proc, NewFrame& cells)
-        : proc_(proc), in_(fsInterpreter()), at_(cells.at_), outer_(proc->Executing)
+        : proc_(proc), prog_(proc->frameProgram_), in_(cells.in_), at_(cells.at_), outer_(proc->Executing)
     {
-        if (in_.CallDepth >= fsMaxCallDepth || fsStackExhausted()) [[unlikely]]
+        if (in_.CallDepth >= fsMaxCallDepth || in_.StackExhausted()) [[unlikely]]
             throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
         Variant* c = in_.Saved.cells.data() + at_;
         Variant* const* frame = proc->frame_.data();
         if (outer_) {
-            for (size_t i = 0; i < proc->frame_.size(); ++i)
+            // Result is among the locals: it starts from the empty cell.
+            const size_t n = proc->frame_.size();
+            for (size_t i = 0; i < n; ++i)
                 frame[i]->swapWith(c[i]);
             for (const unsigned i : proc->frameInherited_)
                 *frame[i] = c[i];
         } else {
-            for (size_t i = 0; i < cells.filled_; ++i)
+            const size_t n = cells.filled_;
+            for (size_t i = 0; i < n; ++i)
                 *frame[i] = std::move(c[i]);
             in_.Saved.top = at_;
+            if (proc->frameResult_)
+                proc->frameResult_->Value = Variant();
         }
         cells.taken_ = true;
         ++in_.CallDepth;
         proc->Executing = true;
-        if (proc->isFunc_ && proc->RefItem)
-            proc->RefItem->Value = Variant();
     }
     ~Activation()
     {
-        proc_->Program()->Flags = 0;
+        prog_->Flags = 0;
         proc_->Executing = outer_;
         --in_.CallDepth;
         if (outer_) {
             Variant* c = in_.Saved.cells.data() + at_;
             Variant* const* frame = proc_->frame_.data();
-            for (size_t i = 0; i < proc_->frame_.size(); ++i)
+            const size_t n = proc_->frame_.size();
+            for (size_t i = 0; i < n; ++i)
                 *frame[i] = std::move(c[i]);
             in_.Saved.top = at_;
         }
@@ -655,17 +660,19 @@ public:
     // Runs the body. Break and continue outside a loop stop the procedure's lists only.
     Variant run()
     {
-        proc_->Program()->Flags = 0;
-        proc_->Program()->Statements()->RunItems(); // the body is a plain list
-        if (!proc_->isFunc_ || !proc_->RefItem)
+        prog_->Flags = 0;
+        prog_->Statements()->RunItems(); // the body is a plain list
+        TfsCustomVariable* result = proc_->frameResult_;
+        if (!result)
             return Variant::null();
         // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
-        Variant& r = proc_->RefItem->Value;
-        return r.isEmpty() ? resultOf(proc_->RefItem) : Variant(std::move(r));
+        Variant& r = result->Value;
+        return r.isEmpty() ? resultOf(result) : Variant(std::move(r));
     }
 
 private:
     TfsProcVariable* proc_;
+    TfsScript* prog_;
     TfsInterpreter& in_;
     size_t at_;
     bool outer_;
@@ -701,6 +708,8 @@ void TfsProcVariable::PrepareFrame()
                 frameInherited_.push_back(unsigned(frame_.size()));
         frame_.push_back(&local->Value);
     }
+    frameProgram_ = Program();
+    frameResult_ = isFunc_ ? RefItem : nullptr;
     frameReady_ = true;
 }
 
@@ -708,8 +717,10 @@ void TfsProcVariable::PrepareFrame()
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args)
 {
     NewFrame cells(*this);
-    for (size_t i = 0; i < args.size(); ++i)
-        cells.set(i, args[i]->Eval());
+    const size_t n = args.size();
+    const TfsExprPtr* arg = args.data();
+    for (size_t i = 0; i < n; ++i)
+        cells.set(i, arg[i]->Eval());
     Activation a(this, cells);
     return a.run();
 }
