@@ -124,6 +124,31 @@ void readElemProps(const QString& t, QString (&values)[PropCount])
     }
 }
 
+// An element's attributes (text and node lower-cased) and what follows from them.
+void setElemProps(GElem& e, const QString& text, const QString& node, const QString& add, const QString& addText,
+                  bool skip0, bool skip1, bool term, const QString& errMsg)
+{
+    e.text = text;
+    e.hasText = !text.isEmpty();
+    e.node = node;
+    e.hasNode = !node.isEmpty();
+    e.nodeUses = node == u"uses";
+    e.nodeExpr = node == u"expr";
+    e.nodeKind = SyntaxKindOf(node);
+    e.nodeName = SyntaxName(node);
+    e.add = add;
+    e.addName = SyntaxName(add);
+    e.addKind = SyntaxKindOf(add);
+    e.hasAdd = !add.isEmpty();
+    e.addText = addText;
+    e.hasAddText = !addText.isEmpty();
+    e.skip0 = skip0;
+    e.skip1 = skip1;
+    e.term = term;
+    e.errMsg = errMsg;
+    e.hasErr = !errMsg.isEmpty();
+}
+
 void compileElem(const TfsXMLItem& item, GElem& e, const TfsXMLItem* errors)
 {
     const QString lower = item.Name.toLower();
@@ -132,33 +157,16 @@ void compileElem(const TfsXMLItem& item, GElem& e, const TfsXMLItem* errors)
     if (item.Text.contains(u'=')) {
         QString props[PropCount];
         readElemProps(item.Text, props);
-        const QString& text = props[PropText];
-        e.hasText = !text.isEmpty();
-        e.text = text.toLower();
-        e.node = props[PropNode].toLower();
-        e.hasNode = !e.node.isEmpty();
-        e.nodeUses = e.node == u"uses";
-        e.nodeExpr = e.node == u"expr";
-        e.nodeKind = SyntaxKindOf(e.node);
-        e.nodeName = SyntaxName(e.node);
-        e.add = props[PropAdd];
-        e.addName = SyntaxName(e.add);
-        e.addKind = SyntaxKindOf(e.add);
-        e.hasAdd = !e.add.isEmpty();
-        e.addText = props[PropAddText];
-        e.hasAddText = !e.addText.isEmpty();
         const QString& skip = props[PropSkip];
-        e.skip0 = skip == u"0";
-        e.skip1 = skip == u"1";
-        e.term = props[PropTerm] == u"1";
         const QString& err = props[PropErr];
+        QString errMsg; // a code that names no message records nothing
         if (!err.isEmpty() && errors) {
             const int i = errors->Find(err);
             if (i >= 0)
-                e.errMsg = errors->Items(i)->Prop(QStringLiteral("text"));
+                errMsg = errors->Items(i)->Prop(QStringLiteral("text"));
         }
-        // A code that names no message records nothing.
-        e.hasErr = !e.errMsg.isEmpty();
+        setElemProps(e, props[PropText].toLower(), props[PropNode].toLower(), props[PropAdd], props[PropAddText],
+                     skip == u"0", skip == u"1", props[PropTerm] == u"1", errMsg);
     }
     e.children.resize(std::size_t(item.Count()));
     for (int i = 0; i < item.Count(); ++i)
@@ -281,27 +289,9 @@ const grammar_tables::Elem* elemFromTable(const grammar_tables::Elem* t, GElem& 
     e.kind = kindOf(tableString(t->name));
     e.refName = tableString(t->name);
     e.isRule = t->flags & IsRule;
-    if (t->flags & HasProps) {
-        e.text = tableString(t->text);
-        e.hasText = !e.text.isEmpty();
-        e.node = tableString(t->node);
-        e.hasNode = !e.node.isEmpty();
-        e.nodeUses = e.node == u"uses";
-        e.nodeExpr = e.node == u"expr";
-        e.nodeKind = SyntaxKindOf(e.node);
-        e.nodeName = SyntaxName(e.node);
-        e.add = tableString(t->add);
-        e.addName = SyntaxName(e.add);
-        e.addKind = SyntaxKindOf(e.add);
-        e.hasAdd = !e.add.isEmpty();
-        e.addText = tableString(t->addText);
-        e.hasAddText = !e.addText.isEmpty();
-        e.skip0 = t->flags & Skip0;
-        e.skip1 = t->flags & Skip1;
-        e.term = t->flags & Term;
-        e.errMsg = tableString(t->errMsg);
-        e.hasErr = !e.errMsg.isEmpty();
-    }
+    if (t->flags & HasProps)
+        setElemProps(e, tableString(t->text), tableString(t->node), tableString(t->add), tableString(t->addText),
+                     t->flags & Skip0, t->flags & Skip1, t->flags & Term, tableString(t->errMsg));
     e.refRule = t->ref;
     const int count = t->children;
     e.children.resize(std::size_t(count));
@@ -419,9 +409,7 @@ QString elemDifference(const GElem& a, const GElem& b, const CompiledGrammar& ga
                        const QString& path)
 {
     const QString here = path + u'/' + a.refName;
-    auto ruleIndex = [](const GElem* r, const CompiledGrammar& g) {
-        return r ? int(r - g.rules.data()) : -1;
-    };
+    auto ruleIndex = [](const GElem* r, const CompiledGrammar& g) { return r ? int(r - g.rules.data()) : -1; };
     auto leadIndex = [](const GElem& e) { return e.leadKeyword ? e.leadKeyword->text + u'@' : QString(); };
     if (a.refName != b.refName || a.kind != b.kind || a.isRule != b.isRule)
         return here + QStringLiteral(": name or kind");
@@ -470,7 +458,8 @@ QString BuiltinGrammarDifference(const QString& language)
     if (!a->types != !b->types)
         return QStringLiteral("types");
     if (a->types) {
-        if (a->types->Name != b->types->Name || a->types->Text != b->types->Text || a->types->Count() != b->types->Count())
+        if (a->types->Name != b->types->Name || a->types->Text != b->types->Text
+            || a->types->Count() != b->types->Count())
             return QStringLiteral("types");
         for (int i = 0; i < a->types->Count(); ++i) {
             if (a->types->Items(i)->Name != b->types->Items(i)->Name
