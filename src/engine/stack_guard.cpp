@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+// The top of the main thread's stack, as the C library found it at start.
+extern "C" void* __libc_stack_end;
 
 namespace ormivex {
 
@@ -12,6 +16,20 @@ namespace {
 // Kept free below the deepest script call; half of a small stack.
 constexpr std::uintptr_t kReserve = std::uintptr_t(3) << 20;
 
+// The main thread's stack ends the resource limit below its top. Asking the thread library instead reads
+// the process's whole memory map, which costs a tenth of an empty script's run.
+bool mainThreadStack(std::uintptr_t& low, std::uintptr_t& size)
+{
+    rlimit limit{};
+    if (gettid() != getpid() || !__libc_stack_end || getrlimit(RLIMIT_STACK, &limit) != 0
+        || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    const auto top = reinterpret_cast<std::uintptr_t>(__libc_stack_end);
+    size = limit.rlim_cur;
+    low = top > size ? top - size : 0;
+    return true;
+}
+
 } // namespace
 
 std::uintptr_t fsStackLimit()
@@ -19,7 +37,7 @@ std::uintptr_t fsStackLimit()
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     std::uintptr_t low = 0, size = 0;
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+    if (!mainThreadStack(low, size) && pthread_getattr_np(pthread_self(), &attr) == 0) {
         void* addr = nullptr;
         size_t bytes = 0;
         if (pthread_attr_getstack(&attr, &addr, &bytes) == 0) {

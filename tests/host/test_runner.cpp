@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 using namespace ormivex;
 
 namespace {
@@ -34,9 +36,12 @@ protected:
         return path;
     }
 
-    Result run(const QStringList& args, const QByteArray& input = QByteArray(), const QString& workingDir = QString())
+    Result run(const QStringList& args, const QByteArray& input = QByteArray(), const QString& workingDir = QString(),
+               const std::function<void()>& inChild = {})
     {
         QProcess process;
+        if (inChild)
+            process.setChildProcessModifier(inChild);
         if (!workingDir.isEmpty())
             process.setWorkingDirectory(workingDir);
         process.setProgram(QStringLiteral(ORMIVEX_BINARY_DIR "/src/app/ormivex-run"));
@@ -141,6 +146,34 @@ TEST_F(Runner, ErrorsInsideAnIncludedUnitNameTheUnitsFile)
     r = run(withDir({QStringLiteral("--check"), broken}), {}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, QStringLiteral("_broken.js:3:7: Expression expected\n"));
+}
+
+TEST_F(Runner, DeepRecursionStopsWithinTheProcessStackLimit)
+{
+    // Each activation evaluates a long expression before its call, so a small main stack fills long before
+    // the call limit: the run must end in the script error, never in a crash.
+    QByteArray body = "n";
+    for (int i = 0; i < 39; ++i)
+        body += " + n";
+    const QString deep = file(QStringLiteral("deep.pas"), "#language PascalScript\nfunction F(n: Integer): Integer;\n"
+                                                          "begin\n  Result := " + body + " + F(n + 1);\nend;\n"
+                                                          "begin\n  F(0);\nend.\n");
+    const QString shallow =
+        file(QStringLiteral("shallow.pas"), "#language PascalScript\nfunction F(n: Integer): Integer;\nbegin\n"
+                                            "  if n = 0 then Result := 0 else Result := 1 + F(n - 1);\nend;\n"
+                                            "begin\n  Msg_Add(IntToStr(F(50)));\nend.\n");
+    for (const rlim_t kib : {rlim_t(256), rlim_t(512), RLIM_INFINITY}) {
+        const auto limitStack = [kib] {
+            const rlimit limit{kib == RLIM_INFINITY ? kib : kib << 10, RLIM_INFINITY};
+            setrlimit(RLIMIT_STACK, &limit);
+        };
+        const Result r = run(withDir({deep}), QByteArray(), QString(), limitStack);
+        EXPECT_EQ(r.status, 1) << kib;
+        EXPECT_EQ(r.err.toStdString(), (deep + QStringLiteral(":4:3: Stack overflow\n")).toStdString()) << kib;
+        const Result ok = run(withDir({shallow}), QByteArray(), QString(), limitStack);
+        EXPECT_EQ(ok.status, 0) << kib;
+        EXPECT_EQ(ok.out.toStdString(), "50\n") << kib;
+    }
 }
 
 TEST_F(Runner, ErrorCasesAreWordedOneWayWithTheirExitStatuses)
