@@ -155,9 +155,9 @@ TEST_F(Runner, DeepRecursionStopsWithinTheProcessStackLimit)
     QByteArray body = "n";
     for (int i = 0; i < 39; ++i)
         body += " + n";
-    const QString deep = file(QStringLiteral("deep.pas"), "#language PascalScript\nfunction F(n: Integer): Integer;\n"
-                                                          "begin\n  Result := " + body + " + F(n + 1);\nend;\n"
-                                                          "begin\n  F(0);\nend.\n");
+    const QByteArray deepText = "#language PascalScript\nfunction F(n: Integer): Integer;\nbegin\n  Result := " + body
+                                + " + F(n + 1);\nend;\nbegin\n  F(0);\nend.\n";
+    const QString deep = file(QStringLiteral("deep.pas"), deepText);
     const QString shallow =
         file(QStringLiteral("shallow.pas"), "#language PascalScript\nfunction F(n: Integer): Integer;\nbegin\n"
                                             "  if n = 0 then Result := 0 else Result := 1 + F(n - 1);\nend;\n"
