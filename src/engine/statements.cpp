@@ -2,6 +2,7 @@
 // body; a `try` turns any exception into the script's ExceptionClassName/ExceptionMessage.
 #include "engine/statements.h"
 #include "engine/class_library.h"
+#include "engine/designators.h"
 #include "engine/value_rules.h"
 
 #include "engine/stack_guard.h"
@@ -570,128 +571,100 @@ static Variant resultOf(TfsCustomVariable* result)
     }
 }
 
-// One activation of a script procedure: on entry the locals of a running (outer) activation move to the
-// saved stack, and those a recursive activation starts from are copied back; on leaving (also by an
-// exception) the caller's values move back.
-// The cells of the saved-values stack a call fills with the new activation's values (the parameters
-// first) before it starts; a deeper call may move the stack, so they are reached by offset. Until an
-// activation takes them over, a failure empties them again.
-class TfsProcVariable::NewFrame {
-public:
-    explicit NewFrame(TfsProcVariable& proc) : in_(fsInterpreter())
-    {
-        if (!proc.frameReady_) [[unlikely]]
-            proc.PrepareFrame();
-        at_ = in_.Saved.reserve(proc.frame_.size());
-    }
-    ~NewFrame()
-    {
-        if (taken_)
-            return;
-        for (size_t i = 0; i < filled_; ++i)
-            in_.Saved.cells[at_ + i] = Variant();
-        in_.Saved.top = at_;
-    }
-    NewFrame(const NewFrame&) = delete;
-    NewFrame& operator=(const NewFrame&) = delete;
+namespace {
 
-    // The i-th value, the cells before it being set already.
-    void set(size_t i, Variant v)
-    {
-        in_.Saved.cells[at_ + i].relocateFrom(v); // the cell is empty
-        filled_ = i + 1;
-    }
-
-private:
-    friend class Activation;
-    TfsInterpreter& in_;
-    size_t at_ = 0, filled_ = 0;
-    bool taken_ = false;
+// Room for a call's values that constructs nothing: each cell is filled by moving a value in.
+union FrameCell {
+    Variant v;
+    FrameCell() {}
+    ~FrameCell() {}
 };
+constexpr size_t kFrameOnStack = 8;
 
-// One activation: entering takes the new frame's values into the procedure's variables (a recursive
-// activation swaps them with the running activation's values, which wait in the cells until it returns,
-// and copies back the locals it starts from); leaving, also by an exception, gives the caller's values back.
-class TfsProcVariable::Activation {
-public:
-    Activation(TfsProcVariable* proc, NewFrame& cells)
-        : proc_(proc), prog_(proc->frameProgram_), in_(cells.in_), at_(cells.at_), outer_(proc->Executing)
-    {
-        if (in_.CallDepth >= fsMaxCallDepth || in_.StackExhausted()) [[unlikely]]
-            throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
-        Variant* c = in_.Saved.cells.data() + at_;
-        Variant* const* frame = proc->frame_.data();
-        if (outer_) {
-            // Result is among the locals: it starts from the empty cell.
-            const size_t n = proc->frame_.size();
-            for (size_t i = 0; i < n; ++i)
-                frame[i]->swapWith(c[i]);
-            for (const unsigned i : proc->frameInherited_)
-                *frame[i] = c[i];
-        } else {
-            const size_t n = cells.filled_;
-            for (size_t i = 0; i < n; ++i)
-                *frame[i] = std::move(c[i]);
-            in_.Saved.top = at_;
-            if (proc->frameResult_)
-                proc->frameResult_->Value = Variant();
+} // namespace
+
+// One activation with the new values in `cells` (one cell per frame slot: the parameters' values in the
+// first `nSet`, nothing in the others), which it takes over and leaves empty. The procedure's variables
+// take the values; a recursive activation first swaps the running activation's values into the cells
+// (the locals it starts from are copied back) and gives them back when it ends, also by an exception.
+// By-reference parameters are copied into `byRef` (events, hosts) before that.
+[[gnu::always_inline]] inline Variant TfsProcVariable::activate(TfsInterpreter& in, Variant* cells, size_t nSet,
+                                                                std::span<Variant> byRef)
+{
+    if (in.CallDepth >= fsMaxCallDepth || in.StackExhausted()) [[unlikely]] {
+        for (size_t i = 0; i < nSet; ++i)
+            cells[i] = Variant();
+        throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+    }
+    Variant* const* frame = frame_.data();
+    const bool outer = Executing;
+    if (outer) {
+        const size_t n = frame_.size();
+        for (size_t i = 0; i < nSet; ++i)
+            frame[i]->swapWith(cells[i]);
+        // Result among them: it starts empty.
+        for (size_t i = nSet; i < n; ++i)
+            cells[i].relocateFrom(*frame[i]);
+        for (const unsigned i : frameInherited_)
+            *frame[i] = cells[i];
+    } else {
+        for (size_t i = 0; i < nSet; ++i)
+            *frame[i] = std::move(cells[i]);
+        if (frameResult_)
+            frameResult_->Value = Variant();
+    }
+    struct Leave {
+        TfsProcVariable* proc;
+        TfsInterpreter& in;
+        Variant* cells;
+        bool outer;
+        ~Leave()
+        {
+            proc->frameProgram_->Flags = 0;
+            proc->Executing = outer;
+            --in.CallDepth;
+            if (outer) {
+                Variant* const* frame = proc->frame_.data();
+                const size_t n = proc->frame_.size();
+                // The cells are done with: no need to empty them.
+                for (size_t i = 0; i < n; ++i) {
+                    std::destroy_at(frame[i]);
+                    std::construct_at(frame[i], std::move(cells[i]));
+                }
+            }
         }
-        cells.taken_ = true;
-        ++in_.CallDepth;
-        proc->Executing = true;
-    }
-    ~Activation()
-    {
-        prog_->Flags = 0;
-        proc_->Executing = outer_;
-        --in_.CallDepth;
-        if (outer_) {
-            Variant* c = in_.Saved.cells.data() + at_;
-            Variant* const* frame = proc_->frame_.data();
-            const size_t n = proc_->frame_.size();
-            for (size_t i = 0; i < n; ++i)
-                *frame[i] = std::move(c[i]);
-            in_.Saved.top = at_;
-        }
-    }
-    Activation(const Activation&) = delete;
-    Activation& operator=(const Activation&) = delete;
-
-    // Runs the body. Break and continue outside a loop stop the procedure's lists only.
-    Variant run()
-    {
-        prog_->Flags = 0;
-        prog_->Statements()->RunItems(); // the body is a plain list
-        TfsCustomVariable* result = proc_->frameResult_;
-        if (!result)
-            return Variant::null();
-        // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
-        Variant& r = result->Value;
-        return r.isEmpty() ? resultOf(result) : Variant(std::move(r));
-    }
-
-private:
-    TfsProcVariable* proc_;
-    TfsScript* prog_;
-    TfsInterpreter& in_;
-    size_t at_;
-    bool outer_;
-};
+    } leave{this, in, cells, outer};
+    ++in.CallDepth;
+    Executing = true;
+    // Break and continue outside a loop stop the procedure's lists only.
+    frameProgram_->Flags = 0;
+    frameProgram_->Statements()->RunItems(); // the body is a plain list
+    for (size_t i = 0; i < byRef.size(); ++i)
+        if (Params(int(i))->IsVarParam)
+            byRef[i] = Params(int(i))->Value;
+    TfsCustomVariable* result = frameResult_;
+    if (!result)
+        return Variant::null();
+    // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
+    Variant& r = result->Value;
+    return r.isEmpty() ? resultOf(result) : Variant(std::move(r));
+}
 
 Variant TfsProcVariable::Call(std::span<Variant> args)
 {
-    const int n = std::min<int>(Count(), int(args.size()));
-    NewFrame cells(*this);
-    for (int i = 0; i < n; ++i)
-        cells.set(size_t(i), std::move(args[size_t(i)]));
-    for (int i = n; i < Count(); ++i)
-        cells.set(size_t(i), Params(i)->DefValue);
-    Activation a(this, cells);
-    Variant r = a.run();
-    for (int i = 0; i < n; ++i)
-        if (Params(i)->IsVarParam)
-            args[size_t(i)] = Params(i)->Value;
-    return r;
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
+    const size_t count = size_t(Count());
+    const size_t n = std::min(count, args.size());
+    const size_t need = Executing ? frame_.size() : count;
+    FrameCell local[kFrameOnStack];
+    std::vector<Variant> heap;
+    Variant* const c = need <= kFrameOnStack ? &local[0].v : (heap.resize(need), heap.data());
+    for (size_t i = 0; i < n; ++i)
+        new (c + i) Variant(std::move(args[i]));
+    for (size_t i = n; i < count; ++i)
+        new (c + i) Variant(Params(int(i))->DefValue);
+    return activate(fsInterpreter(), c, count, args.first(n));
 }
 
 void TfsProcVariable::PrepareFrame()
@@ -713,16 +686,79 @@ void TfsProcVariable::PrepareFrame()
     frameReady_ = true;
 }
 
-// The arguments are evaluated straight into the new frame's cells.
-Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args)
+// The arguments are evaluated straight into the new frame's cells, on the stack.
+[[gnu::always_inline]] inline Variant TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
 {
-    NewFrame cells(*this);
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
     const size_t n = args.size();
+    if ((Executing ? frame_.size() : n) > kFrameOnStack) [[unlikely]]
+        return callArgsLarge(args);
+    FrameCell cells[kFrameOnStack];
+    Variant* const c = &cells[0].v;
     const TfsExprPtr* arg = args.data();
-    for (size_t i = 0; i < n; ++i)
-        cells.set(i, arg[i]->Eval());
-    Activation a(this, cells);
-    return a.run();
+    size_t i = 0;
+    try {
+        for (; i < n; ++i) {
+            if (numArgs >> i & 1) {
+                Variant v;
+                const TfsNum x = arg[i]->EvalNum(v);
+                if (x.kind == VarKind::Integer) [[likely]]
+                    new (c + i) Variant(int(x.i));
+                else if (x.kind == VarKind::Double)
+                    new (c + i) Variant(x.d);
+                else if (x.kind == VarKind::Int64)
+                    new (c + i) Variant(x.i);
+                else
+                    new (c + i) Variant(std::move(v));
+            } else {
+                new (c + i) Variant(arg[i]->Eval());
+            }
+        }
+    } catch (...) {
+        while (i > 0)
+            c[--i] = Variant();
+        throw;
+    }
+    return activate(fsInterpreter(), c, n, {});
+}
+
+// A frame too large for the stack (a recursive activation of a procedure with many locals).
+[[gnu::noinline]] Variant TfsProcVariable::callArgsLarge(std::vector<TfsExprPtr>& args)
+{
+    std::vector<Variant> cells(frame_.size());
+    for (size_t i = 0; i < args.size(); ++i)
+        cells[i] = args[i]->Eval();
+    return activate(fsInterpreter(), cells.data(), args.size(), {});
+}
+
+Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
+{
+    return callArgs(args, numArgs);
+}
+
+// The usual call: the call path inline, with the first call and the general path out of line.
+Variant TfsProcCallNode::Eval()
+{
+    if (varParams_ == 0) [[likely]]
+        return proc->callArgs(args, numArgs_);
+    return generalCall();
+}
+
+// The typed entry points read the call's value where it arrives (no detour through the generic one).
+qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow)
+{
+    v = varParams_ == 0 ? proc->callArgs(args, numArgs_) : generalCall();
+    if (v.kind() == VarKind::Integer)
+        return v.rawInt();
+    slow = true;
+    return 0;
+}
+
+TfsNum TfsProcCallNode::EvalNum(Variant& v)
+{
+    v = varParams_ == 0 ? proc->callArgs(args, numArgs_) : generalCall();
+    return fsNumIn(v);
 }
 
 Variant TfsProcVariable::Invoke()
