@@ -232,9 +232,11 @@ public:
 
 private:
     friend class TfsProcCallNode; // its usual call takes the call path inline
-    Variant callArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs);
+    template <class Take>
+    auto callArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs, Take take);
     Variant callArgsLarge(std::vector<std::unique_ptr<TfsExprNode>>& args);
-    Variant activate(TfsInterpreter& in, Variant* cells, size_t nSet, std::span<Variant> byRef);
+    template <class Take>
+    auto activate(TfsInterpreter& in, Variant* cells, size_t nSet, std::span<Variant> byRef, Take take);
     // The values a call sets and a recursive activation moves aside: the parameters in order, then the
     // other locals; and the positions of those a recursive activation starts from.
     std::vector<Variant*> frame_;

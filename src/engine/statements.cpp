@@ -7,6 +7,9 @@
 
 #include "engine/stack_guard.h"
 
+#include <cstring>
+#include <memory>
+
 namespace ormivex {
 
 namespace {
@@ -581,6 +584,72 @@ union FrameCell {
 };
 constexpr size_t kFrameOnStack = 8;
 
+// A call hands values between cells and variables whole: the bits carry the ownership along, so they are
+// copied as they are (one 16-byte move each way), with no reference counts touched.
+inline void relocateBits(Variant* to, const Variant* from)
+{
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(Variant));
+}
+inline void swapBits(Variant* a, Variant* b)
+{
+    alignas(Variant) unsigned char t[sizeof(Variant)];
+    std::memcpy(t, static_cast<const void*>(a), sizeof(Variant));
+    relocateBits(a, b);
+    std::memcpy(static_cast<void*>(b), t, sizeof(Variant));
+}
+
+// How a call's value reaches its reader. An activation hands over its Result as it ends, before the
+// caller's values are back: moved out as a variant (Result is set afresh at the next call and given back
+// to an outer activation), or read in place as a plain number by the typed entry points. `from` takes the
+// value of a call that went another way.
+struct TakeVariant {
+    Variant operator()(TfsCustomVariable* result) const
+    {
+        if (!result)
+            return Variant::null();
+        Variant& r = result->Value;
+        return r.isEmpty() ? resultOf(result) : Variant(std::move(r));
+    }
+    Variant from(Variant r) const { return r; }
+};
+struct TakeInt {
+    Variant& v;
+    bool& slow;
+    qint64 operator()(TfsCustomVariable* result) const
+    {
+        if (result && result->Value.kind() == VarKind::Integer) [[likely]]
+            return result->Value.rawInt();
+        return from(TakeVariant()(result));
+    }
+    qint64 from(Variant r) const
+    {
+        v = std::move(r);
+        if (v.kind() == VarKind::Integer)
+            return v.rawInt();
+        slow = true;
+        return 0;
+    }
+};
+struct TakeNum {
+    Variant& v;
+    TfsNum operator()(TfsCustomVariable* result) const
+    {
+        if (result) {
+            const Variant& r = result->Value;
+            if (r.kind() == VarKind::Integer) [[likely]]
+                return fsNumInt(r.rawInt());
+            if (r.kind() == VarKind::Double)
+                return fsNumFloat(r.rawDouble());
+        }
+        return from(TakeVariant()(result));
+    }
+    TfsNum from(Variant r) const
+    {
+        v = std::move(r);
+        return fsNumIn(v);
+    }
+};
+
 } // namespace
 
 // One activation with the new values in `cells` (one cell per frame slot: the parameters' values in the
@@ -588,8 +657,9 @@ constexpr size_t kFrameOnStack = 8;
 // take the values; a recursive activation first swaps the running activation's values into the cells
 // (the locals it starts from are copied back) and gives them back when it ends, also by an exception.
 // By-reference parameters are copied into `byRef` (events, hosts) before that.
-[[gnu::always_inline]] inline Variant TfsProcVariable::activate(TfsInterpreter& in, Variant* cells, size_t nSet,
-                                                                std::span<Variant> byRef)
+template <class Take>
+[[gnu::always_inline]] inline auto TfsProcVariable::activate(TfsInterpreter& in, Variant* cells, size_t nSet,
+                                                             std::span<Variant> byRef, Take take)
 {
     if (in.CallDepth >= fsMaxCallDepth || in.StackExhausted()) [[unlikely]] {
         for (size_t i = 0; i < nSet; ++i)
@@ -601,10 +671,12 @@ constexpr size_t kFrameOnStack = 8;
     if (outer) {
         const size_t n = frame_.size();
         for (size_t i = 0; i < nSet; ++i)
-            frame[i]->swapWith(cells[i]);
+            swapBits(frame[i], cells + i);
         // Result among them: it starts empty.
-        for (size_t i = nSet; i < n; ++i)
-            cells[i].relocateFrom(*frame[i]);
+        for (size_t i = nSet; i < n; ++i) {
+            relocateBits(cells + i, frame[i]);
+            std::construct_at(frame[i]);
+        }
         for (const unsigned i : frameInherited_)
             *frame[i] = cells[i];
     } else {
@@ -629,7 +701,7 @@ constexpr size_t kFrameOnStack = 8;
                 // The cells are done with: no need to empty them.
                 for (size_t i = 0; i < n; ++i) {
                     std::destroy_at(frame[i]);
-                    std::construct_at(frame[i], std::move(cells[i]));
+                    relocateBits(frame[i], cells + i);
                 }
             }
         }
@@ -642,12 +714,7 @@ constexpr size_t kFrameOnStack = 8;
     for (size_t i = 0; i < byRef.size(); ++i)
         if (Params(int(i))->IsVarParam)
             byRef[i] = Params(int(i))->Value;
-    TfsCustomVariable* result = frameResult_;
-    if (!result)
-        return Variant::null();
-    // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
-    Variant& r = result->Value;
-    return r.isEmpty() ? resultOf(result) : Variant(std::move(r));
+    return take(frameResult_);
 }
 
 Variant TfsProcVariable::Call(std::span<Variant> args)
@@ -664,7 +731,7 @@ Variant TfsProcVariable::Call(std::span<Variant> args)
         new (c + i) Variant(std::move(args[i]));
     for (size_t i = n; i < count; ++i)
         new (c + i) Variant(Params(int(i))->DefValue);
-    return activate(fsInterpreter(), c, count, args.first(n));
+    return activate(fsInterpreter(), c, count, args.first(n), TakeVariant());
 }
 
 void TfsProcVariable::PrepareFrame()
@@ -687,13 +754,14 @@ void TfsProcVariable::PrepareFrame()
 }
 
 // The arguments are evaluated straight into the new frame's cells, on the stack.
-[[gnu::always_inline]] inline Variant TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
+template <class Take>
+[[gnu::always_inline]] inline auto TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Take take)
 {
     if (!frameReady_) [[unlikely]]
         PrepareFrame();
     const size_t n = args.size();
     if ((Executing ? frame_.size() : n) > kFrameOnStack) [[unlikely]]
-        return callArgsLarge(args);
+        return take.from(callArgsLarge(args));
     FrameCell cells[kFrameOnStack];
     Variant* const c = &cells[0].v;
     const TfsExprPtr* arg = args.data();
@@ -720,7 +788,7 @@ void TfsProcVariable::PrepareFrame()
             c[--i] = Variant();
         throw;
     }
-    return activate(fsInterpreter(), c, n, {});
+    return activate(fsInterpreter(), c, n, {}, take);
 }
 
 // A frame too large for the stack (a recursive activation of a procedure with many locals).
@@ -729,36 +797,37 @@ void TfsProcVariable::PrepareFrame()
     std::vector<Variant> cells(frame_.size());
     for (size_t i = 0; i < args.size(); ++i)
         cells[i] = args[i]->Eval();
-    return activate(fsInterpreter(), cells.data(), args.size(), {});
+    return activate(fsInterpreter(), cells.data(), args.size(), {}, TakeVariant());
 }
 
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
 {
-    return callArgs(args, numArgs);
+    return callArgs(args, numArgs, TakeVariant());
 }
 
 // The usual call: the call path inline, with the first call and the general path out of line.
 Variant TfsProcCallNode::Eval()
 {
     if (varParams_ == 0) [[likely]]
-        return proc->callArgs(args, numArgs_);
+        return proc->callArgs(args, numArgs_, TakeVariant());
     return generalCall();
 }
 
 // The typed entry points read the call's value where it arrives (no detour through the generic one).
 qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow)
 {
-    v = varParams_ == 0 ? proc->callArgs(args, numArgs_) : generalCall();
-    if (v.kind() == VarKind::Integer)
-        return v.rawInt();
-    slow = true;
-    return 0;
+    const TakeInt take{v, slow};
+    if (varParams_ == 0) [[likely]]
+        return proc->callArgs(args, numArgs_, take);
+    return take.from(generalCall());
 }
 
 TfsNum TfsProcCallNode::EvalNum(Variant& v)
 {
-    v = varParams_ == 0 ? proc->callArgs(args, numArgs_) : generalCall();
-    return fsNumIn(v);
+    const TakeNum take{v};
+    if (varParams_ == 0) [[likely]]
+        return proc->callArgs(args, numArgs_, take);
+    return take.from(generalCall());
 }
 
 Variant TfsProcVariable::Invoke()
