@@ -234,7 +234,7 @@ private:
     friend class TfsProcCallNode; // its usual call takes the call path inline
     template <class Take>
     auto callArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs, Take take);
-    Variant callArgsLarge(std::vector<std::unique_ptr<TfsExprNode>>& args);
+    Variant callArgsLarge(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs);
     template <class Take>
     auto activate(TfsInterpreter& in, Variant* cells, size_t nSet, std::span<Variant> byRef, Take take);
     // The values a call sets and a recursive activation moves aside: the parameters in order, then the

@@ -652,8 +652,9 @@ struct TakeNum {
 
 } // namespace
 
-// One activation with the new values in `cells` (one cell per frame slot: the parameters' values in the
-// first `nSet`, nothing in the others), which it takes over and leaves empty. The procedure's variables
+// One activation with the new values in `cells` (FrameCell storage, one per frame slot: the parameters'
+// values in the first `nSet`, nothing in the others), which it takes over: no value is left owned by
+// them, whatever bits remain. The procedure's variables
 // take the values; a recursive activation first swaps the running activation's values into the cells
 // (the locals it starts from are copied back) and gives them back when it ends, also by an exception.
 // By-reference parameters are copied into `byRef` (events, hosts) before that.
@@ -725,8 +726,8 @@ Variant TfsProcVariable::Call(std::span<Variant> args)
     const size_t n = std::min(count, args.size());
     const size_t need = Executing ? frame_.size() : count;
     FrameCell local[kFrameOnStack];
-    std::vector<Variant> heap;
-    Variant* const c = need <= kFrameOnStack ? &local[0].v : (heap.resize(need), heap.data());
+    std::unique_ptr<FrameCell[]> heap(need > kFrameOnStack ? new FrameCell[need] : nullptr);
+    Variant* const c = heap ? &heap[0].v : &local[0].v;
     for (size_t i = 0; i < n; ++i)
         new (c + i) Variant(std::move(args[i]));
     for (size_t i = n; i < count; ++i)
@@ -753,17 +754,11 @@ void TfsProcVariable::PrepareFrame()
     frameReady_ = true;
 }
 
-// The arguments are evaluated straight into the new frame's cells, on the stack.
-template <class Take>
-[[gnu::always_inline]] inline auto TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Take take)
+// Evaluates the arguments straight into the new frame's first cells (see CallArgs); on a failure the
+// cells filled so far are emptied again.
+[[gnu::always_inline]] static inline void evalArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Variant* c)
 {
-    if (!frameReady_) [[unlikely]]
-        PrepareFrame();
     const size_t n = args.size();
-    if ((Executing ? frame_.size() : n) > kFrameOnStack) [[unlikely]]
-        return take.from(callArgsLarge(args));
-    FrameCell cells[kFrameOnStack];
-    Variant* const c = &cells[0].v;
     const TfsExprPtr* arg = args.data();
     size_t i = 0;
     try {
@@ -788,16 +783,27 @@ template <class Take>
             c[--i] = Variant();
         throw;
     }
-    return activate(fsInterpreter(), c, n, {}, take);
+}
+
+// The cells on the stack for the usual small frame.
+template <class Take>
+[[gnu::always_inline]] inline auto TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Take take)
+{
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
+    if ((Executing ? frame_.size() : args.size()) > kFrameOnStack) [[unlikely]]
+        return take.from(callArgsLarge(args, numArgs));
+    FrameCell cells[kFrameOnStack];
+    evalArgs(args, numArgs, &cells[0].v);
+    return activate(fsInterpreter(), &cells[0].v, args.size(), {}, take);
 }
 
 // A frame too large for the stack (a recursive activation of a procedure with many locals).
-[[gnu::noinline]] Variant TfsProcVariable::callArgsLarge(std::vector<TfsExprPtr>& args)
+[[gnu::noinline]] Variant TfsProcVariable::callArgsLarge(std::vector<TfsExprPtr>& args, unsigned numArgs)
 {
-    std::vector<Variant> cells(frame_.size());
-    for (size_t i = 0; i < args.size(); ++i)
-        cells[i] = args[i]->Eval();
-    return activate(fsInterpreter(), cells.data(), args.size(), {}, TakeVariant());
+    const std::unique_ptr<FrameCell[]> cells(new FrameCell[frame_.size()]);
+    evalArgs(args, numArgs, &cells[0].v);
+    return activate(fsInterpreter(), &cells[0].v, args.size(), {}, TakeVariant());
 }
 
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
