@@ -670,7 +670,7 @@ template <class Take>
     Variant* const* frame = frame_.data();
     const bool outer = Executing;
     if (outer) {
-        const size_t n = frame_.size();
+        const size_t n = frameSize_;
         for (size_t i = 0; i < nSet; ++i)
             swapBits(frame[i], cells + i);
         // Result among them: it starts empty.
@@ -698,7 +698,7 @@ template <class Take>
             --in.CallDepth;
             if (outer) {
                 Variant* const* frame = proc->frame_.data();
-                const size_t n = proc->frame_.size();
+                const size_t n = proc->frameSize_;
                 // The cells are done with: no need to empty them.
                 for (size_t i = 0; i < n; ++i) {
                     std::destroy_at(frame[i]);
@@ -749,6 +749,7 @@ void TfsProcVariable::PrepareFrame()
                 frameInherited_.push_back(unsigned(frame_.size()));
         frame_.push_back(&local->Value);
     }
+    frameSize_ = unsigned(frame_.size());
     frameProgram_ = Program();
     frameResult_ = isFunc_ ? RefItem : nullptr;
     frameReady_ = true;
@@ -764,21 +765,23 @@ void TfsProcVariable::PrepareFrame()
     try {
         for (; i < n; ++i) {
             if (numArgs >> i & 1) {
-                Variant v;
-                const TfsNum x = arg[i]->EvalNum(v);
+                // Anything but a number arrives in the cell itself; a number (which owns nothing) is
+                // written over whatever it left there.
+                Variant* v = new (c + i) Variant();
+                const TfsNum x = arg[i]->EvalNum(*v);
                 if (x.kind == VarKind::Integer) [[likely]]
-                    new (c + i) Variant(int(x.i));
+                    new (v) Variant(int(x.i));
                 else if (x.kind == VarKind::Double)
-                    new (c + i) Variant(x.d);
+                    new (v) Variant(x.d);
                 else if (x.kind == VarKind::Int64)
-                    new (c + i) Variant(x.i);
-                else
-                    new (c + i) Variant(std::move(v));
+                    new (v) Variant(x.i);
             } else {
                 new (c + i) Variant(arg[i]->Eval());
             }
         }
     } catch (...) {
+        if (numArgs >> i & 1) // the failing argument's cell holds what it left there
+            c[i] = Variant();
         while (i > 0)
             c[--i] = Variant();
         throw;
@@ -791,7 +794,7 @@ template <class Take>
 {
     if (!frameReady_) [[unlikely]]
         PrepareFrame();
-    if ((Executing ? frame_.size() : args.size()) > kFrameOnStack) [[unlikely]]
+    if ((Executing ? frameSize_ : args.size()) > kFrameOnStack) [[unlikely]]
         return take.from(callArgsLarge(args, numArgs));
     FrameCell cells[kFrameOnStack];
     evalArgs(args, numArgs, &cells[0].v);
