@@ -241,7 +241,7 @@ private:
     // other locals; and the positions of those a recursive activation starts from.
     std::vector<Variant*> frame_;
     std::vector<unsigned> frameInherited_;
-    unsigned frameSize_ = 0; // frame_.size()
+    unsigned frameSize_ = 0;            // frame_.size()
     TfsScript* frameProgram_ = nullptr; // Program()
     TfsCustomVariable* frameResult_ = nullptr; // Result of a function, else null
     bool frameReady_ = false;
