@@ -576,7 +576,7 @@ static Variant resultOf(TfsCustomVariable* result)
 
 namespace {
 
-// Room for a call's values that constructs nothing: each cell is filled by moving a value in.
+// Room for a call's values that constructs and destroys nothing: a value is moved into a cell and out again.
 union FrameCell {
     Variant v;
     FrameCell() {}
@@ -585,7 +585,7 @@ union FrameCell {
 constexpr size_t kFrameOnStack = 8;
 
 // A call hands values between cells and variables whole: the bits carry the ownership along, so they are
-// copied as they are (one 16-byte move each way), with no reference counts touched.
+// copied as they are (the whole value in one move), with no reference counts touched.
 inline void relocateBits(Variant* to, const Variant* from)
 {
     std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(Variant));
