@@ -681,8 +681,10 @@ template <class Take>
         for (const unsigned i : frameInherited_)
             *frame[i] = cells[i];
     } else {
-        for (size_t i = 0; i < nSet; ++i)
-            *frame[i] = std::move(cells[i]);
+        for (size_t i = 0; i < nSet; ++i) {
+            std::destroy_at(frame[i]);
+            relocateBits(frame[i], cells + i);
+        }
         if (frameResult_)
             frameResult_->Value = Variant();
     }
