@@ -214,34 +214,26 @@ void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Vari
 
 } // namespace
 
-// The usual call goes straight on to the frame; the rest stays out of its way (no frame of its own here).
-Variant TfsProcCallNode::Eval()
-{
-    if (varParams_ == 0) [[likely]]
-        return proc->CallArgs(args);
-    return generalCall();
-}
-
+// The usual call (TfsProcCallNode::Eval) goes straight on to the frame; the rest stays out of its way.
 [[gnu::noinline]] Variant TfsProcCallNode::generalCall()
 {
-    if (varParams_ < 0)
+    if (varParams_ < 0) {
         varParams_ = hasVarParams(proc) || int(args.size()) != proc->Count() || args.size() > kInlineArgs ? 1 : 0;
+        // Computed numbers and variants come back as plain numbers through the numeric entry point, as an
+        // assignment of them stores them (variables and calls hand over their value as it is).
+        for (size_t i = 0; i < args.size() && i < kInlineArgs; ++i) {
+            const TfsExprNode* a = args[i].get();
+            if ((a->Typ == fvtInt || a->Typ == fvtFloat || a->Typ == fvtVariant) && !a->DirectValue()
+                && !dynamic_cast<const TfsProcCallNode*>(a))
+                numArgs_ |= 1u << i;
+        }
+    }
     if (!varParams_)
-        return proc->CallArgs(args);
+        return proc->CallArgs(args, numArgs_);
     ArgBuffer buf(args, false);
     Variant r = proc->Call(buf.span());
     writeBack(proc, args, buf);
     return r;
-}
-
-// The call's own frame serves the typed entry point (no detour through the generic one).
-qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow)
-{
-    v = TfsProcCallNode::Eval();
-    if (v.kind() == VarKind::Integer)
-        return v.rawInt();
-    slow = true;
-    return 0;
 }
 
 Variant TfsMethodCallNode::Eval()

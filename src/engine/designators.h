@@ -76,6 +76,7 @@ class TfsProcCallNode final : public TfsExprNode {
 public:
     Variant Eval() override;
     qint64 EvalInt(Variant& v, bool& slow) override;
+    TfsNum EvalNum(Variant& v) override;
     TfsProcVariable* proc = nullptr;
     std::vector<TfsExprPtr> args;
 
@@ -83,6 +84,7 @@ private:
     Variant generalCall(); // the first call, and calls that need the general path
     int varParams_ =
         -1; // 1: the general call (by-reference parameters, other argument counts); known at the first call
+    unsigned numArgs_ = 0; // the arguments taken through the numeric entry point (TfsProcVariable::CallArgs)
 };
 
 // A method or property of the object held in a plain variable: `sl.Add(s)`, `sl.Count`. The variable is

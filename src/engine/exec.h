@@ -26,31 +26,13 @@ struct TfsErrorPlace {
     QString Pos, Unit;
 };
 
-// The values of running activations that a recursive activation of the same procedure moved aside: one
-// contiguous stack, each activation's locals at its own offset. Slots above the top are left empty, so
-// moving a value in needs no release.
-struct TfsSavedValues {
-    std::vector<Variant> cells;
-    size_t top = 0;
-    // The offset of n new cells (a deeper activation may move them: keep the offset, not a pointer).
-    size_t reserve(size_t n)
-    {
-        if (top + n > cells.size())
-            cells.resize(std::max(cells.size() * 2, top + n + 64));
-        const size_t at = top;
-        top += n;
-        return at;
-    }
-};
-
 // The run-time state of the interpreter: everything running scripts change besides their programs' own
 // items. Each thread has its own (fsInterpreter), so scripts run on different threads do not share call
-// depths, saved values or error places. The one thing shared by the process is a pending stop request
+// depths or error places. The one thing shared by the process is a pending stop request
 // (fsRequestStop), which other threads and signal handlers set.
 class TfsInterpreter {
 public:
     int CallDepth = 0; // nested script procedure calls
-    TfsSavedValues Saved;
     // This thread's stack limit for script calls (fsStackLimit), taken once as the state is made on its thread.
     const std::uintptr_t StackLimit = fsStackLimit();
     bool StackExhausted() const { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackLimit; }

@@ -68,6 +68,7 @@ class TfsStatement;
 class TfsILParser;
 class TfsBuilder;
 class TfsExprNode;
+class TfsInterpreter;
 
 using TfsCallArgs = std::span<Variant>;
 using TfsCallMethod =
@@ -216,9 +217,10 @@ public:
     // The executable part (engine internals).
     Variant Invoke(); // runs the body with the parameters already set; saves locals when recursive
     // A call from compiled code: one argument expression per parameter (defaults already filled in by the
-    // builder, at most 8), no by-reference parameter. The values are evaluated in order onto this stack,
-    // then moved into the parameters.
-    Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args);
+    // builder, at most 8), no by-reference parameter. The values are evaluated in order into the call's
+    // cells, then moved into the parameters; bit i of `numArgs` takes argument i through the numeric
+    // entry point (a number comes back without a variant of its own).
+    Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs = 0);
     // Variables, parameters and Result: saved around a recursive activation and given back after it.
     std::vector<TfsCustomVariable*> Locals;
     // The locals a recursive activation starts from with the caller's current values (each with its place
@@ -229,12 +231,17 @@ public:
     void PrepareFrame();
 
 private:
-    class NewFrame;
-    class Activation;
+    friend class TfsProcCallNode; // its usual call takes the call path inline
+    template <class Take>
+    auto callArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs, Take take);
+    Variant callArgsLarge(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs);
+    template <class Take>
+    auto activate(TfsInterpreter& in, Variant* cells, size_t nSet, std::span<Variant> byRef, Take take);
     // The values a call sets and a recursive activation moves aside: the parameters in order, then the
     // other locals; and the positions of those a recursive activation starts from.
     std::vector<Variant*> frame_;
     std::vector<unsigned> frameInherited_;
+    unsigned frameSize_ = 0;            // frame_.size()
     TfsScript* frameProgram_ = nullptr; // Program()
     TfsCustomVariable* frameResult_ = nullptr; // Result of a function, else null
     bool frameReady_ = false;

@@ -2,9 +2,13 @@
 // body; a `try` turns any exception into the script's ExceptionClassName/ExceptionMessage.
 #include "engine/statements.h"
 #include "engine/class_library.h"
+#include "engine/designators.h"
 #include "engine/value_rules.h"
 
 #include "engine/stack_guard.h"
+
+#include <cstring>
+#include <memory>
 
 namespace ormivex {
 
@@ -570,128 +574,167 @@ static Variant resultOf(TfsCustomVariable* result)
     }
 }
 
-// One activation of a script procedure: on entry the locals of a running (outer) activation move to the
-// saved stack, and those a recursive activation starts from are copied back; on leaving (also by an
-// exception) the caller's values move back.
-// The cells of the saved-values stack a call fills with the new activation's values (the parameters
-// first) before it starts; a deeper call may move the stack, so they are reached by offset. Until an
-// activation takes them over, a failure empties them again.
-class TfsProcVariable::NewFrame {
-public:
-    explicit NewFrame(TfsProcVariable& proc) : in_(fsInterpreter())
-    {
-        if (!proc.frameReady_) [[unlikely]]
-            proc.PrepareFrame();
-        at_ = in_.Saved.reserve(proc.frame_.size());
-    }
-    ~NewFrame()
-    {
-        if (taken_)
-            return;
-        for (size_t i = 0; i < filled_; ++i)
-            in_.Saved.cells[at_ + i] = Variant();
-        in_.Saved.top = at_;
-    }
-    NewFrame(const NewFrame&) = delete;
-    NewFrame& operator=(const NewFrame&) = delete;
+namespace {
 
-    // The i-th value, the cells before it being set already.
-    void set(size_t i, Variant v)
-    {
-        in_.Saved.cells[at_ + i].relocateFrom(v); // the cell is empty
-        filled_ = i + 1;
-    }
-
-private:
-    friend class Activation;
-    TfsInterpreter& in_;
-    size_t at_ = 0, filled_ = 0;
-    bool taken_ = false;
+// Room for a call's values that constructs and destroys nothing: a value is moved into a cell and out again.
+union FrameCell {
+    Variant v;
+    FrameCell() {}
+    ~FrameCell() {}
 };
+constexpr size_t kFrameOnStack = 8;
 
-// One activation: entering takes the new frame's values into the procedure's variables (a recursive
-// activation swaps them with the running activation's values, which wait in the cells until it returns,
-// and copies back the locals it starts from); leaving, also by an exception, gives the caller's values back.
-class TfsProcVariable::Activation {
-public:
-    Activation(TfsProcVariable* proc, NewFrame& cells)
-        : proc_(proc), prog_(proc->frameProgram_), in_(cells.in_), at_(cells.at_), outer_(proc->Executing)
-    {
-        if (in_.CallDepth >= fsMaxCallDepth || in_.StackExhausted()) [[unlikely]]
-            throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
-        Variant* c = in_.Saved.cells.data() + at_;
-        Variant* const* frame = proc->frame_.data();
-        if (outer_) {
-            // Result is among the locals: it starts from the empty cell.
-            const size_t n = proc->frame_.size();
-            for (size_t i = 0; i < n; ++i)
-                frame[i]->swapWith(c[i]);
-            for (const unsigned i : proc->frameInherited_)
-                *frame[i] = c[i];
-        } else {
-            const size_t n = cells.filled_;
-            for (size_t i = 0; i < n; ++i)
-                *frame[i] = std::move(c[i]);
-            in_.Saved.top = at_;
-            if (proc->frameResult_)
-                proc->frameResult_->Value = Variant();
-        }
-        cells.taken_ = true;
-        ++in_.CallDepth;
-        proc->Executing = true;
-    }
-    ~Activation()
-    {
-        prog_->Flags = 0;
-        proc_->Executing = outer_;
-        --in_.CallDepth;
-        if (outer_) {
-            Variant* c = in_.Saved.cells.data() + at_;
-            Variant* const* frame = proc_->frame_.data();
-            const size_t n = proc_->frame_.size();
-            for (size_t i = 0; i < n; ++i)
-                *frame[i] = std::move(c[i]);
-            in_.Saved.top = at_;
-        }
-    }
-    Activation(const Activation&) = delete;
-    Activation& operator=(const Activation&) = delete;
+// A call hands values between cells and variables whole: the bits carry the ownership along, so they are
+// copied as they are (the whole value in one move), with no reference counts touched.
+inline void relocateBits(Variant* to, const Variant* from)
+{
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(Variant));
+}
+inline void swapBits(Variant* a, Variant* b)
+{
+    alignas(Variant) unsigned char t[sizeof(Variant)];
+    std::memcpy(t, static_cast<const void*>(a), sizeof(Variant));
+    relocateBits(a, b);
+    std::memcpy(static_cast<void*>(b), t, sizeof(Variant));
+}
 
-    // Runs the body. Break and continue outside a loop stop the procedure's lists only.
-    Variant run()
+// How a call's value reaches its reader. An activation hands over its Result as it ends, before the
+// caller's values are back: moved out as a variant (Result is set afresh at the next call and given back
+// to an outer activation), or read in place as a plain number by the typed entry points. `from` takes the
+// value of a call that went another way.
+struct TakeVariant {
+    Variant operator()(TfsCustomVariable* result) const
     {
-        prog_->Flags = 0;
-        prog_->Statements()->RunItems(); // the body is a plain list
-        TfsCustomVariable* result = proc_->frameResult_;
         if (!result)
             return Variant::null();
-        // Result is set afresh at the next call (and given back to an outer activation): its value moves out.
         Variant& r = result->Value;
         return r.isEmpty() ? resultOf(result) : Variant(std::move(r));
     }
-
-private:
-    TfsProcVariable* proc_;
-    TfsScript* prog_;
-    TfsInterpreter& in_;
-    size_t at_;
-    bool outer_;
+    Variant from(Variant r) const { return r; }
 };
+struct TakeInt {
+    Variant& v;
+    bool& slow;
+    qint64 operator()(TfsCustomVariable* result) const
+    {
+        if (result && result->Value.kind() == VarKind::Integer) [[likely]]
+            return result->Value.rawInt();
+        return from(TakeVariant()(result));
+    }
+    qint64 from(Variant r) const
+    {
+        v = std::move(r);
+        if (v.kind() == VarKind::Integer)
+            return v.rawInt();
+        slow = true;
+        return 0;
+    }
+};
+struct TakeNum {
+    Variant& v;
+    TfsNum operator()(TfsCustomVariable* result) const
+    {
+        if (result) {
+            const Variant& r = result->Value;
+            if (r.kind() == VarKind::Integer) [[likely]]
+                return fsNumInt(r.rawInt());
+            if (r.kind() == VarKind::Double)
+                return fsNumFloat(r.rawDouble());
+        }
+        return from(TakeVariant()(result));
+    }
+    TfsNum from(Variant r) const
+    {
+        v = std::move(r);
+        return fsNumIn(v);
+    }
+};
+
+} // namespace
+
+// One activation with the new values in `cells` (FrameCell storage, one per frame slot: the parameters'
+// values in the first `nSet`, nothing in the others), which it takes over: no value is left owned by
+// them, whatever bits remain. The procedure's variables
+// take the values; a recursive activation first swaps the running activation's values into the cells
+// (the locals it starts from are copied back) and gives them back when it ends, also by an exception.
+// By-reference parameters are copied into `byRef` (events, hosts) before that.
+template <class Take>
+[[gnu::always_inline]] inline auto TfsProcVariable::activate(TfsInterpreter& in, Variant* cells, size_t nSet,
+                                                             std::span<Variant> byRef, Take take)
+{
+    if (in.CallDepth >= fsMaxCallDepth || in.StackExhausted()) [[unlikely]] {
+        for (size_t i = 0; i < nSet; ++i)
+            cells[i] = Variant();
+        throw ScriptError(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+    }
+    Variant* const* frame = frame_.data();
+    const bool outer = Executing;
+    if (outer) {
+        const size_t n = frameSize_;
+        for (size_t i = 0; i < nSet; ++i)
+            swapBits(frame[i], cells + i);
+        // Result among them: it starts empty.
+        for (size_t i = nSet; i < n; ++i) {
+            relocateBits(cells + i, frame[i]);
+            std::construct_at(frame[i]);
+        }
+        for (const unsigned i : frameInherited_)
+            *frame[i] = cells[i];
+    } else {
+        for (size_t i = 0; i < nSet; ++i) {
+            std::destroy_at(frame[i]);
+            relocateBits(frame[i], cells + i);
+        }
+        if (frameResult_)
+            frameResult_->Value = Variant();
+    }
+    struct Leave {
+        TfsProcVariable* proc;
+        TfsInterpreter& in;
+        Variant* cells;
+        bool outer;
+        ~Leave()
+        {
+            proc->frameProgram_->Flags = 0;
+            proc->Executing = outer;
+            --in.CallDepth;
+            if (outer) {
+                Variant* const* frame = proc->frame_.data();
+                const size_t n = proc->frameSize_;
+                // The cells are done with: no need to empty them.
+                for (size_t i = 0; i < n; ++i) {
+                    std::destroy_at(frame[i]);
+                    relocateBits(frame[i], cells + i);
+                }
+            }
+        }
+    } leave{this, in, cells, outer};
+    ++in.CallDepth;
+    Executing = true;
+    // Break and continue outside a loop stop the procedure's lists only.
+    frameProgram_->Flags = 0;
+    frameProgram_->Statements()->RunItems(); // the body is a plain list
+    for (size_t i = 0; i < byRef.size(); ++i)
+        if (Params(int(i))->IsVarParam)
+            byRef[i] = Params(int(i))->Value;
+    return take(frameResult_);
+}
 
 Variant TfsProcVariable::Call(std::span<Variant> args)
 {
-    const int n = std::min<int>(Count(), int(args.size()));
-    NewFrame cells(*this);
-    for (int i = 0; i < n; ++i)
-        cells.set(size_t(i), std::move(args[size_t(i)]));
-    for (int i = n; i < Count(); ++i)
-        cells.set(size_t(i), Params(i)->DefValue);
-    Activation a(this, cells);
-    Variant r = a.run();
-    for (int i = 0; i < n; ++i)
-        if (Params(i)->IsVarParam)
-            args[size_t(i)] = Params(i)->Value;
-    return r;
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
+    const size_t count = size_t(Count());
+    const size_t n = std::min(count, args.size());
+    const size_t need = Executing ? frame_.size() : count;
+    FrameCell local[kFrameOnStack];
+    std::unique_ptr<FrameCell[]> heap(need > kFrameOnStack ? new FrameCell[need] : nullptr);
+    Variant* const c = heap ? &heap[0].v : &local[0].v;
+    for (size_t i = 0; i < n; ++i)
+        new (c + i) Variant(std::move(args[i]));
+    for (size_t i = n; i < count; ++i)
+        new (c + i) Variant(Params(int(i))->DefValue);
+    return activate(fsInterpreter(), c, count, args.first(n), TakeVariant());
 }
 
 void TfsProcVariable::PrepareFrame()
@@ -708,21 +751,94 @@ void TfsProcVariable::PrepareFrame()
                 frameInherited_.push_back(unsigned(frame_.size()));
         frame_.push_back(&local->Value);
     }
+    frameSize_ = unsigned(frame_.size());
     frameProgram_ = Program();
     frameResult_ = isFunc_ ? RefItem : nullptr;
     frameReady_ = true;
 }
 
-// The arguments are evaluated straight into the new frame's cells.
-Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args)
+// Evaluates the arguments straight into the new frame's first cells (see CallArgs); on a failure the
+// cells filled so far are emptied again.
+[[gnu::always_inline]] static inline void evalArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Variant* c)
 {
-    NewFrame cells(*this);
     const size_t n = args.size();
     const TfsExprPtr* arg = args.data();
-    for (size_t i = 0; i < n; ++i)
-        cells.set(i, arg[i]->Eval());
-    Activation a(this, cells);
-    return a.run();
+    size_t i = 0;
+    try {
+        for (; i < n; ++i) {
+            if (numArgs >> i & 1) {
+                // Anything but a number arrives in the cell itself; a number (which owns nothing) is
+                // written over whatever it left there.
+                Variant* v = new (c + i) Variant();
+                const TfsNum x = arg[i]->EvalNum(*v);
+                if (x.kind == VarKind::Integer) [[likely]]
+                    new (v) Variant(int(x.i));
+                else if (x.kind == VarKind::Double)
+                    new (v) Variant(x.d);
+                else if (x.kind == VarKind::Int64)
+                    new (v) Variant(x.i);
+            } else {
+                new (c + i) Variant(arg[i]->Eval());
+            }
+        }
+    } catch (...) {
+        if (numArgs >> i & 1) // the failing argument's cell holds what it left there
+            c[i] = Variant();
+        while (i > 0)
+            c[--i] = Variant();
+        throw;
+    }
+}
+
+// The cells on the stack for the usual small frame.
+template <class Take>
+[[gnu::always_inline]] inline auto TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Take take)
+{
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
+    if ((Executing ? frameSize_ : args.size()) > kFrameOnStack) [[unlikely]]
+        return take.from(callArgsLarge(args, numArgs));
+    FrameCell cells[kFrameOnStack];
+    evalArgs(args, numArgs, &cells[0].v);
+    return activate(fsInterpreter(), &cells[0].v, args.size(), {}, take);
+}
+
+// A frame too large for the stack (a recursive activation of a procedure with many locals).
+[[gnu::noinline]] Variant TfsProcVariable::callArgsLarge(std::vector<TfsExprPtr>& args, unsigned numArgs)
+{
+    const std::unique_ptr<FrameCell[]> cells(new FrameCell[frame_.size()]);
+    evalArgs(args, numArgs, &cells[0].v);
+    return activate(fsInterpreter(), &cells[0].v, args.size(), {}, TakeVariant());
+}
+
+Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
+{
+    return callArgs(args, numArgs, TakeVariant());
+}
+
+// The usual call: the call path inline, with the first call and the general path out of line.
+Variant TfsProcCallNode::Eval()
+{
+    if (varParams_ == 0) [[likely]]
+        return proc->callArgs(args, numArgs_, TakeVariant());
+    return generalCall();
+}
+
+// The typed entry points read the call's value where it arrives (no detour through the generic one).
+qint64 TfsProcCallNode::EvalInt(Variant& v, bool& slow)
+{
+    const TakeInt take{v, slow};
+    if (varParams_ == 0) [[likely]]
+        return proc->callArgs(args, numArgs_, take);
+    return take.from(generalCall());
+}
+
+TfsNum TfsProcCallNode::EvalNum(Variant& v)
+{
+    const TakeNum take{v};
+    if (varParams_ == 0) [[likely]]
+        return proc->callArgs(args, numArgs_, take);
+    return take.from(generalCall());
 }
 
 Variant TfsProcVariable::Invoke()
