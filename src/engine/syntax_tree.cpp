@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <new>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <sys/mman.h>
 
@@ -106,6 +108,14 @@ QString SyntaxPosText(int line, int column)
     return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
+namespace {
+
+constexpr int kIndexedNames = 0xFFFF;
+// The kept names by number, written once each (under the names' lock) before their number is handed out.
+std::atomic<const void*> namesByIndex[kIndexedNames];
+
+} // namespace
+
 SyntaxName::SyntaxName(const QString& name)
 {
     if (name.isEmpty())
@@ -114,9 +124,27 @@ SyntaxName::SyntaxName(const QString& name)
     struct Hash {
         size_t operator()(const QString& s) const { return qHash(s); }
     };
-    static std::unordered_set<QString, Hash> kept; // nodes anywhere may point into it: never shrinks
+    static std::unordered_map<QString, Kept, Hash> kept; // nodes anywhere may point into it: never shrinks
     QMutexLocker lock(&mutex);
-    p_ = &*kept.insert(name).first;
+    auto [it, added] = kept.try_emplace(name, Kept{name, -1});
+    if (added && kept.size() <= std::size_t(kIndexedNames)) {
+        it->second.index = int(kept.size()) - 1;
+        namesByIndex[it->second.index].store(&it->second, std::memory_order_release);
+    }
+    p_ = &it->second;
+}
+
+int SyntaxName::index() const
+{
+    return p_ ? p_->index : -1;
+}
+
+SyntaxName SyntaxName::fromIndex(int index)
+{
+    SyntaxName n;
+    if (index >= 0 && index < kIndexedNames)
+        n.p_ = static_cast<const Kept*>(namesByIndex[index].load(std::memory_order_acquire));
+    return n;
 }
 
 const QString& SyntaxName::empty()
@@ -160,7 +188,7 @@ struct Current {
     }
 };
 
-thread_local Current current;
+thread_local Current current, lastingCurrent;
 
 // Blocks aligned to their size (an object's block is its address rounded down), each unmapped on its own
 // once empty so that its pages go back. They are cut from regions of kRegionBlocks blocks: mapping and
@@ -210,12 +238,12 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-void* allocate(std::size_t bytes)
+void* allocate(std::size_t bytes, bool lasting)
 {
     bytes = rounded(bytes);
     if (!kPooled || bytes > kLargest)
         return ::operator new(bytes);
-    Current& c = current;
+    Current& c = lasting ? lastingCurrent : current;
     if (!c.block || c.used + bytes > kBlock) {
         void* b = newBlock(c);
         if (c.block)
@@ -411,6 +439,209 @@ SyntaxNodePtr SyntaxNodeFromXml(const TfsXMLItem& item)
             if (convert(*c, *n) && c->Count() > 0)
                 work.push_back({c, n});
         }
+    }
+    return root;
+}
+
+// The packed form: each node in preorder as 16-bit units. A head unit (kind, form, which parts follow),
+// the name's number (or an escape and the name's address), the line as a difference from the node
+// before and the column, pos1 when the node has it, the text (length and units), the XML element's
+// address of a Copy node and the number of children. Numbers take one unit below 0x8000, more above.
+namespace {
+
+enum : unsigned {
+    kHasPos1 = 1u << 11,
+    kHasText = 1u << 12,
+    kHasChildren = 1u << 13,
+    kNameAddress = 1u << 14,
+};
+constexpr int kFormShift = 8;
+
+struct PackWriter {
+    std::vector<char16_t>& out;
+    int line = 0;
+    void unit(unsigned u) { out.push_back(char16_t(u)); }
+    void number(std::uint64_t v)
+    {
+        while (v >= 0x8000) {
+            unit(0x8000 | (v & 0x7FFF));
+            v >>= 15;
+        }
+        unit(unsigned(v));
+    }
+    void signedNumber(std::int64_t v) { number(v < 0 ? (std::uint64_t(-(v + 1)) << 1) | 1 : std::uint64_t(v) << 1); }
+    void address(const void* p)
+    {
+        auto a = reinterpret_cast<std::uintptr_t>(p);
+        for (int i = 0; i < 4; ++i, a >>= 16)
+            unit(a & 0xFFFF);
+    }
+    void node(const SyntaxNode& n)
+    {
+        const int nameIndex = n.name.index();
+        unsigned head = unsigned(n.kind) | unsigned(n.form) << kFormShift;
+        if (n.hasPos1)
+            head |= kHasPos1;
+        if (!n.text.isNull())
+            head |= kHasText;
+        if (!n.children.empty())
+            head |= kHasChildren;
+        if (nameIndex < 0)
+            head |= kNameAddress;
+        unit(head);
+        if (nameIndex < 0) { // the name's own bits (it points to a kept copy)
+            static_assert(sizeof(SyntaxName) == sizeof(void*) && std::is_trivially_copyable_v<SyntaxName>);
+            const void* bits;
+            std::memcpy(&bits, &n.name, sizeof bits);
+            address(bits);
+        } else
+            unit(unsigned(nameIndex));
+        signedNumber(std::int64_t(n.line) - line);
+        line = n.line;
+        signedNumber(n.column);
+        if (n.hasPos1) {
+            signedNumber(std::int64_t(n.line1) - n.line);
+            signedNumber(n.column1);
+        }
+        if (!n.text.isNull()) {
+            number(std::uint64_t(n.text.size()));
+            const auto* t = reinterpret_cast<const char16_t*>(n.text.constData());
+            out.insert(out.end(), t, t + n.text.size());
+        }
+        if (n.form == SyntaxNode::Form::Copy)
+            address(n.xml);
+        if (!n.children.empty())
+            number(n.children.size());
+    }
+};
+
+struct PackReader {
+    const char16_t* at;
+    int line = 0;
+    std::uint64_t number()
+    {
+        std::uint64_t v = 0;
+        for (int shift = 0;; shift += 15) {
+            const char16_t u = *at++;
+            v |= std::uint64_t(u & 0x7FFF) << shift;
+            if (!(u & 0x8000))
+                return v;
+        }
+    }
+    std::int64_t signedNumber()
+    {
+        const std::uint64_t v = number();
+        return v & 1 ? -std::int64_t(v >> 1) - 1 : std::int64_t(v >> 1);
+    }
+    std::uintptr_t address()
+    {
+        std::uintptr_t a = 0;
+        for (int i = 0; i < 4; ++i)
+            a |= std::uintptr_t(*at++) << (16 * i);
+        return a;
+    }
+    // Reads a node's fields into n (null: skips them); gives its number of children.
+    std::size_t node(SyntaxNode* n)
+    {
+        const unsigned head = *at++;
+        SyntaxName name;
+        if (head & kNameAddress) {
+            const std::uintptr_t bits = address();
+            std::memcpy(static_cast<void*>(&name), &bits, sizeof name);
+        } else
+            name = SyntaxName::fromIndex(*at++);
+        line += int(signedNumber());
+        const int column = int(signedNumber());
+        int line1 = 0, column1 = 0;
+        if (head & kHasPos1) {
+            line1 = line + int(signedNumber());
+            column1 = int(signedNumber());
+        }
+        const char16_t* text = nullptr;
+        qsizetype textSize = 0;
+        if (head & kHasText) {
+            textSize = qsizetype(number());
+            text = at;
+            at += textSize;
+        }
+        const auto form = SyntaxNode::Form((head >> kFormShift) & 7);
+        const TfsXMLItem* xml =
+            form == SyntaxNode::Form::Copy ? reinterpret_cast<const TfsXMLItem*>(address()) : nullptr;
+        const std::size_t count = head & kHasChildren ? std::size_t(number()) : 0;
+        if (n) {
+            n->kind = SyntaxKind(head & 0xFF);
+            n->form = form;
+            n->hasPos1 = head & kHasPos1;
+            n->name = name;
+            n->line = line;
+            n->column = column;
+            n->line1 = line1;
+            n->column1 = column1;
+            if (text)
+                n->text = QString(reinterpret_cast<const QChar*>(text), textSize);
+            n->xml = xml;
+            n->children.reserve(count);
+        }
+        return count;
+    }
+    // Passes over a subtree whose root's fields were read (it has `count` children).
+    void skip(std::size_t count)
+    {
+        for (std::size_t pending = count; pending > 0; --pending)
+            pending += node(nullptr);
+    }
+};
+
+} // namespace
+
+SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
+{
+    thread_local std::vector<char16_t> units; // reused: a long text packs thousands of parts
+    units.clear();
+    PackWriter w{units};
+    w.node(node);
+    std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{&node, 0}};
+    while (!open.empty()) {
+        auto& [n, i] = open.back();
+        if (i == n->children.size()) {
+            open.pop_back();
+            continue;
+        }
+        const SyntaxNode* c = n->children[i++];
+        w.node(*c);
+        if (!c->children.empty())
+            open.push_back({c, 0});
+    }
+    SyntaxNodePtr p(new (SyntaxNode::lasting) SyntaxNode(node.kind, SyntaxNode::Form::Packed, node.name));
+    p->line = node.line;
+    p->column = node.column;
+    p->text = QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
+    return p;
+}
+
+SyntaxNodePtr SyntaxUnpack(const SyntaxNode& packed, bool (*keep)(SyntaxKind))
+{
+    PackReader r{reinterpret_cast<const char16_t*>(packed.text.constData())};
+    auto root = std::make_unique<SyntaxNode>();
+    std::vector<std::pair<SyntaxNode*, std::size_t>> open; // nodes with children still to read
+    if (const std::size_t count = r.node(root.get()))
+        open.push_back({root.get(), count});
+    while (!open.empty()) {
+        auto& [parent, remaining] = open.back();
+        SyntaxNode* into = parent;
+        const bool top = open.size() == 1;
+        if (--remaining == 0)
+            open.pop_back();
+        auto* c = new SyntaxNode;
+        const std::size_t count = r.node(c);
+        if (top && keep && !keep(c->kind)) {
+            delete c;
+            r.skip(count);
+            continue;
+        }
+        into->children.push_back(c);
+        if (count)
+            open.push_back({c, count});
     }
     return root;
 }
