@@ -921,7 +921,7 @@ struct TfsILParser::Impl {
     }
 
     // Frames this near the bottom may be finishing a top-level part; deeper ones are inside one.
-    static constexpr std::size_t kShallowFrames = 48;
+    static constexpr std::size_t kShallowFrames = 16;
 
     // Packs the nodes no rule on the stack below the finishing one can wrap or drop any more: those before
     // the first mark of such a rule.

@@ -540,55 +540,49 @@ struct PackReader {
             a |= std::uintptr_t(*at++) << (16 * i);
         return a;
     }
-    // Reads a node's fields into n (null: skips them); gives its number of children.
+    // Reads a node's fields into n; gives its number of children.
     std::size_t node(SyntaxNode* n)
     {
         const unsigned head = *at++;
-        SyntaxName name;
+        n->kind = SyntaxKind(head & 0xFF);
+        n->form = SyntaxNode::Form((head >> kFormShift) & 7);
+        n->hasPos1 = head & kHasPos1;
         if (head & kNameAddress) {
             const std::uintptr_t bits = address();
-            std::memcpy(static_cast<void*>(&name), &bits, sizeof name);
-        } else
-            name = SyntaxName::fromIndex(*at++);
+            std::memcpy(static_cast<void*>(&n->name), &bits, sizeof n->name);
+        } else {
+            n->name = SyntaxName::fromIndex(*at++);
+        }
         line += int(signedNumber());
-        const int column = int(signedNumber());
-        int line1 = 0, column1 = 0;
+        n->line = line;
+        n->column = int(signedNumber());
         if (head & kHasPos1) {
-            line1 = line + int(signedNumber());
-            column1 = int(signedNumber());
+            n->line1 = line + int(signedNumber());
+            n->column1 = int(signedNumber());
         }
-        const char16_t* text = nullptr;
-        qsizetype textSize = 0;
         if (head & kHasText) {
-            textSize = qsizetype(number());
-            text = at;
-            at += textSize;
+            const auto size = qsizetype(number());
+            n->text = sharedText(QStringView(at, size));
+            at += size;
         }
-        const auto form = SyntaxNode::Form((head >> kFormShift) & 7);
-        const TfsXMLItem* xml =
-            form == SyntaxNode::Form::Copy ? reinterpret_cast<const TfsXMLItem*>(address()) : nullptr;
-        const std::size_t count = head & kHasChildren ? std::size_t(number()) : 0;
-        if (n) {
-            n->kind = SyntaxKind(head & 0xFF);
-            n->form = form;
-            n->hasPos1 = head & kHasPos1;
-            n->name = name;
-            n->line = line;
-            n->column = column;
-            n->line1 = line1;
-            n->column1 = column1;
-            if (text)
-                n->text = QString(reinterpret_cast<const QChar*>(text), textSize);
-            n->xml = xml;
-            n->children.reserve(count);
-        }
+        if (n->form == SyntaxNode::Form::Copy)
+            n->xml = reinterpret_cast<const TfsXMLItem*>(address());
+        if (!(head & kHasChildren))
+            return 0;
+        const auto count = std::size_t(number());
+        n->children.reserve(count);
         return count;
     }
-    // Passes over a subtree whose root's fields were read (it has `count` children).
-    void skip(std::size_t count)
+
+    // Leaf texts repeat (a script names the same few identifiers over and over): the text last read at
+    // each of a few hundred places is shared rather than copied again.
+    static QString sharedText(QStringView text)
     {
-        for (std::size_t pending = count; pending > 0; --pending)
-            pending += node(nullptr);
+        thread_local QString seen[512];
+        QString& slot = seen[qHash(text) & 511];
+        if (QStringView(slot) != text || slot.isNull() != text.isNull())
+            slot = text.toString();
+        return slot;
     }
 };
 
@@ -600,6 +594,16 @@ SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
     units.clear();
     PackWriter w{units};
     w.node(node);
+    // Each of the root's children starts with the length of its subtree in two units, so that it can be
+    // passed over at once; its line counts from the root's.
+    std::size_t lengthAt = 0;
+    const auto endTop = [&] {
+        if (lengthAt == 0)
+            return;
+        const std::size_t length = units.size() - lengthAt - 2;
+        units[lengthAt] = char16_t(length & 0xFFFF);
+        units[lengthAt + 1] = char16_t(length >> 16);
+    };
     std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{&node, 0}};
     while (!open.empty()) {
         auto& [n, i] = open.back();
@@ -608,10 +612,17 @@ SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
             continue;
         }
         const SyntaxNode* c = n->children[i++];
+        if (open.size() == 1) {
+            endTop();
+            lengthAt = units.size();
+            units.insert(units.end(), 2, 0);
+            w.line = node.line;
+        }
         w.node(*c);
         if (!c->children.empty())
             open.push_back({c, 0});
     }
+    endTop();
     SyntaxNodePtr p(new (SyntaxNode::lasting) SyntaxNode(node.kind, SyntaxNode::Form::Packed, node.name));
     p->line = node.line;
     p->column = node.column;
@@ -629,18 +640,22 @@ SyntaxNodePtr SyntaxUnpack(const SyntaxNode& packed, bool (*keep)(SyntaxKind))
     while (!open.empty()) {
         auto& [parent, remaining] = open.back();
         SyntaxNode* into = parent;
-        const bool top = open.size() == 1;
+        const bool top = into == root.get();
         if (--remaining == 0)
             open.pop_back();
-        auto* c = new SyntaxNode;
-        const std::size_t count = r.node(c);
-        if (top && keep && !keep(c->kind)) {
-            delete c;
-            r.skip(count);
-            continue;
+        const char16_t* end = nullptr;
+        if (top) {
+            end = r.at + 2 + (std::size_t(r.at[0]) | std::size_t(r.at[1]) << 16);
+            r.at += 2;
+            r.line = root->line;
+            if (keep && !keep(SyntaxKind(*r.at & 0xFF))) {
+                r.at = end;
+                continue;
+            }
         }
+        auto* c = new SyntaxNode;
         into->children.push_back(c);
-        if (count)
+        if (const std::size_t count = r.node(c))
             open.push_back({c, count});
     }
     return root;

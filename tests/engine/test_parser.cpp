@@ -404,7 +404,7 @@ TEST(Parser, PackedPartsUnpackToTheTreeAsParsed)
             for (int i = x->Count() - 1; i >= 0; --i)
                 open.push_back({x->Items(i), depth + 1});
         }
-        return s;
+        return s.toStdString();
     };
     const QString deep = "procedure Deep;\nbegin\n  x := " + QString(5000, u'(') + "1" + QString(5000, u')')
                          + ";\nend;\nfunction F(const a: Integer; var b: String = 'q'): Integer;\nvar y: Integer;\n"
