@@ -458,9 +458,18 @@ enum : unsigned {
 constexpr int kFormShift = 8;
 
 struct PackWriter {
-    std::vector<char16_t>& out;
+    std::vector<char16_t>& buf; // room to spare; `used` units written
+    std::size_t used = 0;
+    char16_t* at = nullptr;
     int line = 0;
-    void unit(unsigned u) { out.push_back(char16_t(u)); }
+    // Makes room for `units` more units.
+    void reserve(std::size_t units)
+    {
+        if (used + units > buf.size())
+            buf.resize(std::max(buf.size() * 2, used + units));
+        at = buf.data() + used;
+    }
+    void unit(unsigned u) { *at++ = char16_t(u); }
     void number(std::uint64_t v)
     {
         while (v >= 0x8000) {
@@ -478,6 +487,9 @@ struct PackWriter {
     }
     void node(const SyntaxNode& n)
     {
+        // At most: head, name (5), line and column (5 each), pos1 (10), text (5 + its units), element (4),
+        // count (5).
+        reserve(40 + std::size_t(n.text.size()));
         const int nameIndex = n.name.index();
         unsigned head = unsigned(n.kind) | unsigned(n.form) << kFormShift;
         if (n.hasPos1)
@@ -494,8 +506,9 @@ struct PackWriter {
             const void* bits;
             std::memcpy(&bits, &n.name, sizeof bits);
             address(bits);
-        } else
+        } else {
             unit(unsigned(nameIndex));
+        }
         signedNumber(std::int64_t(n.line) - line);
         line = n.line;
         signedNumber(n.column);
@@ -505,13 +518,20 @@ struct PackWriter {
         }
         if (!n.text.isNull()) {
             number(std::uint64_t(n.text.size()));
-            const auto* t = reinterpret_cast<const char16_t*>(n.text.constData());
-            out.insert(out.end(), t, t + n.text.size());
+            at = std::copy_n(reinterpret_cast<const char16_t*>(n.text.constData()), n.text.size(), at);
         }
         if (n.form == SyntaxNode::Form::Copy)
             address(n.xml);
         if (!n.children.empty())
             number(n.children.size());
+        used = std::size_t(at - buf.data());
+    }
+    // Two units to be filled in later; gives where they are.
+    std::size_t hole()
+    {
+        reserve(2);
+        used += 2;
+        return used - 2;
     }
 };
 
@@ -579,8 +599,12 @@ struct PackReader {
     static QString sharedText(QStringView text)
     {
         thread_local QString seen[512];
-        QString& slot = seen[qHash(text) & 511];
-        if (QStringView(slot) != text || slot.isNull() != text.isNull())
+        std::size_t h = std::size_t(text.size());
+        for (const QChar c : text)
+            h = h * 31 + c.unicode();
+        QString& slot = seen[(h ^ h >> 9) & 511];
+        if (slot.size() != text.size() || slot.isNull() != text.isNull()
+            || std::memcmp(slot.constData(), text.data(), std::size_t(text.size()) * 2) != 0)
             slot = text.toString();
         return slot;
     }
@@ -591,7 +615,6 @@ struct PackReader {
 SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
 {
     thread_local std::vector<char16_t> units; // reused: a long text packs thousands of parts
-    units.clear();
     PackWriter w{units};
     w.node(node);
     // Each of the root's children starts with the length of its subtree in two units, so that it can be
@@ -600,7 +623,7 @@ SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
     const auto endTop = [&] {
         if (lengthAt == 0)
             return;
-        const std::size_t length = units.size() - lengthAt - 2;
+        const std::size_t length = w.used - lengthAt - 2;
         units[lengthAt] = char16_t(length & 0xFFFF);
         units[lengthAt + 1] = char16_t(length >> 16);
     };
@@ -614,8 +637,7 @@ SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
         const SyntaxNode* c = n->children[i++];
         if (open.size() == 1) {
             endTop();
-            lengthAt = units.size();
-            units.insert(units.end(), 2, 0);
+            lengthAt = w.hole();
             w.line = node.line;
         }
         w.node(*c);
@@ -626,7 +648,7 @@ SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
     SyntaxNodePtr p(new (SyntaxNode::lasting) SyntaxNode(node.kind, SyntaxNode::Form::Packed, node.name));
     p->line = node.line;
     p->column = node.column;
-    p->text = QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
+    p->text = QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(w.used));
     return p;
 }
 
