@@ -525,7 +525,8 @@ struct TfsILParser::Impl {
     SyntaxNode* newLeaf(SyntaxKind kind, SyntaxName name, const QString& text, int position)
     {
         auto* n = new SyntaxNode(kind, SyntaxNode::Form::Leaf, name);
-        n->text = *texts.insert(text);
+        // A part packed soon keeps no copy of its own: only a tree that stays whole shares its texts.
+        n->text = p.PackParts ? text : *texts.insert(text);
         lex.LineColumn(position, n->line, n->column);
         return n;
     }
