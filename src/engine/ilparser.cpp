@@ -563,7 +563,21 @@ struct TfsILParser::Impl {
         // Texts of different lengths differ with or without regard to case (case folding keeps lengths).
         if (read.size() != e.text.size())
             return false;
-        return lex.CaseSensitive ? read == e.text : read.compare(e.text, Qt::CaseInsensitive) == 0;
+        if (lex.CaseSensitive)
+            return read == e.text;
+        // ASCII letters folded here; a text with other characters takes the full comparison.
+        const QChar* a = read.constData();
+        const QChar* b = e.text.constData();
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            char16_t x = a[i].unicode(), y = b[i].unicode();
+            if (x >= 128 || y >= 128)
+                return read.compare(e.text, Qt::CaseInsensitive) == 0;
+            x = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+            y = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+            if (x != y)
+                return false;
+        }
+        return true;
     }
 
     void leaf(const GElem& e, const QString& text)
