@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 #include <new>
 #include <unordered_map>
@@ -166,10 +167,24 @@ std::atomic<std::int64_t>& liveCount(char* block)
     return *reinterpret_cast<std::atomic<std::int64_t>*>(block);
 }
 
+// A few emptied blocks are kept for the next ones: a tree packed or freed part by part while more is
+// parsed empties blocks as fast as new ones fill, and a kept block needs no new mapping nor page faults.
+constexpr std::size_t kSpareBlocks = 2;
+std::mutex spareLock;
+char* spareBlocks[kSpareBlocks];
+std::size_t spareCount = 0;
+
 void unref(char* block) noexcept
 {
     if (liveCount(block).fetch_sub(1, std::memory_order_acq_rel) == 1) {
         liveCount(block).~atomic();
+        {
+            std::lock_guard lock(spareLock);
+            if (spareCount < kSpareBlocks) {
+                spareBlocks[spareCount++] = block;
+                return;
+            }
+        }
         munmap(block, kBlock);
     }
 }
@@ -197,6 +212,11 @@ constexpr std::size_t kRegionBlocks = 16;
 
 void* newBlock(Current& c)
 {
+    {
+        std::lock_guard lock(spareLock);
+        if (spareCount > 0)
+            return spareBlocks[--spareCount];
+    }
     if (c.regionNext == c.regionEnd) {
         const std::size_t size = (kRegionBlocks + 1) * kBlock;
         void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
