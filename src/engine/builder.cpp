@@ -66,6 +66,11 @@ public:
             for (SyntaxNode*& c : root->children) {
                 if (c->kind == K::Types) // the grammar's types stay with the tree
                     continue;
+                if (c->form == SyntaxNode::Form::Packed) {
+                    SyntaxNode* whole = SyntaxUnpack(*c).release();
+                    delete c;
+                    c = whole;
+                }
                 buildStatement(c, main_->statements_.get());
                 keepErrorPos();
                 delete c;
@@ -245,11 +250,32 @@ private:
                 continue;
             }
             const SyntaxNode* c = x->children[i];
-            if (c->kind == K::Procedure || c->kind == K::Function)
+            if (c->form == SyntaxNode::Form::Packed)
+                declarePacked(c);
+            else if (c->kind == K::Procedure || c->kind == K::Function)
                 declareProcedure(c);
             else if (c->kind == K::CompoundStmt)
                 open.push_back({c, 0});
         }
+    }
+
+    // The declarations of a packed top-level part, read from it unpacked for the time being: of a
+    // procedure only what its declaration reads.
+    void declarePacked(const SyntaxNode* part)
+    {
+        const bool procedure = part->kind == K::Procedure || part->kind == K::Function;
+        if (!procedure && part->kind != K::CompoundStmt)
+            return;
+        const auto header = [](SyntaxKind k) { return k == K::Name || k == K::Type || k == K::Parameters; };
+        const SyntaxNodePtr whole = SyntaxUnpack(*part, procedure ? +header : nullptr);
+        struct KeepPos { // the error position outlives the nodes
+            TfsBuilder& b;
+            ~KeepPos() { b.keepErrorPos(); }
+        } keep{*this};
+        if (procedure)
+            declareProcedure(whole.get());
+        else
+            declareProcedures(whole.get());
     }
 
     void buildBlock(const SyntaxNode* x, TfsStatement* list)
@@ -1632,6 +1658,7 @@ bool TfsScript::Compile()
     // The parser, its copy of the text and the joined text go before the program is built: the syntax
     // tree and the built program stand at the peak, not these.
     auto parser = std::make_unique<TfsILParser>();
+    parser->PackParts = true;
     parser->IncludePath = IncludePath;
     parser->ScriptFolder = ScriptFolder;
     if (OnGetUnit)

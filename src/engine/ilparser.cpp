@@ -489,6 +489,7 @@ struct TfsILParser::Impl {
     TfsParser& lex;
     const CompiledGrammar& g;
     std::vector<SyntaxNode*> out;
+    std::size_t settled = 0; // out[0, settled) is no rule's to wrap or drop any more, each packed if PackParts
     bool errorSet = false, errorTerm = false, aborted = false;
     QString errorMsg, errorPos;
     int baseDepth;
@@ -508,6 +509,7 @@ struct TfsILParser::Impl {
 
     void dropFrom(std::size_t mark)
     {
+        settled = std::min(settled, mark);
         for (std::size_t i = mark; i < out.size(); ++i)
             delete out[i];
         out.resize(mark);
@@ -523,7 +525,8 @@ struct TfsILParser::Impl {
     SyntaxNode* newLeaf(SyntaxKind kind, SyntaxName name, const QString& text, int position)
     {
         auto* n = new SyntaxNode(kind, SyntaxNode::Form::Leaf, name);
-        n->text = *texts.insert(text);
+        // A part packed soon keeps no copy of its own: only a tree that stays whole shares its texts.
+        n->text = p.PackParts ? text : *texts.insert(text);
         lex.LineColumn(position, n->line, n->column);
         return n;
     }
@@ -560,7 +563,21 @@ struct TfsILParser::Impl {
         // Texts of different lengths differ with or without regard to case (case folding keeps lengths).
         if (read.size() != e.text.size())
             return false;
-        return lex.CaseSensitive ? read == e.text : read.compare(e.text, Qt::CaseInsensitive) == 0;
+        if (lex.CaseSensitive)
+            return read == e.text;
+        // ASCII letters folded here; a text with other characters takes the full comparison.
+        const QChar* a = read.constData();
+        const QChar* b = e.text.constData();
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            char16_t x = a[i].unicode(), y = b[i].unicode();
+            if (x >= 128 || y >= 128)
+                return read.compare(e.text, Qt::CaseInsensitive) == 0;
+            x = x >= u'A' && x <= u'Z' ? char16_t(x + 32) : x;
+            y = y >= u'A' && y <= u'Z' ? char16_t(y + 32) : y;
+            if (x != y)
+                return false;
+        }
+        return true;
     }
 
     void leaf(const GElem& e, const QString& text)
@@ -902,9 +919,39 @@ struct TfsILParser::Impl {
             lex.LineColumn(current, node->line1, node->column1);
         }
         lex.SetPosition(current);
+        if (mark < settled) { // a grammar that wraps parts already packed
+            for (std::size_t i = mark; i < settled; ++i)
+                if (out[i]->form == SyntaxNode::Form::Packed) {
+                    SyntaxNode* whole = SyntaxUnpack(*out[i]).release();
+                    delete out[i];
+                    out[i] = whole;
+                }
+            settled = mark;
+        }
         node->children.assign(out.begin() + std::ptrdiff_t(mark), out.end());
         out.resize(mark);
         out.push_back(node);
+        if (p.PackParts && frames.size() <= kShallowFrames)
+            packSettled();
+    }
+
+    // Frames this near the bottom may be finishing a top-level part; deeper ones are inside one.
+    static constexpr std::size_t kShallowFrames = 16;
+
+    // Packs the nodes no rule on the stack below the finishing one can wrap or drop any more: those before
+    // the first mark of such a rule.
+    void packSettled()
+    {
+        std::size_t open = out.size();
+        for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+            if (frames[i].e->hasNode || frames[i].e->nodeUses)
+                open = std::min(open, frames[i].mark);
+        for (; settled < open; ++settled)
+            if (SyntaxNode*& n = out[settled]; !n->children.empty() && n->form != SyntaxNode::Form::Packed) {
+                SyntaxNode* packed = SyntaxPack(*n).release();
+                delete n;
+                n = packed;
+            }
     }
 
     // The lines after `mark` are the `file` leaves of a uses clause: each is replaced by the included

@@ -70,6 +70,9 @@ public:
     // read from a file looks for its own units in its folder.
     QString ScriptFolder;
     QString UnitName; // the unit this parser reads ("" for a main text)
+    // The tree's top-level parts are packed as each is finished (see SyntaxPack): for a builder, which
+    // unpacks each part when it comes to it. Tree() and SyntaxTree() then do not show the parts.
+    bool PackParts = false;
 
     void SelectLanguage(const QString& name);
     QString Language() const { return language_; }

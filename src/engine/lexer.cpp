@@ -84,6 +84,7 @@ void TfsParser::Reset()
     keywordsAscii_ = true;
     skipFrom_ = -1;
     wordFrom_ = -1;
+    ++keywordsChanged_;
 }
 
 void TfsParser::SetCommentBlock1(const QString& openCommaClose)
@@ -121,6 +122,7 @@ void TfsParser::AddKeyword(const QString& word)
         keywordsAscii_ = keywordsAscii_ && c.unicode() < 128;
     asciiKeywords_.insert(lower);
     wordFrom_ = -1;
+    ++keywordsChanged_;
 }
 
 bool TfsParser::IsKeyword(const QString& word) const
@@ -258,10 +260,23 @@ QString TfsParser::ReadWord()
     }
     while (pos_ <= len_ && isIdentChar(data_[pos_ - 1]))
         ++pos_;
-    word_ = text_.mid(start - 1, pos_ - start);
+    const QChar* w = data_ + start - 1;
+    const int n = pos_ - start;
+    std::size_t h = std::size_t(n);
+    for (int i = 0; i < n; ++i)
+        h = h * 31 + w[i].unicode();
+    SeenWord& seen = seenWords_[(h ^ h >> 8) % kSeenWords];
+    if (seen.word.size() != n || !std::equal(w, w + n, seen.word.constData())) {
+        seen.word = QString(w, n);
+        seen.keyword = -1;
+    }
+    word_ = seen.word;
     wordFrom_ = start;
     wordTo_ = pos_;
-    wordKeyword_ = -1;
+    wordSeen_ = &seen;
+    const bool known = seen.keyword >= 0 && seen.keywordsChanged == keywordsChanged_;
+    wordKeyword_ = known ? seen.keyword : -1;
+    wordKeywordCase_ = seen.keywordCase;
     return word_;
 }
 
@@ -273,6 +288,8 @@ QString TfsParser::ReadIdent()
     if (wordKeyword_ < 0 || CaseSensitive != wordKeywordCase_) {
         wordKeyword_ = IsKeyword(word) ? 1 : 0;
         wordKeywordCase_ = CaseSensitive;
+        if (wordSeen_->word.constData() == word.constData()) // the slot still holds this word
+            *wordSeen_ = SeenWord{word, std::int8_t(wordKeyword_), wordKeywordCase_, keywordsChanged_};
     }
     return wordKeyword_ ? QString() : word;
 }

@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <bitset>
 #include <vector>
 
@@ -20,6 +22,8 @@ namespace ormivex {
 class TfsParser {
 public:
     TfsParser();
+    TfsParser(const TfsParser&) = delete; // its slot of the last word points into itself
+    TfsParser& operator=(const TfsParser&) = delete;
 
     // Restores the default settings and empties the keyword list.
     void Reset();
@@ -103,6 +107,18 @@ private:
     int wordFrom_ = -1, wordTo_ = -1, wordKeyword_ = -1;
     bool wordKeywordCase_ = false;
     QString word_;
+    // Words read before, each in a place given by its characters: a text names the same few words over
+    // and over, which then share one copy and the answer whether they are keywords.
+    struct SeenWord {
+        QString word;
+        std::int8_t keyword = -1; // unknown
+        bool keywordCase = false;
+        unsigned keywordsChanged = 0;
+    };
+    static constexpr std::size_t kSeenWords = 256;
+    std::array<SeenWord, kSeenWords> seenWords_;
+    SeenWord* wordSeen_ = nullptr; // the slot of the last word read
+    unsigned keywordsChanged_ = 0; // counts changes of the keyword list
 };
 
 } // namespace ormivex

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <type_traits>
 #include <new>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <sys/mman.h>
 
@@ -106,6 +109,14 @@ QString SyntaxPosText(int line, int column)
     return QString(reinterpret_cast<const QChar*>(buf), n);
 }
 
+namespace {
+
+constexpr int kIndexedNames = 0xFFFF;
+// The kept names by number, written once each (under the names' lock) before their number is handed out.
+std::atomic<const void*> namesByIndex[kIndexedNames];
+
+} // namespace
+
 SyntaxName::SyntaxName(const QString& name)
 {
     if (name.isEmpty())
@@ -114,9 +125,27 @@ SyntaxName::SyntaxName(const QString& name)
     struct Hash {
         size_t operator()(const QString& s) const { return qHash(s); }
     };
-    static std::unordered_set<QString, Hash> kept; // nodes anywhere may point into it: never shrinks
+    static std::unordered_map<QString, Kept, Hash> kept; // nodes anywhere may point into it: never shrinks
     QMutexLocker lock(&mutex);
-    p_ = &*kept.insert(name).first;
+    auto [it, added] = kept.try_emplace(name, Kept{name, -1});
+    if (added && kept.size() <= std::size_t(kIndexedNames)) {
+        it->second.index = int(kept.size()) - 1;
+        namesByIndex[it->second.index].store(&it->second, std::memory_order_release);
+    }
+    p_ = &it->second;
+}
+
+int SyntaxName::index() const
+{
+    return p_ ? p_->index : -1;
+}
+
+SyntaxName SyntaxName::fromIndex(int index)
+{
+    SyntaxName n;
+    if (index >= 0 && index < kIndexedNames)
+        n.p_ = static_cast<const Kept*>(namesByIndex[index].load(std::memory_order_acquire));
+    return n;
 }
 
 const QString& SyntaxName::empty()
@@ -138,10 +167,24 @@ std::atomic<std::int64_t>& liveCount(char* block)
     return *reinterpret_cast<std::atomic<std::int64_t>*>(block);
 }
 
+// A few emptied blocks are kept for the next ones: a tree packed or freed part by part while more is
+// parsed empties blocks as fast as new ones fill, and a kept block needs no new mapping nor page faults.
+constexpr std::size_t kSpareBlocks = 2;
+std::mutex spareLock;
+char* spareBlocks[kSpareBlocks];
+std::size_t spareCount = 0;
+
 void unref(char* block) noexcept
 {
     if (liveCount(block).fetch_sub(1, std::memory_order_acq_rel) == 1) {
         liveCount(block).~atomic();
+        {
+            std::lock_guard lock(spareLock);
+            if (spareCount < kSpareBlocks) {
+                spareBlocks[spareCount++] = block;
+                return;
+            }
+        }
         munmap(block, kBlock);
     }
 }
@@ -160,7 +203,7 @@ struct Current {
     }
 };
 
-thread_local Current current;
+thread_local Current current, lastingCurrent;
 
 // Blocks aligned to their size (an object's block is its address rounded down), each unmapped on its own
 // once empty so that its pages go back. They are cut from regions of kRegionBlocks blocks: mapping and
@@ -169,6 +212,11 @@ constexpr std::size_t kRegionBlocks = 16;
 
 void* newBlock(Current& c)
 {
+    {
+        std::lock_guard lock(spareLock);
+        if (spareCount > 0)
+            return spareBlocks[--spareCount];
+    }
     if (c.regionNext == c.regionEnd) {
         const std::size_t size = (kRegionBlocks + 1) * kBlock;
         void* m = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -210,12 +258,12 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-void* allocate(std::size_t bytes)
+void* allocate(std::size_t bytes, bool lasting)
 {
     bytes = rounded(bytes);
     if (!kPooled || bytes > kLargest)
         return ::operator new(bytes);
-    Current& c = current;
+    Current& c = lasting ? lastingCurrent : current;
     if (!c.block || c.used + bytes > kBlock) {
         void* b = newBlock(c);
         if (c.block)
@@ -411,6 +459,246 @@ SyntaxNodePtr SyntaxNodeFromXml(const TfsXMLItem& item)
             if (convert(*c, *n) && c->Count() > 0)
                 work.push_back({c, n});
         }
+    }
+    return root;
+}
+
+// The packed form: each node in preorder as 16-bit units. A head unit (kind, form, which parts follow),
+// the name's number (or an escape and the name's address), the line as a difference from the node
+// before and the column, pos1 when the node has it, the text (length and units), the XML element's
+// address of a Copy node and the number of children. Numbers take one unit below 0x8000, more above.
+namespace {
+
+enum : unsigned {
+    kHasPos1 = 1u << 11,
+    kHasText = 1u << 12,
+    kHasChildren = 1u << 13,
+    kNameAddress = 1u << 14,
+};
+constexpr int kFormShift = 8;
+
+struct PackWriter {
+    std::vector<char16_t>& buf; // room to spare; `used` units written
+    std::size_t used = 0;
+    char16_t* at = nullptr;
+    int line = 0;
+    // Makes room for `units` more units.
+    void reserve(std::size_t units)
+    {
+        if (used + units > buf.size())
+            buf.resize(std::max(buf.size() * 2, used + units));
+        at = buf.data() + used;
+    }
+    void unit(unsigned u) { *at++ = char16_t(u); }
+    void number(std::uint64_t v)
+    {
+        while (v >= 0x8000) {
+            unit(0x8000 | (v & 0x7FFF));
+            v >>= 15;
+        }
+        unit(unsigned(v));
+    }
+    void signedNumber(std::int64_t v) { number(v < 0 ? (std::uint64_t(-(v + 1)) << 1) | 1 : std::uint64_t(v) << 1); }
+    void address(const void* p)
+    {
+        auto a = reinterpret_cast<std::uintptr_t>(p);
+        for (int i = 0; i < 4; ++i, a >>= 16)
+            unit(a & 0xFFFF);
+    }
+    void node(const SyntaxNode& n)
+    {
+        // At most: head, name (5), line and column (5 each), pos1 (10), text (5 + its units), element (4),
+        // count (5).
+        reserve(40 + std::size_t(n.text.size()));
+        const int nameIndex = n.name.index();
+        unsigned head = unsigned(n.kind) | unsigned(n.form) << kFormShift;
+        if (n.hasPos1)
+            head |= kHasPos1;
+        if (!n.text.isNull())
+            head |= kHasText;
+        if (!n.children.empty())
+            head |= kHasChildren;
+        if (nameIndex < 0)
+            head |= kNameAddress;
+        unit(head);
+        if (nameIndex < 0) { // the name's own bits (it points to a kept copy)
+            static_assert(sizeof(SyntaxName) == sizeof(void*) && std::is_trivially_copyable_v<SyntaxName>);
+            const void* bits;
+            std::memcpy(&bits, &n.name, sizeof bits);
+            address(bits);
+        } else {
+            unit(unsigned(nameIndex));
+        }
+        signedNumber(std::int64_t(n.line) - line);
+        line = n.line;
+        signedNumber(n.column);
+        if (n.hasPos1) {
+            signedNumber(std::int64_t(n.line1) - n.line);
+            signedNumber(n.column1);
+        }
+        if (!n.text.isNull()) {
+            number(std::uint64_t(n.text.size()));
+            at = std::copy_n(reinterpret_cast<const char16_t*>(n.text.constData()), n.text.size(), at);
+        }
+        if (n.form == SyntaxNode::Form::Copy)
+            address(n.xml);
+        if (!n.children.empty())
+            number(n.children.size());
+        used = std::size_t(at - buf.data());
+    }
+    // Two units to be filled in later; gives where they are.
+    std::size_t hole()
+    {
+        reserve(2);
+        used += 2;
+        return used - 2;
+    }
+};
+
+struct PackReader {
+    const char16_t* at;
+    int line = 0;
+    std::uint64_t number()
+    {
+        std::uint64_t v = 0;
+        for (int shift = 0;; shift += 15) {
+            const char16_t u = *at++;
+            v |= std::uint64_t(u & 0x7FFF) << shift;
+            if (!(u & 0x8000))
+                return v;
+        }
+    }
+    std::int64_t signedNumber()
+    {
+        const std::uint64_t v = number();
+        return v & 1 ? -std::int64_t(v >> 1) - 1 : std::int64_t(v >> 1);
+    }
+    std::uintptr_t address()
+    {
+        std::uintptr_t a = 0;
+        for (int i = 0; i < 4; ++i)
+            a |= std::uintptr_t(*at++) << (16 * i);
+        return a;
+    }
+    // Reads a node's fields into n; gives its number of children.
+    std::size_t node(SyntaxNode* n)
+    {
+        const unsigned head = *at++;
+        n->kind = SyntaxKind(head & 0xFF);
+        n->form = SyntaxNode::Form((head >> kFormShift) & 7);
+        n->hasPos1 = head & kHasPos1;
+        if (head & kNameAddress) {
+            const std::uintptr_t bits = address();
+            std::memcpy(static_cast<void*>(&n->name), &bits, sizeof n->name);
+        } else {
+            n->name = SyntaxName::fromIndex(*at++);
+        }
+        line += int(signedNumber());
+        n->line = line;
+        n->column = int(signedNumber());
+        if (head & kHasPos1) {
+            n->line1 = line + int(signedNumber());
+            n->column1 = int(signedNumber());
+        }
+        if (head & kHasText) {
+            const auto size = qsizetype(number());
+            n->text = sharedText(QStringView(at, size));
+            at += size;
+        }
+        if (n->form == SyntaxNode::Form::Copy)
+            n->xml = reinterpret_cast<const TfsXMLItem*>(address());
+        if (!(head & kHasChildren))
+            return 0;
+        const auto count = std::size_t(number());
+        n->children.reserve(count);
+        return count;
+    }
+
+    // Leaf texts repeat (a script names the same few identifiers over and over): the text last read at
+    // each of a few hundred places is shared rather than copied again.
+    static QString sharedText(QStringView text)
+    {
+        thread_local QString seen[512];
+        std::size_t h = std::size_t(text.size());
+        for (const QChar c : text)
+            h = h * 31 + c.unicode();
+        QString& slot = seen[(h ^ h >> 9) & 511];
+        if (slot.size() != text.size() || slot.isNull() != text.isNull()
+            || std::memcmp(slot.constData(), text.data(), std::size_t(text.size()) * 2) != 0)
+            slot = text.toString();
+        return slot;
+    }
+};
+
+} // namespace
+
+SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
+{
+    thread_local std::vector<char16_t> units; // reused: a long text packs thousands of parts
+    PackWriter w{units};
+    w.node(node);
+    // Each of the root's children starts with the length of its subtree in two units, so that it can be
+    // passed over at once; its line counts from the root's.
+    std::size_t lengthAt = 0;
+    const auto endTop = [&] {
+        if (lengthAt == 0)
+            return;
+        const std::size_t length = w.used - lengthAt - 2;
+        units[lengthAt] = char16_t(length & 0xFFFF);
+        units[lengthAt + 1] = char16_t(length >> 16);
+    };
+    std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{&node, 0}};
+    while (!open.empty()) {
+        auto& [n, i] = open.back();
+        if (i == n->children.size()) {
+            open.pop_back();
+            continue;
+        }
+        const SyntaxNode* c = n->children[i++];
+        if (open.size() == 1) {
+            endTop();
+            lengthAt = w.hole();
+            w.line = node.line;
+        }
+        w.node(*c);
+        if (!c->children.empty())
+            open.push_back({c, 0});
+    }
+    endTop();
+    SyntaxNodePtr p(new (SyntaxNode::lasting) SyntaxNode(node.kind, SyntaxNode::Form::Packed, node.name));
+    p->line = node.line;
+    p->column = node.column;
+    p->text = QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(w.used));
+    return p;
+}
+
+SyntaxNodePtr SyntaxUnpack(const SyntaxNode& packed, bool (*keep)(SyntaxKind))
+{
+    PackReader r{reinterpret_cast<const char16_t*>(packed.text.constData())};
+    auto root = std::make_unique<SyntaxNode>();
+    std::vector<std::pair<SyntaxNode*, std::size_t>> open; // nodes with children still to read
+    if (const std::size_t count = r.node(root.get()))
+        open.push_back({root.get(), count});
+    while (!open.empty()) {
+        auto& [parent, remaining] = open.back();
+        SyntaxNode* into = parent;
+        const bool top = into == root.get();
+        if (--remaining == 0)
+            open.pop_back();
+        const char16_t* end = nullptr;
+        if (top) {
+            end = r.at + 2 + (std::size_t(r.at[0]) | std::size_t(r.at[1]) << 16);
+            r.at += 2;
+            r.line = root->line;
+            if (keep && !keep(SyntaxKind(*r.at & 0xFF))) {
+                r.at = end;
+                continue;
+            }
+        }
+        auto* c = new SyntaxNode;
+        into->children.push_back(c);
+        if (const std::size_t count = r.node(c))
+            open.push_back({c, count});
     }
     return root;
 }

@@ -91,21 +91,31 @@ class SyntaxName {
 public:
     SyntaxName() = default;          // the empty name
     SyntaxName(const QString& name); // the kept copy of name (kept now when it is new)
-    const QString& text() const { return p_ ? *p_ : empty(); }
+    const QString& text() const { return p_ ? p_->text : empty(); }
     operator const QString&() const { return text(); }
     int compare(QLatin1String other, Qt::CaseSensitivity cs) const { return text().compare(other, cs); }
+    // A small number for the name (the order names were first kept in; -1 for the empty name and past
+    // the first 65,535), and the name of a number.
+    int index() const;
+    static SyntaxName fromIndex(int index);
 
 private:
+    struct Kept {
+        QString text;
+        int index;
+    };
     static const QString& empty();
-    const QString* p_ = nullptr;
+    const Kept* p_ = nullptr;
 };
 
 // Syntax nodes and their child lists come from blocks of 256 KiB: a long script's tree holds hundreds of
 // thousands of small objects, which then need no allocation header each and far fewer calls into the
 // heap. A block goes back to the heap when the last object in it is freed, so a tree freed part by part
 // (see TfsBuilder) gives its memory back as it goes. Any thread may free what another allocated.
+// Objects made to outlast most of those around them come from blocks of their own (`lasting`), so that
+// they keep no block of short-lived ones.
 namespace syntax_pool {
-void* allocate(std::size_t bytes);
+void* allocate(std::size_t bytes, bool lasting = false);
 void release(void* p, std::size_t bytes) noexcept;
 } // namespace syntax_pool
 
@@ -130,15 +140,20 @@ using SyntaxChildren = std::vector<SyntaxNode*, SyntaxPoolAllocator<SyntaxNode*>
 
 struct SyntaxNode {
     static void* operator new(std::size_t bytes) { return syntax_pool::allocate(bytes); }
+    static constexpr struct Lasting {
+    } lasting{};
+    static void* operator new(std::size_t bytes, Lasting) { return syntax_pool::allocate(bytes, true); }
+    static void operator delete(void* p, Lasting) noexcept { syntax_pool::release(p, sizeof(SyntaxNode)); }
     static void operator delete(void* p, std::size_t bytes) noexcept { syntax_pool::release(p, bytes); }
 
     // How the node is written as XML.
     enum class Form : std::uint8_t {
-        Node, // pos, and pos1 when hasPos1
-        Leaf, // text and pos
-        Unit, // unit = text (an included unit, holding the unit's own tree)
-        Bare, // no attributes (the root of a tree)
-        Copy, // the XML element `xml`, as it is (the grammar's types)
+        Node,   // pos, and pos1 when hasPos1
+        Leaf,   // text and pos
+        Unit,   // unit = text (an included unit, holding the unit's own tree)
+        Bare,   // no attributes (the root of a tree)
+        Copy,   // the XML element `xml`, as it is (the grammar's types)
+        Packed, // the subtree packed into `text` (see SyntaxPack); kind, name and pos stay readable
     };
 
     SyntaxNode() = default;
@@ -170,6 +185,13 @@ struct SyntaxNode {
 };
 
 using SyntaxNodePtr = std::unique_ptr<SyntaxNode>;
+
+// A long script's tree is parsed whole before any of it is built; its finished top-level parts wait
+// packed, in a fraction of the memory of their nodes. SyntaxPack gives the subtree under `node` packed
+// into one node; SyntaxUnpack gives the subtree back as it was. With `keep`, only the root's children of
+// the kinds it accepts are unpacked (with all below them).
+SyntaxNodePtr SyntaxPack(const SyntaxNode& node);
+SyntaxNodePtr SyntaxUnpack(const SyntaxNode& packed, bool (*keep)(SyntaxKind) = nullptr);
 
 // Writes the tree under `node` as children of `item` (which takes the node's own name and attributes).
 void SyntaxNodeToXml(const SyntaxNode& node, TfsXMLItem& item);

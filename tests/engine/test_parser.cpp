@@ -385,3 +385,68 @@ TEST(Parser, TreesFreedPartByPartLeaveOtherTreesWhole)
     EXPECT_TRUE(secondXml.contains(u"Q2999")) << "the second tree lost its last procedure";
     EXPECT_FALSE(secondXml.contains(u"P1")) << "the second tree holds parts of the first";
 }
+
+// A parse that packs its finished top-level parts gives, part by part unpacked, the tree of a plain parse:
+// every name, text, position and element in place, in all four grammars, with units, and nested deeper
+// than native recursion could go. A procedure's header alone unpacks to the same elements of it.
+TEST(Parser, PackedPartsUnpackToTheTreeAsParsed)
+{
+    // Every element's name and attributes in document order (walked without recursion).
+    const auto xmlOf = [](const SyntaxNode& n) {
+        TfsXMLItem item;
+        SyntaxNodeToXml(n, item);
+        QString s;
+        std::vector<std::pair<const TfsXMLItem*, int>> open{{&item, 0}};
+        while (!open.empty()) {
+            const auto [x, depth] = open.back();
+            open.pop_back();
+            s += QString::number(depth) + u' ' + x->Name + u' ' + x->Text + u'\n';
+            for (int i = x->Count() - 1; i >= 0; --i)
+                open.push_back({x->Items(i), depth + 1});
+        }
+        return s.toStdString();
+    };
+    const QString deep = "procedure Deep;\nbegin\n  x := " + QString(5000, u'(') + "1" + QString(5000, u')')
+                         + ";\nend;\nfunction F(const a: Integer; var b: String = 'q'): Integer;\nvar y: Integer;\n"
+                           "begin\n  Result := a;\nend;\nbegin\n  Deep;\nend.\n";
+    const QString texts[] = {readFile(kFixtures + "full.pas"), readFile(kFixtures + "full.cpp"),
+                             readFile(kFixtures + "full.js"), readFile(kFixtures + "full.vb"), deep};
+    for (const QString& text : texts) {
+        TfsILParser plain, packing;
+        for (TfsILParser* p : {&plain, &packing}) {
+            p->IncludePath = QStringList{kFixtures};
+            p->SelectLanguage("PascalScript");
+        }
+        packing.PackParts = true;
+        ASSERT_TRUE(plain.ParseSource(text)) << plain.ErrorPos.toStdString() << " " << plain.ErrorMsg.toStdString();
+        ASSERT_TRUE(packing.ParseSource(text));
+        SyntaxNodePtr expected = plain.TakeTree(), tree = packing.TakeTree();
+        ASSERT_EQ(tree->count(), expected->count());
+        bool packed = false;
+        for (std::size_t i = 0; i < tree->children.size(); ++i) {
+            SyntaxNode*& part = tree->children[i];
+            if (part->form != SyntaxNode::Form::Packed)
+                continue;
+            packed = true;
+            const SyntaxNode& full = *expected->children[i];
+            EXPECT_EQ(part->kind, full.kind);
+            EXPECT_EQ(part->posText(), full.posText());
+            const auto header = [](SyntaxKind k) {
+                return k == SyntaxKind::Name || k == SyntaxKind::Type || k == SyntaxKind::Parameters;
+            };
+            SyntaxNodePtr head = SyntaxUnpack(*part, header);
+            std::vector<const SyntaxNode*> kept;
+            for (const SyntaxNode* c : full.children)
+                if (header(c->kind))
+                    kept.push_back(c);
+            ASSERT_EQ(head->children.size(), kept.size());
+            for (std::size_t k = 0; k < kept.size(); ++k)
+                EXPECT_EQ(xmlOf(*head->children[k]), xmlOf(*kept[k]));
+            SyntaxNode* whole = SyntaxUnpack(*part).release();
+            delete part;
+            part = whole;
+        }
+        EXPECT_TRUE(packed) << text.left(40).toStdString();
+        EXPECT_EQ(xmlOf(*tree), xmlOf(*expected)) << text.left(40).toStdString();
+    }
+}

@@ -1,8 +1,10 @@
 // Fuzz target: the grammar-driven parser. The first byte picks the language, the rest is the script text
 // (UTF-8). Units come from a handler, so included names are parsed too. A syntax tree that was built must
-// survive being written and read back unchanged.
+// survive being written and read back unchanged, and a parse that packs its top-level parts must give the
+// same tree once they are unpacked.
 #include "engine/ilparser.h"
 #include "engine/script_error.h"
+#include "engine/syntax_tree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ormivex::TfsXMLDocument back;
     back.LoadFromBytes(written);
     if (back.SaveToBytes() != written)
+        std::abort();
+
+    ormivex::TfsILParser packing;
+    packing.OnGetUnit = parser.OnGetUnit;
+    packing.PackParts = true;
+    packing.SelectLanguage(QString::fromLatin1(languages[data[0] % 4]));
+    if (!packing.ParseSource(text))
+        std::abort();
+    ormivex::SyntaxNodePtr tree = packing.TakeTree();
+    for (ormivex::SyntaxNode*& part : tree->children)
+        if (part->form == ormivex::SyntaxNode::Form::Packed) {
+            ormivex::SyntaxNode* whole = ormivex::SyntaxUnpack(*part).release();
+            delete part;
+            part = whole;
+        }
+    ormivex::TfsXMLDocument unpacked;
+    ormivex::SyntaxNodeToXml(*tree, *unpacked.Root());
+    if (unpacked.SaveToBytes() != written)
         std::abort();
     return 0;
 }
