@@ -480,6 +480,23 @@ public:
 
 enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge };
 
+template <Cmp C, typename T>
+bool cmpTest(T x, T y)
+{
+    if constexpr (C == Cmp::Eq)
+        return x == y;
+    else if constexpr (C == Cmp::Ne)
+        return x != y;
+    else if constexpr (C == Cmp::Lt)
+        return x < y;
+    else if constexpr (C == Cmp::Gt)
+        return x > y;
+    else if constexpr (C == Cmp::Le)
+        return x <= y;
+    else
+        return x >= y;
+}
+
 template <Cmp C>
 class CmpNode : public BinNode {
 public:
@@ -570,20 +587,65 @@ private:
     template <typename T>
     static bool test(T x, T y)
     {
-        if constexpr (C == Cmp::Eq)
-            return x == y;
-        else if constexpr (C == Cmp::Ne)
-            return x != y;
-        else if constexpr (C == Cmp::Lt)
-            return x < y;
-        else if constexpr (C == Cmp::Gt)
-            return x > y;
-        else if constexpr (C == Cmp::Le)
-            return x <= y;
-        else
-            return x >= y;
+        return cmpTest<C>(x, y);
     }
 };
+
+// `x op y <comparison> z` with x, y and z read in place (constants, plain variables) and op one of + - *
+// div mod: two Integers whose result is an Integer, or (for + - * in a comparison not typed as integer)
+// numbers with a Double among them, are computed and compared here, with no call into the operator node.
+// Any other case is the comparison node's, which decides as ever (the operands have no effects, so reading
+// them again changes nothing).
+template <Cmp C, class Rules>
+class CmpOfArithNode final : public TfsExprNode {
+public:
+    CmpOfArithNode(std::unique_ptr<CmpNode<C>> node, const BinNode& arith)
+        : x(*arith.lref), y(*arith.rref), z(*node->rref), floats(!node->intTyped), cmp(std::move(node))
+    {}
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override
+    {
+        if (x.kind() == VarKind::Integer && y.kind() == VarKind::Integer && z.kind() == VarKind::Integer) {
+            qint64 v;
+            if (Rules::intOp(x.rawInt(), y.rawInt(), v)) [[likely]]
+                return cmpTest<C>(v, qint64(z.rawInt()));
+        } else if constexpr (Rules::hasFloat) {
+            // The operator's float case (one operand a Double), compared as floats in every typed way but
+            // the integer one.
+            if (floats && floatPair(x, y) && (x.kind() == VarKind::Double || y.kind() == VarKind::Double)
+                && (z.kind() == VarKind::Double || z.kind() == VarKind::Integer))
+                return cmpTest<C>(Rules::floatOp(num(x), num(y)), num(z));
+        }
+        return cmp->EvalBool();
+    }
+
+private:
+    const Variant &x, &y, &z;
+    const bool floats;
+    std::unique_ptr<CmpNode<C>> cmp;
+};
+
+// A comparison node, or the fused form of it when its left side is an operator over operands read in
+// place and its right side is read in place.
+template <Cmp C>
+TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
+{
+    auto* arith = dynamic_cast<BinNode*>(node->l.get());
+    if (!node->rref || !arith || !arith->lref)
+        return node;
+    const BinNode& a = *arith;
+    if (dynamic_cast<AddNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, AddRules>>(std::move(node), a);
+    if (dynamic_cast<SubNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, SubRules>>(std::move(node), a);
+    if (dynamic_cast<MulNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, MulRules>>(std::move(node), a);
+    if (dynamic_cast<IntDivNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, IntDivRules>>(std::move(node), a);
+    if (dynamic_cast<ModNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, ModRules>>(std::move(node), a);
+    return node;
+}
 
 class StrCatNode : public BinNode {
 public:
@@ -1019,12 +1081,14 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
         if (n->code == opLeftBracket)
             return take(n->left);
         TfsExprPtr result;
-        auto bin = [&](auto node) -> TfsExprPtr {
+        auto prepared = [&](auto node) {
             node->l = take(n->left);
             node->r = take(n->right);
             node->prepare();
             return node;
         };
+        auto bin = [&](auto node) -> TfsExprPtr { return prepared(std::move(node)); };
+        auto cmp = [&](auto node) -> TfsExprPtr { return makeCmpNode(prepared(std::move(node))); };
         switch (n->code) {
         case opPlus: result = bin(std::make_unique<AddNode>()); break;
         case opMinus: result = bin(std::make_unique<SubNode>()); break;
@@ -1042,12 +1106,12 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
         case opOr:
             result = n->shortCircuit ? bin(std::make_unique<OrSCNode>()) : bin(std::make_unique<VarOpNode<varOr>>());
             break;
-        case opEq: result = bin(std::make_unique<CmpNode<Cmp::Eq>>()); break;
-        case opNonEq: result = bin(std::make_unique<CmpNode<Cmp::Ne>>()); break;
-        case opLess: result = bin(std::make_unique<CmpNode<Cmp::Lt>>()); break;
-        case opGreat: result = bin(std::make_unique<CmpNode<Cmp::Gt>>()); break;
-        case opLessEq: result = bin(std::make_unique<CmpNode<Cmp::Le>>()); break;
-        case opGreatEq: result = bin(std::make_unique<CmpNode<Cmp::Ge>>()); break;
+        case opEq: result = cmp(std::make_unique<CmpNode<Cmp::Eq>>()); break;
+        case opNonEq: result = cmp(std::make_unique<CmpNode<Cmp::Ne>>()); break;
+        case opLess: result = cmp(std::make_unique<CmpNode<Cmp::Lt>>()); break;
+        case opGreat: result = cmp(std::make_unique<CmpNode<Cmp::Gt>>()); break;
+        case opLessEq: result = cmp(std::make_unique<CmpNode<Cmp::Le>>()); break;
+        case opGreatEq: result = cmp(std::make_unique<CmpNode<Cmp::Ge>>()); break;
         case opNot: {
             auto node = std::make_unique<NotNode>();
             node->operand = take(n->left);

@@ -545,14 +545,37 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
              const Variant h(1.5);
              return varSub(varMul(h, h), varDiv(varAdd(h, one), Variant(4)));
          }},
-        {"s := '5'", "v := (s * 2) + (s - 1)",
-         [&] { return varAdd(varMul(five, Variant(2)), varSub(five, one)); }},
-        {"s := 'ab'", "v := (s + 0.5) * 2", [&] { return varMul(varAdd(Variant(QStringLiteral("ab")), Variant(0.5)), Variant(2)); }},
+        {"s := '5'", "v := (s * 2) + (s - 1)", [&] { return varAdd(varMul(five, Variant(2)), varSub(five, one)); }},
+        {"s := 'ab'", "v := (s + 0.5) * 2",
+         [&] { return varMul(varAdd(Variant(QStringLiteral("ab")), Variant(0.5)), Variant(2)); }},
         {"v := 1.5; s := 2", "v := v + s * 3", [&] { return varAdd(Variant(1.5), varMul(Variant(2), Variant(3))); }},
         {"v := 1.5; s := 'x'", "v := v - (s + 'y')",
          [&] { return varSub(Variant(1.5), Variant(QStringLiteral("xy"))); }},
         {"v := 1e200; s := 1e200", "v := v * (s + 0)", [&] { return varMul(big, big); }},
         {"d := 2.5; s := 2147483647", "d := d + (s + 1)", [&] { return varAdd(Variant(2.5), varAdd(maxInt, one)); }},
+        // An operator over operands read in place, compared with a third: the compared result must be the
+        // operator's, whatever the kinds.
+        {"x := 7; y := 0", "b := x mod y = 0", [&] { return Variant(varEquals(varMod(Variant(7), zero), zero)); }},
+        {"x := -2147483647 - 1; y := -1", "b := x div y > 0",
+         [&] { return Variant(varGreater(varIntDiv(minInt, Variant(-1)), zero)); }},
+        {"x := 2147483647; y := 2", "b := x * y > x",
+         [&] { return Variant(varGreater(varMul(maxInt, Variant(2)), maxInt)); }},
+        {"x := 10; y := 3", "b := x mod y <> y - 2", [&] { return Variant(false); }},
+        {"d := 1e200; e := 1", "b := d * d > e", [&] { return Variant(varGreater(varMul(big, big), one)); }},
+        {"d := 0.1; x := 3", "b := d * x = 0.3",
+         [&] { return Variant(varEquals(varMul(Variant(0.1), Variant(3)), Variant(0.3))); }},
+        {"d := 1.5; x := 2", "b := x - d >= d", [&] { return Variant(false); }},
+        {"s := 1.5; x := 3", "b := s + s = x",
+         [&] { return Variant(varEquals(varAdd(Variant(1.5), Variant(1.5)), Variant(3))); }},
+        {"s := 5000000000; x := 7", "b := s - 1 > x",
+         [&] { return Variant(varGreater(varSub(Variant(qint64(5000000000)), one), Variant(7))); }},
+        {"s := Null; x := 1", "b := s + x = x", [&] { return Variant(varEquals(varAdd(Variant::null(), one), one)); }},
+        {"s := '5'; x := 1", "b := s - x = 4", [&] { return Variant(varEquals(varSub(five, one), Variant(4))); }},
+        {"s := 'ab'; v := 'abc'", "b := s + 'c' = v",
+         [&] {
+             return Variant(varEquals(varAdd(Variant(QStringLiteral("ab")), Variant(QStringLiteral("c"))),
+                                      Variant(QStringLiteral("abc"))));
+         }},
     };
     for (const Case& c : cases) {
         script.Clear();
