@@ -59,7 +59,7 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v)
 } // namespace
 
 // Integer and Extended variables take their value through the typed entry points.
-void TfsAssignmentStmt::runTyped()
+inline void TfsAssignmentStmt::runTyped()
 {
     Variant v;
     bool slow = false;
