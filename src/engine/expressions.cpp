@@ -647,6 +647,163 @@ TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
     return node;
 }
 
+// ---- two operator levels in one node -------------------------------------------------------------------
+
+// An operand of a two-level node: a value read in place (a constant, a plain variable), or + - * over two
+// such values. Each gives its value the way the operand's own node would in its plain case (the typed entry
+// points' fast paths), or false for any other case, where the caller falls back to the tree.
+struct InPlace {
+    const Variant* v;
+    bool asInt(qint64& x) const
+    {
+        if (v->kind() != VarKind::Integer)
+            return false;
+        x = v->rawInt();
+        return true;
+    }
+    bool asFloat(double& x) const
+    {
+        if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
+            return false;
+        x = num(*v);
+        return true;
+    }
+    bool asNum(TfsNum& n) const
+    {
+        if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
+            return false;
+        n = v->kind() == VarKind::Integer ? fsNumInt(v->rawInt()) : fsNumFloat(v->rawDouble());
+        return true;
+    }
+};
+
+template <class Rules>
+struct InPlaceOp {
+    const Variant *a, *b;
+    bool asInt(qint64& x) const
+    {
+        return a->kind() == VarKind::Integer && b->kind() == VarKind::Integer
+               && Rules::intOp(a->rawInt(), b->rawInt(), x);
+    }
+    // As the operator's float entry point: a pair with a Double (two Integers take the operator's own rules).
+    bool asFloat(double& x) const
+    {
+        if (!floatPair(*a, *b) || (a->kind() != VarKind::Double && b->kind() != VarKind::Double))
+            return false;
+        x = Rules::floatOp(num(*a), num(*b));
+        return true;
+    }
+    bool asNum(TfsNum& n) const
+    {
+        if (a->kind() == VarKind::Integer && b->kind() == VarKind::Integer) {
+            qint64 x;
+            if (!Rules::intOp(a->rawInt(), b->rawInt(), x))
+                return false;
+            n = fsNumInt(x);
+            return true;
+        }
+        if (!floatPair(*a, *b))
+            return false;
+        n = fsNumFloat(Rules::floatOp(num(*a), num(*b)));
+        return true;
+    }
+};
+
+// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with + - * and a, b, c, d read in place: the typed
+// entry points compute the three operators in one call. Any other case runs the tree, which decides as ever
+// (the operands have no effects, so reading them again changes nothing).
+class TwoLevelBase : public TfsExprNode {
+public:
+    Variant Eval() override { return tree->Eval(); }
+    bool EvalBool() override { return tree->EvalBool(); }
+    TfsExprPtr tree;
+};
+
+template <class Rules, class L, class R>
+class TwoLevelNode final : public TwoLevelBase {
+public:
+    TwoLevelNode(L l, R r, const BinNode& node)
+        : l(l), r(r), floatTyped(node.floatTyped), numOk(node.numTyped || node.floatTyped)
+    {}
+    qint64 EvalInt(Variant& v, bool& slow) override
+    {
+        qint64 a, b, x;
+        if (l.asInt(a) && r.asInt(b) && Rules::intOp(a, b, x)) [[likely]]
+            return x;
+        return tree->EvalInt(v, slow);
+    }
+    double EvalFloat(Variant& v, bool& slow) override
+    {
+        double a, b;
+        if (floatTyped && l.asFloat(a) && r.asFloat(b)) [[likely]]
+            return Rules::floatOp(a, b);
+        return tree->EvalFloat(v, slow);
+    }
+    TfsNum EvalNum(Variant& v) override
+    {
+        TfsNum a, b;
+        if (numOk && l.asNum(a) && r.asNum(b)) [[likely]] {
+            if (a.kind != VarKind::Integer || b.kind != VarKind::Integer)
+                return fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
+            qint64 x;
+            if (Rules::intOp(a.i, b.i, x))
+                return fsNumInt(x);
+        }
+        return tree->EvalNum(v);
+    }
+
+private:
+    const L l;
+    const R r;
+    const bool floatTyped, numOk;
+};
+
+// Calls f with the operand form of x, or gives null when x has neither form.
+template <class F>
+TfsExprPtr withInPlaceOperand(TfsExprNode* x, F&& f)
+{
+    if (const Variant* v = x->DirectValue())
+        return f(InPlace{v});
+    auto* b = dynamic_cast<BinNode*>(x);
+    if (!b || !b->lref)
+        return nullptr;
+    if (dynamic_cast<AddNode*>(b))
+        return f(InPlaceOp<AddRules>{b->lref, b->rref});
+    if (dynamic_cast<SubNode*>(b))
+        return f(InPlaceOp<SubRules>{b->lref, b->rref});
+    if (dynamic_cast<MulNode*>(b))
+        return f(InPlaceOp<MulRules>{b->lref, b->rref});
+    return nullptr;
+}
+
+// The + - * node `e` as a two-level node when its operands allow, else as it is.
+template <class Rules>
+TfsExprPtr twoLevel(TfsExprPtr e)
+{
+    auto* n = static_cast<BinNode*>(e.get());
+    if (n->lref || !n->l || !n->r) // two operands in place: the node's own fast path
+        return e;
+    TfsExprPtr made = withInPlaceOperand(n->l.get(), [&](auto l) {
+        return withInPlaceOperand(n->r.get(), [&](auto r) -> TfsExprPtr {
+            return std::make_unique<TwoLevelNode<Rules, decltype(l), decltype(r)>>(l, r, *n);
+        });
+    });
+    if (!made)
+        return e;
+    made->Typ = e->Typ;
+    made->TypeName = e->TypeName;
+    static_cast<TwoLevelBase*>(made.get())->tree = std::move(e);
+    return made;
+}
+
+// The operator tree of a node, through a two-level node.
+TfsExprNode* operatorTree(TfsExprNode* n)
+{
+    if (auto* t = dynamic_cast<TwoLevelBase*>(n))
+        return t->tree.get();
+    return n;
+}
+
 class StrCatNode : public BinNode {
 public:
     Variant Eval() override
@@ -1090,9 +1247,9 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
         auto bin = [&](auto node) -> TfsExprPtr { return prepared(std::move(node)); };
         auto cmp = [&](auto node) -> TfsExprPtr { return makeCmpNode(prepared(std::move(node))); };
         switch (n->code) {
-        case opPlus: result = bin(std::make_unique<AddNode>()); break;
-        case opMinus: result = bin(std::make_unique<SubNode>()); break;
-        case opMul: result = bin(std::make_unique<MulNode>()); break;
+        case opPlus: result = twoLevel<AddRules>(bin(std::make_unique<AddNode>())); break;
+        case opMinus: result = twoLevel<SubRules>(bin(std::make_unique<SubNode>())); break;
+        case opMul: result = twoLevel<MulRules>(bin(std::make_unique<MulNode>())); break;
         case opDivFloat: result = bin(std::make_unique<DivNode>()); break;
         case opDivInt: result = bin(std::make_unique<IntDivNode>()); break;
         case opMod: result = bin(std::make_unique<ModNode>()); break;
@@ -1161,7 +1318,7 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
 
 bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op)
 {
-    auto* bin = dynamic_cast<BinNode*>(expr.get());
+    auto* bin = dynamic_cast<BinNode*>(operatorTree(expr.get()));
     if (!bin)
         return false;
     if (dynamic_cast<AddNode*>(bin))
@@ -1215,7 +1372,7 @@ bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const 
 bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces)
 {
     pieces.clear();
-    TfsExprNode* n = expr;
+    TfsExprNode* n = operatorTree(expr);
     for (;;) {
         const bool add = dynamic_cast<AddNode*>(n) != nullptr;
         if (!add && !dynamic_cast<StrCatNode*>(n))
@@ -1224,7 +1381,7 @@ bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAp
         if (!bin->l || !bin->r)
             return false;
         pieces.push_back({bin->r.get(), !add});
-        n = bin->l.get();
+        n = operatorTree(bin->l.get());
     }
     if (pieces.empty() || n->PlainVariable() != var || !n->DirectValue())
         return false;

@@ -553,6 +553,17 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
          [&] { return varSub(Variant(1.5), Variant(QStringLiteral("xy"))); }},
         {"v := 1e200; s := 1e200", "v := v * (s + 0)", [&] { return varMul(big, big); }},
         {"d := 2.5; s := 2147483647", "d := d + (s + 1)", [&] { return varAdd(Variant(2.5), varAdd(maxInt, one)); }},
+        // Two operator levels over operands read in place, computed in one node where the kinds are plain.
+        {"x := 2147483647; y := 2; d := 0.5", "f := x * y + d",
+         [&] { return Variant(varAdd(varMul(maxInt, Variant(2)), Variant(0.5)).toDouble()); }},
+        {"x := 3; d := 0.5; e := 1e200", "f := d * x - e * e", [&] { return varSub(Variant(1.5), varMul(big, big)); }},
+        {"x := 5; y := 3; i := 1", "i := i + x * y", [&] { return Variant(16); }},
+        {"s := 2147483647", "v := (s - 0) + (s - 0)", [&] { return varAdd(maxInt, maxInt); }},
+        {"s := 5000000000", "v := s * 2 - s",
+         [&] { return varSub(varMul(Variant(qint64(5000000000)), Variant(2)), Variant(qint64(5000000000))); }},
+        {"s := Null", "v := s * s + 1", [&] { return varAdd(varMul(Variant::null(), Variant::null()), one); }},
+        {"s := 'ab'", "v := s + s + s", [&] { return Variant(QStringLiteral("ababab")); }},
+        {"s := 1.5; x := 2", "v := s * x - (x - s)", [&] { return Variant(2.5); }},
         // An operator over operands read in place, compared with a third: the compared result must be the
         // operator's, whatever the kinds.
         {"x := 7; y := 0", "b := x mod y = 0", [&] { return Variant(varEquals(varMod(Variant(7), zero), zero)); }},
