@@ -649,8 +649,8 @@ TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
 
 // ---- two operator levels in one node -------------------------------------------------------------------
 
-// An operand of a two-level node: a value read in place (a constant, a plain variable), or + - * over two
-// such values. Each gives its value the way the operand's own node would in its plain case (the typed entry
+// An operand of a two-level node: a value read in place (a constant, a plain variable), or + - * div mod
+// over two such values. Each gives its value the way the operand's own node would in its plain case (the typed entry
 // points' fast paths), or false for any other case, where the caller falls back to the tree.
 struct InPlace {
     const Variant* v;
@@ -685,9 +685,17 @@ struct InPlaceOp {
         return a->kind() == VarKind::Integer && b->kind() == VarKind::Integer
                && Rules::intOp(a->rawInt(), b->rawInt(), x);
     }
-    // As the operator's float entry point: a pair with a Double (two Integers take the operator's own rules).
+    // As the operator's float entry point: a pair with a Double (two Integers take the operator's own
+    // rules); div and mod have no float case, their Integer result is taken.
     bool asFloat(double& x) const
     {
+        if constexpr (!Rules::hasFloat) {
+            qint64 r;
+            if (!asInt(r))
+                return false;
+            x = double(r);
+            return true;
+        }
         if (!floatPair(*a, *b) || (a->kind() != VarKind::Double && b->kind() != VarKind::Double))
             return false;
         x = Rules::floatOp(num(*a), num(*b));
@@ -702,16 +710,16 @@ struct InPlaceOp {
             n = fsNumInt(x);
             return true;
         }
-        if (!floatPair(*a, *b))
+        if (!Rules::hasFloat || !floatPair(*a, *b))
             return false;
         n = fsNumFloat(Rules::floatOp(num(*a), num(*b)));
         return true;
     }
 };
 
-// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with + - * and a, b, c, d read in place: the typed
-// entry points compute the three operators in one call. Any other case runs the tree, which decides as ever
-// (the operands have no effects, so reading them again changes nothing).
+// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with op + - * (div and mod too inside) and a,
+// b, c, d read in place: the typed entry points compute the operators in one call. Any other case runs the
+// tree, which decides as ever (the operands have no effects, so reading them again changes nothing).
 class TwoLevelBase : public TfsExprNode {
 public:
     Variant Eval() override { return tree->Eval(); }
@@ -773,6 +781,10 @@ TfsExprPtr withInPlaceOperand(TfsExprNode* x, F&& f)
         return f(InPlaceOp<SubRules>{b->lref, b->rref});
     if (dynamic_cast<MulNode*>(b))
         return f(InPlaceOp<MulRules>{b->lref, b->rref});
+    if (dynamic_cast<IntDivNode*>(b))
+        return f(InPlaceOp<IntDivRules>{b->lref, b->rref});
+    if (dynamic_cast<ModNode*>(b))
+        return f(InPlaceOp<ModRules>{b->lref, b->rref});
     return nullptr;
 }
 

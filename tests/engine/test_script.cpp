@@ -564,6 +564,11 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
         {"s := Null", "v := s * s + 1", [&] { return varAdd(varMul(Variant::null(), Variant::null()), one); }},
         {"s := 'ab'", "v := s + s + s", [&] { return Variant(QStringLiteral("ababab")); }},
         {"s := 1.5; x := 2", "v := s * x - (x - s)", [&] { return Variant(2.5); }},
+        {"x := 0; y := 7", "v := y + y mod x", [&] { return varAdd(Variant(7), varMod(Variant(7), zero)); }},
+        {"x := -2147483647 - 1; y := -1", "v := x div y + 0",
+         [&] { return varAdd(varIntDiv(minInt, Variant(-1)), zero); }},
+        {"x := 7; y := 2; d := 0.5", "f := d + x div y", [&] { return Variant(3.5); }},
+        {"s := 2.5", "v := s + s mod 4", [&] { return varAdd(Variant(2.5), varMod(Variant(2.5), Variant(4))); }},
         // An operator over operands read in place, compared with a third: the compared result must be the
         // operator's, whatever the kinds.
         {"x := 7; y := 0", "b := x mod y = 0", [&] { return Variant(varEquals(varMod(Variant(7), zero), zero)); }},
