@@ -654,21 +654,21 @@ TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
 // points' fast paths), or false for any other case, where the caller falls back to the tree.
 struct InPlace {
     const Variant* v;
-    bool asInt(qint64& x) const
+    [[gnu::always_inline]] bool asInt(qint64& x) const
     {
         if (v->kind() != VarKind::Integer)
             return false;
         x = v->rawInt();
         return true;
     }
-    bool asFloat(double& x) const
+    [[gnu::always_inline]] bool asFloat(double& x) const
     {
         if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
             return false;
         x = num(*v);
         return true;
     }
-    bool asNum(TfsNum& n) const
+    [[gnu::always_inline]] bool asNum(TfsNum& n) const
     {
         if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
             return false;
@@ -680,14 +680,14 @@ struct InPlace {
 template <class Rules>
 struct InPlaceOp {
     const Variant *a, *b;
-    bool asInt(qint64& x) const
+    [[gnu::always_inline]] bool asInt(qint64& x) const
     {
         return a->kind() == VarKind::Integer && b->kind() == VarKind::Integer
                && Rules::intOp(a->rawInt(), b->rawInt(), x);
     }
     // As the operator's float entry point: a pair with a Double (two Integers take the operator's own
     // rules); div and mod have no float case, their Integer result is taken.
-    bool asFloat(double& x) const
+    [[gnu::always_inline]] bool asFloat(double& x) const
     {
         if constexpr (!Rules::hasFloat) {
             qint64 r;
@@ -701,7 +701,7 @@ struct InPlaceOp {
         x = Rules::floatOp(num(*a), num(*b));
         return true;
     }
-    bool asNum(TfsNum& n) const
+    [[gnu::always_inline]] bool asNum(TfsNum& n) const
     {
         if (a->kind() == VarKind::Integer && b->kind() == VarKind::Integer) {
             qint64 x;
