@@ -625,28 +625,6 @@ private:
     std::unique_ptr<CmpNode<C>> cmp;
 };
 
-// A comparison node, or the fused form of it when its left side is an operator over operands read in
-// place and its right side is read in place.
-template <Cmp C>
-TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
-{
-    auto* arith = dynamic_cast<BinNode*>(node->l.get());
-    if (!node->rref || !arith || !arith->lref)
-        return node;
-    const BinNode& a = *arith;
-    if (dynamic_cast<AddNode*>(arith))
-        return std::make_unique<CmpOfArithNode<C, AddRules>>(std::move(node), a);
-    if (dynamic_cast<SubNode*>(arith))
-        return std::make_unique<CmpOfArithNode<C, SubRules>>(std::move(node), a);
-    if (dynamic_cast<MulNode*>(arith))
-        return std::make_unique<CmpOfArithNode<C, MulRules>>(std::move(node), a);
-    if (dynamic_cast<IntDivNode*>(arith))
-        return std::make_unique<CmpOfArithNode<C, IntDivRules>>(std::move(node), a);
-    if (dynamic_cast<ModNode*>(arith))
-        return std::make_unique<CmpOfArithNode<C, ModRules>>(std::move(node), a);
-    return node;
-}
-
 // ---- two operator levels in one node -------------------------------------------------------------------
 
 // An operand of a two-level node: a value read in place (a constant, a plain variable), or + - * div mod
@@ -724,6 +702,10 @@ class TwoLevelBase : public TfsExprNode {
 public:
     Variant Eval() override { return tree->Eval(); }
     bool EvalBool() override { return tree->EvalBool(); }
+    // The typed entry points' plain case only: false where the tree decides.
+    virtual bool plainInt(qint64& x) const = 0;
+    virtual bool plainFloat(double& x) const = 0;
+    virtual bool plainNum(TfsNum& x) const = 0;
     TfsExprPtr tree;
 };
 
@@ -733,30 +715,53 @@ public:
     TwoLevelNode(L l, R r, const BinNode& node)
         : l(l), r(r), floatTyped(node.floatTyped), numOk(node.numTyped || node.floatTyped)
     {}
-    qint64 EvalInt(Variant& v, bool& slow) override
+    [[gnu::flatten]] bool plainInt(qint64& x) const override
     {
-        qint64 a, b, x;
-        if (l.asInt(a) && r.asInt(b) && Rules::intOp(a, b, x)) [[likely]]
+        qint64 a, b;
+        return l.asInt(a) && r.asInt(b) && Rules::intOp(a, b, x);
+    }
+    [[gnu::flatten]] bool plainFloat(double& x) const override
+    {
+        double a, b;
+        if (!floatTyped || !l.asFloat(a) || !r.asFloat(b))
+            return false;
+        x = Rules::floatOp(a, b);
+        return true;
+    }
+    [[gnu::flatten]] bool plainNum(TfsNum& x) const override
+    {
+        TfsNum a, b;
+        if (!numOk || !l.asNum(a) || !r.asNum(b))
+            return false;
+        if (a.kind != VarKind::Integer || b.kind != VarKind::Integer) {
+            x = fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
+            return true;
+        }
+        qint64 i;
+        if (!Rules::intOp(a.i, b.i, i))
+            return false;
+        x = fsNumInt(i);
+        return true;
+    }
+    [[gnu::flatten]] qint64 EvalInt(Variant& v, bool& slow) override
+    {
+        qint64 x;
+        if (TwoLevelNode::plainInt(x)) [[likely]]
             return x;
         return tree->EvalInt(v, slow);
     }
-    double EvalFloat(Variant& v, bool& slow) override
+    [[gnu::flatten]] double EvalFloat(Variant& v, bool& slow) override
     {
-        double a, b;
-        if (floatTyped && l.asFloat(a) && r.asFloat(b)) [[likely]]
-            return Rules::floatOp(a, b);
+        double x;
+        if (TwoLevelNode::plainFloat(x)) [[likely]]
+            return x;
         return tree->EvalFloat(v, slow);
     }
-    TfsNum EvalNum(Variant& v) override
+    [[gnu::flatten]] TfsNum EvalNum(Variant& v) override
     {
-        TfsNum a, b;
-        if (numOk && l.asNum(a) && r.asNum(b)) [[likely]] {
-            if (a.kind != VarKind::Integer || b.kind != VarKind::Integer)
-                return fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
-            qint64 x;
-            if (Rules::intOp(a.i, b.i, x))
-                return fsNumInt(x);
-        }
+        TfsNum x;
+        if (TwoLevelNode::plainNum(x)) [[likely]]
+            return x;
         return tree->EvalNum(v);
     }
 
@@ -814,6 +819,79 @@ TfsExprNode* operatorTree(TfsExprNode* n)
     if (auto* t = dynamic_cast<TwoLevelBase*>(n))
         return t->tree.get();
     return n;
+}
+
+// A two-level node compared with a value read in place, the plain case of the comparison's typed way without
+// the comparison node's own call; any other case is the comparison node's.
+template <Cmp C>
+class CmpOfTwoLevelNode final : public TfsExprNode {
+public:
+    enum Mode : unsigned char { kNone, kInt, kFloat, kNum };
+    CmpOfTwoLevelNode(std::unique_ptr<CmpNode<C>> node, const TwoLevelBase& l, Mode mode)
+        : l(l), z(*node->rref), mode(mode), cmp(std::move(node))
+    {}
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override
+    {
+        const VarKind k = z.kind();
+        if (mode == kInt) {
+            qint64 a;
+            if (k == VarKind::Integer && l.plainInt(a)) [[likely]]
+                return cmpTest<C>(a, qint64(z.rawInt()));
+        } else if (k == VarKind::Double || k == VarKind::Integer) {
+            if (mode == kFloat) {
+                double a;
+                if (l.plainFloat(a)) [[likely]]
+                    return cmpTest<C>(a, num(z));
+            } else {
+                TfsNum a;
+                if (l.plainNum(a)) [[likely]] {
+                    if (a.kind != VarKind::Double && k != VarKind::Double)
+                        return cmpTest<C>(a.i, qint64(z.rawInt()));
+                    return cmpTest<C>(fsNumDouble(a), num(z));
+                }
+            }
+        }
+        return cmp->EvalBool();
+    }
+
+private:
+    const TwoLevelBase& l;
+    const Variant& z;
+    const Mode mode;
+    std::unique_ptr<CmpNode<C>> cmp;
+};
+
+// A comparison node, or the fused form of it when its right side is read in place and its left side is an
+// operator over operands read in place or a two-level node.
+template <Cmp C>
+TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
+{
+    if (!node->rref)
+        return node;
+    if (auto* two = dynamic_cast<TwoLevelBase*>(node->l.get())) {
+        // As CmpNode::ofNodes takes the entry points.
+        using N = CmpOfTwoLevelNode<C>;
+        const auto mode = node->intTyped ? N::kInt : node->floatTyped ? N::kFloat : node->numTyped ? N::kNum : N::kNone;
+        if (mode == N::kNone)
+            return node;
+        return std::make_unique<N>(std::move(node), *two, mode);
+    }
+    auto* arith = dynamic_cast<BinNode*>(node->l.get());
+    if (!arith || !arith->lref)
+        return node;
+    const BinNode& a = *arith;
+    if (dynamic_cast<AddNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, AddRules>>(std::move(node), a);
+    if (dynamic_cast<SubNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, SubRules>>(std::move(node), a);
+    if (dynamic_cast<MulNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, MulRules>>(std::move(node), a);
+    if (dynamic_cast<IntDivNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, IntDivRules>>(std::move(node), a);
+    if (dynamic_cast<ModNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, ModRules>>(std::move(node), a);
+    return node;
 }
 
 class StrCatNode : public BinNode {
