@@ -416,13 +416,18 @@ void TfsVbForStmt::Run()
     const Variant st = step ? step->Eval() : Variant(1);
     Notify();
     if (cur.kind() == VarKind::Integer && e.kind() == VarKind::Integer && st.kind() == VarKind::Integer) {
+        // The counter stays between the start and the end, both Integers, so it always fits an Integer.
         const qint64 stp = st.rawInt(), last = e.rawInt();
-        for (qint64 i = cur.rawInt(); stp < 0 ? i >= last : i <= last; i += stp) {
-            if (i > INT32_MAX || i < INT32_MIN)
-                break;
+        auto pass = [&](qint64 i) {
             var->Value.setInt(int(i));
-            if (!runLoopBody(*this))
-                break;
+            return runLoopBody(*this);
+        };
+        if (stp >= 0) {
+            for (qint64 i = cur.rawInt(); i <= last && pass(i); i += stp) {
+            }
+        } else {
+            for (qint64 i = cur.rawInt(); i >= last && pass(i); i += stp) {
+            }
         }
     } else {
         const bool negative = varLess(st, Variant(0));
