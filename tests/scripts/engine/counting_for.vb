@@ -1,6 +1,6 @@
 ' For loops counting Integers: up and down, up to the ends of the Integer range, with a body that changes
 ' the counter or leaves it early.
-Dim i, log, count
+Dim i, log
 log = ""
 For i = 1 To 10 Step 4
   log = log & i & ","
@@ -11,21 +11,17 @@ For i = 3 To 1 Step -1
   log = log & i
 Next
 Print(log)                      ' expect: 321
-count = 0
+log = ""
 For i = 2147483645 To 2147483647
-  count = count + 1
+  log = log & "+"
 Next
-Print(count)                    ' expect: 3
-count = 0
 For i = -2147483646 To -2147483647 - 1 Step -1
-  count = count + 1
+  log = log & "-"
 Next
-Print(count)                    ' expect: 3
-count = 0
 For i = 1 To 0
-  count = count + 1
+  log = log & "!"
 Next
-Print(count)                    ' expect: 0
+Print(log)                      ' expect: +++---
 log = ""
 For i = 1 To 4
   log = log & i
