@@ -463,18 +463,28 @@ void TfsCppForStmt::Run()
 
 void TfsCppForStmt::runCounting()
 {
+    if (inclusive)
+        countWhile<true>();
+    else
+        countWhile<false>();
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+template <bool Inclusive>
+void TfsCppForStmt::countWhile()
+{
     Variant& i = counter->Value;
     for (;;) {
         bool go;
         if (i.kind() == VarKind::Integer && bound->kind() == VarKind::Integer)
-            go = inclusive ? i.rawInt() <= bound->rawInt() : i.rawInt() < bound->rawInt();
+            go = Inclusive ? i.rawInt() <= bound->rawInt() : i.rawInt() < bound->rawInt();
         else
             go = condition->EvalBool();
         if (!go)
             break;
         if (!runLoopBody(*this))
             break;
-        if (!fsRunningInterpreter().LineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
+        if (!TfsInterpreter::LineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
             qint64 next;
             if (rules::intAdd(i.rawInt(), stepBy->rawInt(), next)) {
                 i.setInt(int(next));
@@ -483,7 +493,6 @@ void TfsCppForStmt::runCounting()
         }
         stepList->Run();
     }
-    Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
 void TfsTryStmt::Run()

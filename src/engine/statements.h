@@ -139,6 +139,8 @@ public:
 
 private:
     void runCounting();
+    template <bool Inclusive>
+    void countWhile();
 };
 
 class TfsTryStmt : public TfsStatement {
