@@ -771,6 +771,15 @@ private:
     const bool floatTyped, numOk;
 };
 
+// A two-level node as an operand of another one, with a value read in place on the other side (`zr * zr -
+// zi * zi + cr`): its plain case, or false.
+struct TwoLevelRef {
+    const TwoLevelBase* node;
+    bool asInt(qint64& x) const { return node->plainInt(x); }
+    bool asFloat(double& x) const { return node->plainFloat(x); }
+    bool asNum(TfsNum& x) const { return node->plainNum(x); }
+};
+
 // Calls f with the operand form of x, or gives null when x has neither form.
 template <class F>
 TfsExprPtr withInPlaceOperand(TfsExprNode* x, F&& f)
@@ -800,11 +809,19 @@ TfsExprPtr twoLevel(TfsExprPtr e)
     auto* n = static_cast<BinNode*>(e.get());
     if (n->lref || !n->l || !n->r) // two operands in place: the node's own fast path
         return e;
-    TfsExprPtr made = withInPlaceOperand(n->l.get(), [&](auto l) {
-        return withInPlaceOperand(n->r.get(), [&](auto r) -> TfsExprPtr {
-            return std::make_unique<TwoLevelNode<Rules, decltype(l), decltype(r)>>(l, r, *n);
+    TfsExprPtr made;
+    const Variant* lv = n->l->DirectValue();
+    const Variant* rv = n->r->DirectValue();
+    if (auto* two = dynamic_cast<TwoLevelBase*>(n->l.get()); two && rv)
+        made = std::make_unique<TwoLevelNode<Rules, TwoLevelRef, InPlace>>(TwoLevelRef{two}, InPlace{rv}, *n);
+    else if (auto* two = dynamic_cast<TwoLevelBase*>(n->r.get()); two && lv)
+        made = std::make_unique<TwoLevelNode<Rules, InPlace, TwoLevelRef>>(InPlace{lv}, TwoLevelRef{two}, *n);
+    else
+        made = withInPlaceOperand(n->l.get(), [&](auto l) {
+            return withInPlaceOperand(n->r.get(), [&](auto r) -> TfsExprPtr {
+                return std::make_unique<TwoLevelNode<Rules, decltype(l), decltype(r)>>(l, r, *n);
+            });
         });
-    });
     if (!made)
         return e;
     made->Typ = e->Typ;
