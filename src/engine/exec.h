@@ -37,10 +37,13 @@ public:
     const std::uintptr_t StackLimit = fsStackLimit();
     bool StackExhausted() const { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < StackLimit; }
     // Set while an Execute runs under a program chain that has an OnRunLine handler (only Execute sets it).
-    bool LineNotify = false;
+    // One per thread as the state is, kept as a thread variable of its own: every statement reads it, and
+    // so it costs one load instead of three.
+    static inline constinit thread_local bool LineNotify = false;
     // Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
-    // normally). It may throw ScriptError to end the run.
-    void (*LoopPassHook)() = nullptr;
+    // normally). It may throw ScriptError to end the run. A thread variable for the same reason.
+    using PassHook = void (*)();
+    static inline constinit thread_local PassHook LoopPassHook = nullptr;
     TfsErrorPlace ErrorPlace;
     // Documents created by scripts, so that freeing a document's root item can be refused.
     std::vector<ObjectRef> Documents;

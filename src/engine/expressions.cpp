@@ -480,6 +480,23 @@ public:
 
 enum class Cmp { Eq, Ne, Lt, Gt, Le, Ge };
 
+template <Cmp C, typename T>
+bool cmpTest(T x, T y)
+{
+    if constexpr (C == Cmp::Eq)
+        return x == y;
+    else if constexpr (C == Cmp::Ne)
+        return x != y;
+    else if constexpr (C == Cmp::Lt)
+        return x < y;
+    else if constexpr (C == Cmp::Gt)
+        return x > y;
+    else if constexpr (C == Cmp::Le)
+        return x <= y;
+    else
+        return x >= y;
+}
+
 template <Cmp C>
 class CmpNode : public BinNode {
 public:
@@ -570,20 +587,329 @@ private:
     template <typename T>
     static bool test(T x, T y)
     {
-        if constexpr (C == Cmp::Eq)
-            return x == y;
-        else if constexpr (C == Cmp::Ne)
-            return x != y;
-        else if constexpr (C == Cmp::Lt)
-            return x < y;
-        else if constexpr (C == Cmp::Gt)
-            return x > y;
-        else if constexpr (C == Cmp::Le)
-            return x <= y;
-        else
-            return x >= y;
+        return cmpTest<C>(x, y);
     }
 };
+
+// `x op y <comparison> z` with x, y and z read in place (constants, plain variables) and op one of + - *
+// div mod: two Integers whose result is an Integer, or (for + - * in a comparison not typed as integer)
+// numbers with a Double among them, are computed and compared here, with no call into the operator node.
+// Any other case is the comparison node's, which decides as ever (the operands have no effects, so reading
+// them again changes nothing).
+template <Cmp C, class Rules>
+class CmpOfArithNode final : public TfsExprNode {
+public:
+    CmpOfArithNode(std::unique_ptr<CmpNode<C>> node, const BinNode& arith)
+        : x(*arith.lref), y(*arith.rref), z(*node->rref), floats(!node->intTyped), cmp(std::move(node))
+    {}
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override
+    {
+        if (x.kind() == VarKind::Integer && y.kind() == VarKind::Integer && z.kind() == VarKind::Integer) {
+            qint64 v;
+            if (Rules::intOp(x.rawInt(), y.rawInt(), v)) [[likely]]
+                return cmpTest<C>(v, qint64(z.rawInt()));
+        } else if constexpr (Rules::hasFloat) {
+            // The operator's float case (one operand a Double), compared as floats in every typed way but
+            // the integer one.
+            if (floats && floatPair(x, y) && (x.kind() == VarKind::Double || y.kind() == VarKind::Double)
+                && (z.kind() == VarKind::Double || z.kind() == VarKind::Integer))
+                return cmpTest<C>(Rules::floatOp(num(x), num(y)), num(z));
+        }
+        return cmp->EvalBool();
+    }
+
+private:
+    const Variant &x, &y, &z;
+    const bool floats;
+    std::unique_ptr<CmpNode<C>> cmp;
+};
+
+// ---- two operator levels in one node -------------------------------------------------------------------
+
+// An operand of a two-level node: a value read in place (a constant, a plain variable), or + - * div mod
+// over two such values. Each gives its value the way the operand's own node would in its plain case (the typed entry
+// points' fast paths), or false for any other case, where the caller falls back to the tree.
+struct InPlace {
+    const Variant* v;
+    [[gnu::always_inline]] bool asInt(qint64& x) const
+    {
+        if (v->kind() != VarKind::Integer)
+            return false;
+        x = v->rawInt();
+        return true;
+    }
+    [[gnu::always_inline]] bool asFloat(double& x) const
+    {
+        if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
+            return false;
+        x = num(*v);
+        return true;
+    }
+    [[gnu::always_inline]] bool asNum(TfsNum& n) const
+    {
+        if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
+            return false;
+        n = v->kind() == VarKind::Integer ? fsNumInt(v->rawInt()) : fsNumFloat(v->rawDouble());
+        return true;
+    }
+};
+
+template <class Rules>
+struct InPlaceOp {
+    const Variant *a, *b;
+    [[gnu::always_inline]] bool asInt(qint64& x) const
+    {
+        return a->kind() == VarKind::Integer && b->kind() == VarKind::Integer
+               && Rules::intOp(a->rawInt(), b->rawInt(), x);
+    }
+    // As the operator's float entry point: a pair with a Double (two Integers take the operator's own
+    // rules); div and mod have no float case, their Integer result is taken.
+    [[gnu::always_inline]] bool asFloat(double& x) const
+    {
+        if constexpr (!Rules::hasFloat) {
+            qint64 r;
+            if (!asInt(r))
+                return false;
+            x = double(r);
+            return true;
+        }
+        if (!floatPair(*a, *b) || (a->kind() != VarKind::Double && b->kind() != VarKind::Double))
+            return false;
+        x = Rules::floatOp(num(*a), num(*b));
+        return true;
+    }
+    [[gnu::always_inline]] bool asNum(TfsNum& n) const
+    {
+        if (a->kind() == VarKind::Integer && b->kind() == VarKind::Integer) {
+            qint64 x;
+            if (!Rules::intOp(a->rawInt(), b->rawInt(), x))
+                return false;
+            n = fsNumInt(x);
+            return true;
+        }
+        if (!Rules::hasFloat || !floatPair(*a, *b))
+            return false;
+        n = fsNumFloat(Rules::floatOp(num(*a), num(*b)));
+        return true;
+    }
+};
+
+// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with op + - * (div and mod too inside) and a,
+// b, c, d read in place: the typed entry points compute the operators in one call. Any other case runs the
+// tree, which decides as ever (the operands have no effects, so reading them again changes nothing).
+class TwoLevelBase : public TfsExprNode {
+public:
+    Variant Eval() override { return tree->Eval(); }
+    bool EvalBool() override { return tree->EvalBool(); }
+    // The typed entry points' plain case only: false where the tree decides.
+    virtual bool plainInt(qint64& x) const = 0;
+    virtual bool plainFloat(double& x) const = 0;
+    virtual bool plainNum(TfsNum& x) const = 0;
+    TfsExprPtr tree;
+};
+
+template <class Rules, class L, class R>
+class TwoLevelNode final : public TwoLevelBase {
+public:
+    TwoLevelNode(L l, R r, const BinNode& node)
+        : l(l), r(r), floatTyped(node.floatTyped), numOk(node.numTyped || node.floatTyped)
+    {}
+    [[gnu::flatten]] bool plainInt(qint64& x) const override
+    {
+        qint64 a, b;
+        return l.asInt(a) && r.asInt(b) && Rules::intOp(a, b, x);
+    }
+    [[gnu::flatten]] bool plainFloat(double& x) const override
+    {
+        double a, b;
+        if (!floatTyped || !l.asFloat(a) || !r.asFloat(b))
+            return false;
+        x = Rules::floatOp(a, b);
+        return true;
+    }
+    [[gnu::flatten]] bool plainNum(TfsNum& x) const override
+    {
+        TfsNum a, b;
+        if (!numOk || !l.asNum(a) || !r.asNum(b))
+            return false;
+        if (a.kind != VarKind::Integer || b.kind != VarKind::Integer) {
+            x = fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
+            return true;
+        }
+        qint64 i;
+        if (!Rules::intOp(a.i, b.i, i))
+            return false;
+        x = fsNumInt(i);
+        return true;
+    }
+    [[gnu::flatten]] qint64 EvalInt(Variant& v, bool& slow) override
+    {
+        qint64 x;
+        if (TwoLevelNode::plainInt(x)) [[likely]]
+            return x;
+        return tree->EvalInt(v, slow);
+    }
+    [[gnu::flatten]] double EvalFloat(Variant& v, bool& slow) override
+    {
+        double x;
+        if (TwoLevelNode::plainFloat(x)) [[likely]]
+            return x;
+        return tree->EvalFloat(v, slow);
+    }
+    [[gnu::flatten]] TfsNum EvalNum(Variant& v) override
+    {
+        TfsNum x;
+        if (TwoLevelNode::plainNum(x)) [[likely]]
+            return x;
+        return tree->EvalNum(v);
+    }
+
+private:
+    const L l;
+    const R r;
+    const bool floatTyped, numOk;
+};
+
+// A two-level node as an operand of another one, with a value read in place on the other side (`zr * zr -
+// zi * zi + cr`): its plain case, or false.
+struct TwoLevelRef {
+    const TwoLevelBase* node;
+    bool asInt(qint64& x) const { return node->plainInt(x); }
+    bool asFloat(double& x) const { return node->plainFloat(x); }
+    bool asNum(TfsNum& x) const { return node->plainNum(x); }
+};
+
+// Calls f with the operand form of x, or gives null when x has neither form.
+template <class F>
+TfsExprPtr withInPlaceOperand(TfsExprNode* x, F&& f)
+{
+    if (const Variant* v = x->DirectValue())
+        return f(InPlace{v});
+    auto* b = dynamic_cast<BinNode*>(x);
+    if (!b || !b->lref)
+        return nullptr;
+    if (dynamic_cast<AddNode*>(b))
+        return f(InPlaceOp<AddRules>{b->lref, b->rref});
+    if (dynamic_cast<SubNode*>(b))
+        return f(InPlaceOp<SubRules>{b->lref, b->rref});
+    if (dynamic_cast<MulNode*>(b))
+        return f(InPlaceOp<MulRules>{b->lref, b->rref});
+    if (dynamic_cast<IntDivNode*>(b))
+        return f(InPlaceOp<IntDivRules>{b->lref, b->rref});
+    if (dynamic_cast<ModNode*>(b))
+        return f(InPlaceOp<ModRules>{b->lref, b->rref});
+    return nullptr;
+}
+
+// The + - * node `e` as a two-level node when its operands allow, else as it is.
+template <class Rules>
+TfsExprPtr twoLevel(TfsExprPtr e)
+{
+    auto* n = static_cast<BinNode*>(e.get());
+    if (n->lref || !n->l || !n->r) // two operands in place: the node's own fast path
+        return e;
+    TfsExprPtr made;
+    const Variant* lv = n->l->DirectValue();
+    const Variant* rv = n->r->DirectValue();
+    if (auto* two = dynamic_cast<TwoLevelBase*>(n->l.get()); two && rv)
+        made = std::make_unique<TwoLevelNode<Rules, TwoLevelRef, InPlace>>(TwoLevelRef{two}, InPlace{rv}, *n);
+    else if (auto* two = dynamic_cast<TwoLevelBase*>(n->r.get()); two && lv)
+        made = std::make_unique<TwoLevelNode<Rules, InPlace, TwoLevelRef>>(InPlace{lv}, TwoLevelRef{two}, *n);
+    else
+        made = withInPlaceOperand(n->l.get(), [&](auto l) {
+            return withInPlaceOperand(n->r.get(), [&](auto r) -> TfsExprPtr {
+                return std::make_unique<TwoLevelNode<Rules, decltype(l), decltype(r)>>(l, r, *n);
+            });
+        });
+    if (!made)
+        return e;
+    made->Typ = e->Typ;
+    made->TypeName = e->TypeName;
+    static_cast<TwoLevelBase*>(made.get())->tree = std::move(e);
+    return made;
+}
+
+// The operator tree of a node, through a two-level node.
+TfsExprNode* operatorTree(TfsExprNode* n)
+{
+    if (auto* t = dynamic_cast<TwoLevelBase*>(n))
+        return t->tree.get();
+    return n;
+}
+
+// A two-level node compared with a value read in place, the plain case of the comparison's typed way without
+// the comparison node's own call; any other case is the comparison node's.
+template <Cmp C>
+class CmpOfTwoLevelNode final : public TfsExprNode {
+public:
+    enum Mode : unsigned char { kNone, kInt, kFloat, kNum };
+    CmpOfTwoLevelNode(std::unique_ptr<CmpNode<C>> node, const TwoLevelBase& l, Mode mode)
+        : l(l), z(*node->rref), mode(mode), cmp(std::move(node))
+    {}
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override
+    {
+        const VarKind k = z.kind();
+        if (mode == kInt) {
+            qint64 a;
+            if (k == VarKind::Integer && l.plainInt(a)) [[likely]]
+                return cmpTest<C>(a, qint64(z.rawInt()));
+        } else if (k == VarKind::Double || k == VarKind::Integer) {
+            if (mode == kFloat) {
+                double a;
+                if (l.plainFloat(a)) [[likely]]
+                    return cmpTest<C>(a, num(z));
+            } else {
+                TfsNum a;
+                if (l.plainNum(a)) [[likely]] {
+                    if (a.kind != VarKind::Double && k != VarKind::Double)
+                        return cmpTest<C>(a.i, qint64(z.rawInt()));
+                    return cmpTest<C>(fsNumDouble(a), num(z));
+                }
+            }
+        }
+        return cmp->EvalBool();
+    }
+
+private:
+    const TwoLevelBase& l;
+    const Variant& z;
+    const Mode mode;
+    std::unique_ptr<CmpNode<C>> cmp;
+};
+
+// A comparison node, or the fused form of it when its right side is read in place and its left side is an
+// operator over operands read in place or a two-level node.
+template <Cmp C>
+TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
+{
+    if (!node->rref)
+        return node;
+    if (auto* two = dynamic_cast<TwoLevelBase*>(node->l.get())) {
+        // As CmpNode::ofNodes takes the entry points.
+        using N = CmpOfTwoLevelNode<C>;
+        const auto mode = node->intTyped ? N::kInt : node->floatTyped ? N::kFloat : node->numTyped ? N::kNum : N::kNone;
+        if (mode == N::kNone)
+            return node;
+        return std::make_unique<N>(std::move(node), *two, mode);
+    }
+    auto* arith = dynamic_cast<BinNode*>(node->l.get());
+    if (!arith || !arith->lref)
+        return node;
+    const BinNode& a = *arith;
+    if (dynamic_cast<AddNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, AddRules>>(std::move(node), a);
+    if (dynamic_cast<SubNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, SubRules>>(std::move(node), a);
+    if (dynamic_cast<MulNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, MulRules>>(std::move(node), a);
+    if (dynamic_cast<IntDivNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, IntDivRules>>(std::move(node), a);
+    if (dynamic_cast<ModNode*>(arith))
+        return std::make_unique<CmpOfArithNode<C, ModRules>>(std::move(node), a);
+    return node;
+}
 
 class StrCatNode : public BinNode {
 public:
@@ -1019,16 +1345,18 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
         if (n->code == opLeftBracket)
             return take(n->left);
         TfsExprPtr result;
-        auto bin = [&](auto node) -> TfsExprPtr {
+        auto prepared = [&](auto node) {
             node->l = take(n->left);
             node->r = take(n->right);
             node->prepare();
             return node;
         };
+        auto bin = [&](auto node) -> TfsExprPtr { return prepared(std::move(node)); };
+        auto cmp = [&](auto node) -> TfsExprPtr { return makeCmpNode(prepared(std::move(node))); };
         switch (n->code) {
-        case opPlus: result = bin(std::make_unique<AddNode>()); break;
-        case opMinus: result = bin(std::make_unique<SubNode>()); break;
-        case opMul: result = bin(std::make_unique<MulNode>()); break;
+        case opPlus: result = twoLevel<AddRules>(bin(std::make_unique<AddNode>())); break;
+        case opMinus: result = twoLevel<SubRules>(bin(std::make_unique<SubNode>())); break;
+        case opMul: result = twoLevel<MulRules>(bin(std::make_unique<MulNode>())); break;
         case opDivFloat: result = bin(std::make_unique<DivNode>()); break;
         case opDivInt: result = bin(std::make_unique<IntDivNode>()); break;
         case opMod: result = bin(std::make_unique<ModNode>()); break;
@@ -1042,12 +1370,12 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
         case opOr:
             result = n->shortCircuit ? bin(std::make_unique<OrSCNode>()) : bin(std::make_unique<VarOpNode<varOr>>());
             break;
-        case opEq: result = bin(std::make_unique<CmpNode<Cmp::Eq>>()); break;
-        case opNonEq: result = bin(std::make_unique<CmpNode<Cmp::Ne>>()); break;
-        case opLess: result = bin(std::make_unique<CmpNode<Cmp::Lt>>()); break;
-        case opGreat: result = bin(std::make_unique<CmpNode<Cmp::Gt>>()); break;
-        case opLessEq: result = bin(std::make_unique<CmpNode<Cmp::Le>>()); break;
-        case opGreatEq: result = bin(std::make_unique<CmpNode<Cmp::Ge>>()); break;
+        case opEq: result = cmp(std::make_unique<CmpNode<Cmp::Eq>>()); break;
+        case opNonEq: result = cmp(std::make_unique<CmpNode<Cmp::Ne>>()); break;
+        case opLess: result = cmp(std::make_unique<CmpNode<Cmp::Lt>>()); break;
+        case opGreat: result = cmp(std::make_unique<CmpNode<Cmp::Gt>>()); break;
+        case opLessEq: result = cmp(std::make_unique<CmpNode<Cmp::Le>>()); break;
+        case opGreatEq: result = cmp(std::make_unique<CmpNode<Cmp::Ge>>()); break;
         case opNot: {
             auto node = std::make_unique<NotNode>();
             node->operand = take(n->left);
@@ -1097,7 +1425,7 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
 
 bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op)
 {
-    auto* bin = dynamic_cast<BinNode*>(expr.get());
+    auto* bin = dynamic_cast<BinNode*>(operatorTree(expr.get()));
     if (!bin)
         return false;
     if (dynamic_cast<AddNode*>(bin))
@@ -1151,7 +1479,7 @@ bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const 
 bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces)
 {
     pieces.clear();
-    TfsExprNode* n = expr;
+    TfsExprNode* n = operatorTree(expr);
     for (;;) {
         const bool add = dynamic_cast<AddNode*>(n) != nullptr;
         if (!add && !dynamic_cast<StrCatNode*>(n))
@@ -1160,7 +1488,7 @@ bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAp
         if (!bin->l || !bin->r)
             return false;
         pieces.push_back({bin->r.get(), !add});
-        n = bin->l.get();
+        n = operatorTree(bin->l.get());
     }
     if (pieces.empty() || n->PlainVariable() != var || !n->DirectValue())
         return false;

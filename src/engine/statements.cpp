@@ -63,7 +63,7 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v)
 } // namespace
 
 // Integer and Extended variables take their value through the typed entry points.
-void TfsAssignmentStmt::runTyped()
+inline void TfsAssignmentStmt::runTyped()
 {
     Variant v;
     bool slow = false;
@@ -420,13 +420,18 @@ void TfsVbForStmt::Run()
     const Variant st = step ? step->Eval() : Variant(1);
     Notify();
     if (cur.kind() == VarKind::Integer && e.kind() == VarKind::Integer && st.kind() == VarKind::Integer) {
+        // The counter stays between the start and the end, both Integers, so it always fits an Integer.
         const qint64 stp = st.rawInt(), last = e.rawInt();
-        for (qint64 i = cur.rawInt(); stp < 0 ? i >= last : i <= last; i += stp) {
-            if (i > INT32_MAX || i < INT32_MIN)
-                break;
+        auto pass = [&](qint64 i) {
             var->Value.setInt(int(i));
-            if (!runLoopBody(*this))
-                break;
+            return runLoopBody(*this);
+        };
+        if (stp >= 0) {
+            for (qint64 i = cur.rawInt(); i <= last && pass(i); i += stp) {
+            }
+        } else {
+            for (qint64 i = cur.rawInt(); i >= last && pass(i); i += stp) {
+            }
         }
     } else {
         const bool negative = varLess(st, Variant(0));
@@ -462,18 +467,28 @@ void TfsCppForStmt::Run()
 
 void TfsCppForStmt::runCounting()
 {
+    if (inclusive)
+        countWhile<true>();
+    else
+        countWhile<false>();
+    Prog->Flags &= ~TfsScript::BreakRequested;
+}
+
+template <bool Inclusive>
+void TfsCppForStmt::countWhile()
+{
     Variant& i = counter->Value;
     for (;;) {
         bool go;
         if (i.kind() == VarKind::Integer && bound->kind() == VarKind::Integer)
-            go = inclusive ? i.rawInt() <= bound->rawInt() : i.rawInt() < bound->rawInt();
+            go = Inclusive ? i.rawInt() <= bound->rawInt() : i.rawInt() < bound->rawInt();
         else
             go = condition->EvalBool();
         if (!go)
             break;
         if (!runLoopBody(*this))
             break;
-        if (!fsRunningInterpreter().LineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
+        if (!TfsInterpreter::LineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
             qint64 next;
             if (rules::intAdd(i.rawInt(), stepBy->rawInt(), next)) {
                 i.setInt(int(next));
@@ -482,7 +497,6 @@ void TfsCppForStmt::runCounting()
         }
         stepList->Run();
     }
-    Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
 void TfsTryStmt::Run()

@@ -17,7 +17,7 @@ public:
     TfsCustomVariable* targetVar = nullptr; // plain variable target (no hook on writes)
 
 private:
-    void runTyped();
+    [[gnu::always_inline]] inline void runTyped();
     enum : unsigned char { kTypedUnknown, kUntyped, kTypedInt, kTypedFloat, kTypedNum };
     unsigned char typed_ = kTypedUnknown; // how a plain variable target takes the value (found at the first run)
 };
@@ -139,6 +139,8 @@ public:
 
 private:
     void runCounting();
+    template <bool Inclusive>
+    void countWhile();
 };
 
 class TfsTryStmt : public TfsStatement {
