@@ -1,6 +1,7 @@
 // Expression trees: the priority algorithm, the type pass and the executable operator nodes. Operator
 // nodes try the integer, float and string cases inline before falling back to the variant rules.
 #include "engine/expressions.h"
+#include "engine/designators.h"
 #include "engine/syntax_tree.h"
 #include "engine/value_rules.h"
 
@@ -625,6 +626,35 @@ private:
     std::unique_ptr<CmpNode<C>> cmp;
 };
 
+// `a[i] <comparison> z` with `a` a one-dimensional array variable and i, z read in place: an integer element
+// (Integer or Int64) against an integer value is compared here, the element read in place. Any other case
+// (an index of another kind or out of bounds, another element kind, a shape other than one dimension) is
+// the comparison node's, which decides and reports errors as ever (reading again changes nothing).
+template <Cmp C>
+class CmpOfElemNode final : public TfsExprNode {
+public:
+    CmpOfElemNode(std::unique_ptr<CmpNode<C>> node, const TfsArrayElem1Node& elem, const Variant& index)
+        : arr(elem.var->Value), idx(index), z(*node->rref), cmp(std::move(node))
+    {}
+    Variant Eval() override { return Variant(EvalBool()); }
+    bool EvalBool() override
+    {
+        if (idx.kind() == VarKind::Integer) [[likely]] {
+            if (const Variant* e = arr.element1(idx.rawInt())) {
+                if (e->kind() == VarKind::Integer && z.kind() == VarKind::Integer) [[likely]]
+                    return cmpTest<C>(qint64(e->rawInt()), qint64(z.rawInt()));
+                if (e->isInteger() && z.isInteger())
+                    return cmpTest<C>(e->toInt64(), z.toInt64());
+            }
+        }
+        return cmp->EvalBool();
+    }
+
+private:
+    const Variant &arr, &idx, &z;
+    std::unique_ptr<CmpNode<C>> cmp;
+};
+
 // ---- two operator levels in one node -------------------------------------------------------------------
 
 // An operand of a two-level node: a value read in place (a constant, a plain variable), or + - * div mod
@@ -893,6 +923,13 @@ TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
         if (mode == N::kNone)
             return node;
         return std::make_unique<N>(std::move(node), *two, mode);
+    }
+    if (auto* elem = dynamic_cast<TfsArrayElem1Node*>(node->l.get())) {
+        // Float-typed comparisons compare integers as floats: the node's own way.
+        const Variant* index = elem->indexes[0]->DirectValue();
+        if (!index || node->floatTyped)
+            return node;
+        return std::make_unique<CmpOfElemNode<C>>(std::move(node), *elem, *index);
     }
     auto* arith = dynamic_cast<BinNode*>(node->l.get());
     if (!arith || !arith->lref)

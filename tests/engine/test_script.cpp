@@ -629,6 +629,84 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
     script.SetParent(fsGlobalUnit());
 }
 
+// A one-dimensional element compared with a value read in place is compared in place for integer kinds;
+// every other case must give what the general comparison gives: the same condition with the index
+// computed (`a[i + 0]`) takes that path, and both forms must print the expected result or error.
+TEST_F(ScriptTest, ArrayElementComparisonsMatchTheGeneralPath)
+{
+    TfsScript helpers;
+    helpers.SetParent(fsGlobalUnit());
+    script.SetParent(&helpers);
+    helpers.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
+                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                          printed << args[0].toText();
+                          return Variant();
+                      });
+    struct Case {
+        const char* setup; // a, dy: arrays of Integer; va: array of Variant; m: two dimensions; i, z; vz: Variant
+        const char* left;  // the element, with `#` where the index goes
+        const char* op;
+        const char* right;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a[2] := 5; i := 2; z := 7", "a[#]", "<", "z", "True"},
+        {"a[2] := 7; i := 2; z := 7", "a[#]", "<", "z", "False"},
+        {"a[2] := 7; i := 2; z := 7", "a[#]", "<=", "z", "True"},
+        {"a[2] := 8; i := 2; z := 7", "a[#]", ">", "z", "True"},
+        {"a[2] := 7; i := 2; z := 7", "a[#]", ">=", "z", "True"},
+        {"a[2] := 7; i := 2; z := 7", "a[#]", "=", "z", "True"},
+        {"a[2] := -1; i := 2; z := 7", "a[#]", "<>", "z", "True"},
+        {"a[1] := 5; i := 1", "a[#]", "<", "3", "False"},
+        // Int64 elements and values compare as 64-bit integers (truncated they would compare the other way).
+        {"va[1] := 4294967296; i := 1; vz := 1", "va[#]", ">", "vz", "True"},
+        {"va[1] := 1; i := 1; vz := 4294967296", "va[#]", "<", "vz", "True"},
+        {"va[1] := 4294967296; i := 1; z := 0", "va[#]", "=", "z", "False"},
+        {"va[3] := 1.5; i := 3; z := 1", "va[#]", ">", "z", "True"},
+        {"va[3] := 1; i := 3; vz := 1.5", "va[#]", "<", "vz", "True"},
+        {"va[2] := '10'; i := 2; vz := '9'", "va[#]", "<", "vz", "True"},
+        {"va[2] := '10'; i := 2; z := 9", "va[#]", ">", "z", "True"},
+        {"va[2] := Null; i := 2; z := 0", "va[#]", "=", "z", "False"},
+        {"va[2] := Null; i := 2; vz := Null", "va[#]", "=", "vz", "True"},
+        {"i := 2", "va[#]", "=", "vz", "False"}, // neither assigned
+        {"a[2] := 3; i := 2; vz := Null", "a[#]", "<", "vz", "False"},
+        {"a[2] := 3; i := 2; vz := 'x'", "a[#]", "<", "vz", "!Invalid variant type cast"},
+        // Index out of bounds, an unsized dynamic array, a text index.
+        {"i := 4; z := 0", "a[#]", "<", "z", "!Variant array bounds error"},
+        {"i := 0; z := 0", "a[#]", ">", "z", "!Variant array bounds error"},
+        {"i := 1; z := 0", "dy[#]", "<", "z", "!Variant array bounds error"},
+        {"SetLength(dy, 2); dy[1] := 4; i := 1; z := 5", "dy[#]", "<", "z", "True"},
+        {"a[2] := 9; vz := '2'; z := 5", "a[vz]", ">", "z", "True"},
+        {"a[2] := 9; vz := 2.0; z := 5", "a[vz]", ">", "z", "True"},
+        // Two dimensions keep their own node.
+        {"m[2, 1] := 6; i := 2; z := 5", "m[#, 1]", ">", "z", "True"},
+        {"i := 3; z := 5", "m[#, 1]", ">", "z", "!Variant array bounds error"},
+        // The right side changes the element: the element was read first.
+        {"a[1] := 5; i := 1", "a[#]", "<", "Bump", "True"},
+    };
+    for (const Case& c : cases) {
+        for (const char* index : {"i", "i + 0"}) {
+            script.Clear();
+            printed.clear();
+            const QString cond = QString::fromLatin1(c.left).replace(QLatin1Char('#'), QString::fromLatin1(index))
+                                 + QLatin1Char(' ') + QString::fromLatin1(c.op) + QLatin1Char(' ')
+                                 + QString::fromLatin1(c.right);
+            const QString text =
+                QStringLiteral("var\n  a: array[1..3] of Integer;\n  va: array[1..3] of Variant;\n"
+                               "  m: array[1..2, 1..2] of Integer;\n  dy: array of Integer;\n  i, z: Integer;\n"
+                               "  vz: Variant;\n"
+                               "function Bump: Integer;\nbegin\n  a[1] := 100;\n  Result := 50;\nend;\n"
+                               "begin\n  %1;\n  Print(%2);\nend.")
+                    .arg(QString::fromLatin1(c.setup), cond);
+            const QString error = run(QStringLiteral("PascalScript"), text);
+            const QString got = error.isEmpty() ? printed.value(0) : QLatin1Char('!') + error;
+            EXPECT_EQ(got.toStdString(), std::string(c.expected)) << text.toStdString();
+        }
+    }
+    script.Clear();
+    script.SetParent(fsGlobalUnit());
+}
+
 TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables)
 {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var a, b: TStringList;\n"
