@@ -1462,7 +1462,8 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op)
     return false;
 }
 
-bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive)
+bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive,
+                         bool& fixed)
 {
     const bool le = dynamic_cast<CmpNode<Cmp::Le>*>(condition) != nullptr;
     if (!le && !dynamic_cast<CmpNode<Cmp::Lt>*>(condition))
@@ -1472,6 +1473,7 @@ bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const 
         return false;
     var = c->l->PlainVariable();
     bound = c->r->DirectValue();
+    fixed = !c->r->PlainVariable();
     inclusive = le;
     return true;
 }
