@@ -681,6 +681,11 @@ struct InPlaceOp {
     }
     [[gnu::always_inline]] bool asNum(TfsNum& n) const
     {
+        if constexpr (Rules::hasFloat)
+            if (a->kind() == VarKind::Double && b->kind() == VarKind::Double) {
+                n = fsNumFloat(Rules::floatOp(a->rawDouble(), b->rawDouble()));
+                return true;
+            }
         if (a->kind() == VarKind::Integer && b->kind() == VarKind::Integer) {
             qint64 x;
             if (!Rules::intOp(a->rawInt(), b->rawInt(), x))
