@@ -592,15 +592,21 @@ private:
         for (int i = 3; i < x->count(); ++i)
             buildStatement(child(x, i), s);
         TfsCustomVariable* var = nullptr;
-        if (fsCountingCondition(s->condition.get(), var, s->bound, s->inclusive) && s->stepList->Items.size() == 1
+        bool boundFixed = false;
+        if (fsCountingCondition(s->condition.get(), var, s->bound, s->inclusive, boundFixed)
+            && s->stepList->Items.size() == 1
             && (var->Typ == fvtInt || var->Typ == fvtVariant || var->Kind() == TfsItemKind::Param)) {
             static const Variant one(1);
             TfsStatement* step = s->stepList->Items[0].get();
+            bool stepFixed = true;
             if (auto* inc = dynamic_cast<TfsCallStmt*>(step); inc && inc->var == var && inc->modificator == '+')
                 s->stepBy = &one;
             else if (auto* add = dynamic_cast<TfsCompoundAssignStmt*>(step);
-                     add && add->targetVar == var && add->op == '+' && add->value->DirectValue())
+                     add && add->targetVar == var && add->op == '+' && add->value->DirectValue()) {
                 s->stepBy = add->value->DirectValue();
+                stepFixed = !add->value->PlainVariable();
+            }
+            s->fixedBounds = boundFixed && stepFixed;
             if (s->stepBy)
                 s->counter = var;
         }

@@ -711,6 +711,11 @@ struct InPlaceOp {
     }
     [[gnu::always_inline]] bool asNum(TfsNum& n) const
     {
+        if constexpr (Rules::hasFloat)
+            if (a->kind() == VarKind::Double && b->kind() == VarKind::Double) {
+                n = fsNumFloat(Rules::floatOp(a->rawDouble(), b->rawDouble()));
+                return true;
+            }
         if (a->kind() == VarKind::Integer && b->kind() == VarKind::Integer) {
             qint64 x;
             if (!Rules::intOp(a->rawInt(), b->rawInt(), x))
@@ -1499,7 +1504,8 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op)
     return false;
 }
 
-bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive)
+bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive,
+                         bool& fixed)
 {
     const bool le = dynamic_cast<CmpNode<Cmp::Le>*>(condition) != nullptr;
     if (!le && !dynamic_cast<CmpNode<Cmp::Lt>*>(condition))
@@ -1509,6 +1515,7 @@ bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const 
         return false;
     var = c->l->PlainVariable();
     bound = c->r->DirectValue();
+    fixed = !c->r->PlainVariable();
     inclusive = le;
     return true;
 }

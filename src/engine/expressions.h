@@ -23,8 +23,9 @@ bool fsSplitSelfOperation(TfsExprPtr& expr, TfsCustomVariable* var, char& op);
 // x, left to right, and whether each is joined by the concatenation operator. The nodes stay owned by
 // `expr`. False when the expression has another shape.
 // `i <= x` or `i < x`, i a variable and x a value read in place (a constant or a variable): i, x and
-// whether the bound is included. False for other conditions.
-bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive);
+// whether the bound is included; `fixed` tells a constant bound. False for other conditions.
+bool fsCountingCondition(TfsExprNode* condition, TfsCustomVariable*& var, const Variant*& bound, bool& inclusive,
+                         bool& fixed);
 
 struct TfsAppendPiece {
     TfsExprNode* node;

@@ -474,10 +474,37 @@ void TfsCppForStmt::runCounting()
     Prog->Flags &= ~TfsScript::BreakRequested;
 }
 
+// Passes with a constant Integer bound and a constant step >= 0, the counter an Integer: the counter
+// cannot drop below the Integer range, and a value within the bound fits it. False when the loop ends;
+// true when the step is to be done by the step statement (the counter no longer an Integer, or leaving
+// the Integer range).
+template <bool Inclusive>
+bool TfsCppForStmt::countFixed(int last, int by)
+{
+    Variant& i = counter->Value;
+    for (;;) {
+        if (!runLoopBody(*this))
+            return false;
+        if (i.kind() != VarKind::Integer)
+            return true;
+        const qint64 next = qint64(i.rawInt()) + by;
+        if (Inclusive ? next <= last : next < last) {
+            i.setInt(int(next));
+            continue;
+        }
+        if (next > INT32_MAX)
+            return true;
+        i.setInt(int(next));
+        return false;
+    }
+}
+
 template <bool Inclusive>
 void TfsCppForStmt::countWhile()
 {
     Variant& i = counter->Value;
+    // Only a program's Execute sets the line flag, and a nested one puts it back: it holds for the loop.
+    const bool inlineStep = !TfsInterpreter::LineNotify;
     for (;;) {
         bool go;
         if (i.kind() == VarKind::Integer && bound->kind() == VarKind::Integer)
@@ -485,17 +512,35 @@ void TfsCppForStmt::countWhile()
         else
             go = condition->EvalBool();
         if (!go)
-            break;
-        if (!runLoopBody(*this))
-            break;
-        if (!TfsInterpreter::LineNotify && i.kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer) {
-            qint64 next;
-            if (rules::intAdd(i.rawInt(), stepBy->rawInt(), next)) {
-                i.setInt(int(next));
-                continue;
-            }
+            return;
+        if (fixedBounds && inlineStep && bound->kind() == VarKind::Integer && stepBy->kind() == VarKind::Integer
+            && stepBy->rawInt() >= 0) {
+            if (!countFixed<Inclusive>(bound->rawInt(), stepBy->rawInt()))
+                return;
+            stepList->Run();
+            continue;
         }
-        stepList->Run();
+        // Passes whose step and test stay on integers go round here; the counter just stored needs no
+        // second look at its kind.
+        bool stepDone = false;
+        for (;;) {
+            if (!runLoopBody(*this))
+                return;
+            if (!inlineStep || i.kind() != VarKind::Integer || stepBy->kind() != VarKind::Integer)
+                break;
+            qint64 next;
+            if (!rules::intAdd(i.rawInt(), stepBy->rawInt(), next))
+                break;
+            i.setInt(int(next));
+            stepDone = true;
+            if (bound->kind() != VarKind::Integer)
+                break;
+            if (!(Inclusive ? next <= bound->rawInt() : next < bound->rawInt()))
+                return;
+            stepDone = false;
+        }
+        if (!stepDone)
+            stepList->Run();
     }
 }
 

@@ -136,11 +136,14 @@ public:
     const Variant* bound = nullptr;
     const Variant* stepBy = nullptr;
     bool inclusive = false;
+    bool fixedBounds = false; // the bound and the step are constants
 
 private:
     void runCounting();
     template <bool Inclusive>
     void countWhile();
+    template <bool Inclusive>
+    bool countFixed(int last, int by);
 };
 
 class TfsTryStmt : public TfsStatement {

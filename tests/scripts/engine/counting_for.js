@@ -30,3 +30,33 @@ for (i = 0; i < 10; i++) {
   log = log + VarToStr(i);
 }
 Print(log);                       // expect: 135
+// A constant bound and step: the counter after the loop, and a body that moves or retypes the counter.
+for (i = 0; i < 10; i += 4) {}
+Print(i);                         // expect: 12
+for (i = 0; i <= 10; i += 5) {}
+Print(i);                         // expect: 15
+log = "";
+for (i = 0; i < 10; i++) {
+  log = log + VarToStr(i);
+  if (i == 2) i = 20;
+}
+Print(log + " " + VarToStr(i));   // expect: 012 21
+log = "";
+for (i = 0; i < 4; i++) {
+  log = log + VarToStr(i) + ";";
+  if (i == 1) i = "2";
+}
+Print(log + " " + VarToStr(i));   // expect: 0;1;3; 4
+log = "";
+count = 0;
+for (i = 0; i < 3; i++) {
+  log = log + VarToStr(i) + ";";
+  if (i == 1) i = Null;
+  count++;
+  if (count > 5) break;
+}
+Print(log);                       // expect: 0;1;;;;;
+for (i = 2147483640; i < 2147483647; i += 3) {}
+Print(i);                         // expect: 2147483649
+for (i = 0; i < 5; i += 0) { i = i + 2; }
+Print(i);                         // expect: 6
