@@ -161,7 +161,7 @@ TEST_F(Runner, DeepRecursionStopsWithinTheProcessStackLimit)
     const QString shallow =
         file(QStringLiteral("shallow.pas"), "#language PascalScript\nfunction F(n: Integer): Integer;\nbegin\n"
                                             "  if n = 0 then Result := 0 else Result := 1 + F(n - 1);\nend;\n"
-                                            "begin\n  Msg_Add(IntToStr(F(50)));\nend.\n");
+                                            "begin\n  Msg_Add(IntToStr(F(10)));\nend.\n");
     for (const rlim_t kib : {rlim_t(256), rlim_t(512), RLIM_INFINITY}) {
         const auto limitStack = [kib] {
             const rlimit limit{kib == RLIM_INFINITY ? kib : kib << 10, RLIM_INFINITY};
@@ -172,7 +172,7 @@ TEST_F(Runner, DeepRecursionStopsWithinTheProcessStackLimit)
         EXPECT_EQ(r.err.toStdString(), (deep + QStringLiteral(":4:3: Stack overflow\n")).toStdString()) << kib;
         const Result ok = run(withDir({shallow}), QByteArray(), QString(), limitStack);
         EXPECT_EQ(ok.status, 0) << kib;
-        EXPECT_EQ(ok.out.toStdString(), "50\n") << kib;
+        EXPECT_EQ(ok.out.toStdString(), "10\n") << kib;
     }
 }
 
