@@ -438,6 +438,7 @@ private:
                 s->var = v;
         } else {
             s->designator->SetResultNotNeeded();
+            s->lateDesignator = dynamic_cast<TfsLateDesignatorNode*>(s->designator.get()) != nullptr;
         }
         append(list, owner.release(), x);
     }

@@ -226,6 +226,8 @@ void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Vari
             if ((a->Typ == fvtInt || a->Typ == fvtFloat || a->Typ == fvtVariant) && !a->DirectValue()
                 && !dynamic_cast<const TfsProcCallNode*>(a))
                 numArgs_ |= 1u << i;
+            else if (typeid(*a) == typeid(TfsVarNode))
+                numArgs_ |= 1u << (kPlainVarArgShift + i);
         }
     }
     if (!varParams_)
@@ -271,6 +273,27 @@ Variant TfsObjectMemberNode::Eval()
     if (varParams)
         writeBack(m, args, buf);
     return r;
+}
+
+// The typed entry points take the value as Eval gives it (a property's Integer `sl.Count`) without one
+// more call.
+qint64 TfsObjectMemberNode::EvalInt(Variant& v, bool& slow)
+{
+    Variant r = Eval();
+    if (r.kind() == VarKind::Integer)
+        return r.rawInt();
+    v = std::move(r);
+    slow = true;
+    return 0;
+}
+
+TfsNum TfsObjectMemberNode::EvalNum(Variant& v)
+{
+    Variant r = Eval();
+    const TfsNum n = fsNumIn(r);
+    if (n.kind == VarKind::Empty)
+        v = std::move(r);
+    return n;
 }
 
 void TfsObjectMemberNode::Write(const Variant& value)
@@ -730,6 +753,34 @@ Variant TfsLateDesignatorNode::Eval()
     if (!bound_)
         bind();
     return bound_->Eval();
+}
+
+bool TfsLateDesignatorNode::EvalBool()
+{
+    if (!bound_)
+        bind();
+    return bound_->EvalBool();
+}
+
+qint64 TfsLateDesignatorNode::EvalInt(Variant& v, bool& slow)
+{
+    if (!bound_)
+        bind();
+    return bound_->EvalInt(v, slow);
+}
+
+double TfsLateDesignatorNode::EvalFloat(Variant& v, bool& slow)
+{
+    if (!bound_)
+        bind();
+    return bound_->EvalFloat(v, slow);
+}
+
+TfsNum TfsLateDesignatorNode::EvalNum(Variant& v)
+{
+    if (!bound_)
+        bind();
+    return bound_->EvalNum(v);
 }
 
 void TfsLateDesignatorNode::Write(const Variant& v)

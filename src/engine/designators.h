@@ -59,9 +59,17 @@ class TfsLateDesignatorNode : public TfsExprNode {
 public:
     TfsLateDesignatorNode(TfsScript* prog, SyntaxNodePtr element);
     Variant Eval() override;
+    // The typed entry points go to the bound node's own, as Eval does.
+    bool EvalBool() override;
+    qint64 EvalInt(Variant& v, bool& slow) override;
+    double EvalFloat(Variant& v, bool& slow) override;
+    TfsNum EvalNum(Variant& v) override;
     void Write(const Variant& v) override;
     bool IsWritable() const override { return true; }
     void SetResultNotNeeded() override { resultNeeded_ = false; }
+    // The node bound at the first evaluation, for an owner that puts it in this node's place (null while
+    // not bound): it then runs without this node's forwarding.
+    TfsExprPtr TakeBound() { return std::move(bound_); }
 
 private:
     void bind();
@@ -70,6 +78,10 @@ private:
     TfsExprPtr bound_;
     bool resultNeeded_ = true;
 };
+
+// In the argument mask of TfsProcVariable::CallArgs, above the numeric bits (one per argument, up to
+// eight): the arguments that are plain variable nodes (TfsVarNode itself), whose value is copied as it is.
+constexpr unsigned kPlainVarArgShift = 8;
 
 // A call of a script procedure with its argument expressions.
 class TfsProcCallNode final : public TfsExprNode {
@@ -92,6 +104,8 @@ private:
 class TfsObjectMemberNode final : public TfsExprNode {
 public:
     Variant Eval() override;
+    qint64 EvalInt(Variant& v, bool& slow) override;
+    TfsNum EvalNum(Variant& v) override;
     bool IsWritable() const override { return isProperty && !member->IsReadOnly; }
     void Write(const Variant& v) override;
     TfsCustomVariable* var = nullptr;

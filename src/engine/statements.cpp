@@ -302,6 +302,8 @@ void TfsCallStmt::Run()
     Notify();
     if (!modificator) {
         designator->Eval();
+        if (lateDesignator) [[unlikely]]
+            settleLate();
         return;
     }
     if (var && var->Value.kind() == VarKind::Integer) {
@@ -313,6 +315,17 @@ void TfsCallStmt::Run()
     }
     const Variant cur = designator->Eval();
     designator->Write(modificator == '+' ? varAdd(cur, Variant(1)) : varSub(cur, Variant(1)));
+}
+
+// A late-bound designator that has bound: its bound node takes its place, so later runs call it directly.
+// The late node is kept, as a call it is still in (a recursion through this statement) may return to it.
+void TfsCallStmt::settleLate()
+{
+    if (TfsExprPtr bound = static_cast<TfsLateDesignatorNode*>(designator.get())->TakeBound()) {
+        settled_ = std::move(designator);
+        designator = std::move(bound);
+        lateDesignator = false;
+    }
 }
 
 void TfsIfStmt::Run()
@@ -836,6 +849,9 @@ void TfsProcVariable::PrepareFrame()
                     new (v) Variant(x.d);
                 else if (x.kind == VarKind::Int64)
                     new (v) Variant(x.i);
+            } else if (numArgs >> (kPlainVarArgShift + i) & 1) {
+                // A plain variable's value, as its Eval gives it (a copy cannot fail).
+                new (c + i) Variant(static_cast<const TfsVarNode*>(arg[i].get())->var->Value);
             } else {
                 new (c + i) Variant(arg[i]->Eval());
             }

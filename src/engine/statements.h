@@ -64,6 +64,11 @@ public:
     TfsExprPtr designator;
     char modificator = 0;             // 0, '+' or '-'
     TfsCustomVariable* var = nullptr; // x++ / x-- on a plain variable without a value hook
+    bool lateDesignator = false;      // the designator binds at its first run (TfsLateDesignatorNode)
+
+private:
+    void settleLate();
+    TfsExprPtr settled_; // the late node whose bound node now runs in its place
 };
 
 // An else-if chain runs and is freed in a loop: `chained` is the `if` that is the whole else list.

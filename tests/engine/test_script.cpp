@@ -711,6 +711,143 @@ TEST_F(ScriptTest, ArrayElementComparisonsMatchTheGeneralPath)
     script.SetParent(fsGlobalUnit());
 }
 
+// A plain variable passed to a script procedure is copied into the frame without its node; the callee
+// must see what the caller held, of every kind, and leave the caller's variable as it was, also when the
+// variable is the callee's own parameter in a recursive call (its frame swapped in as the call starts).
+TEST_F(ScriptTest, PlainVariableArgumentsArriveAsTheCallerHeldThem)
+{
+    TfsScript helpers;
+    helpers.SetParent(fsGlobalUnit());
+    script.SetParent(&helpers);
+    helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
+                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                          printed << describe([&] { return args[0]; });
+                          return Variant();
+                      });
+    struct Language {
+        const char* name;
+        const char* text; // %1: the assignment of v (or nothing)
+        const char* assign;
+        const char* null;
+        const char* object;
+    };
+    const Language languages[] = {
+        {"PascalScript",
+         "var v, w: Variant;\n"
+         "function F(p, q: Variant): Variant;\nbegin\n  Describe(p);\n  p := 0;\n  Result := q;\nend;\n"
+         "function G(a, b: Variant; n: Integer): Variant;\nbegin\n  if n > 0 then\n    Result := G(b, a, n - 1)\n"
+         "  else begin\n    Describe(a);\n    Describe(b);\n    Result := 0;\n  end;\nend;\n"
+         "begin\n  w := 1;\n  %1\n  Describe(v);\n  w := F(v, v);\n  Describe(v);\n  Describe(w);\n"
+         "  w := 1;\n  G(v, w, 3);\nend.",
+         "v := %1;", "Null", "TStringList.Create"},
+        {"JScript",
+         "var v, w = 1;\n"
+         "function F(p, q) { Describe(p); p = 0; return q; }\n"
+         "function G(a, b, n) { if (n > 0) return G(b, a, n - 1); Describe(a); Describe(b); return 0; }\n"
+         "%1\nDescribe(v);\nw = F(v, v);\nDescribe(v);\nDescribe(w);\nw = 1;\nG(v, w, 3);\n",
+         "v = %1;", "null", "new TStringList"},
+        {"BasicScript",
+         "Dim v, w\nw = 1\n"
+         "Function F(p, q)\n  Describe(p)\n  p = 0\n  Return q\nEnd Function\n"
+         "Function G(a, b, n)\n  If n > 0 Then Return G(b, a, n - 1)\n  Describe(a)\n  Describe(b)\n  Return 0\n"
+         "End Function\n"
+         "%1\nDescribe(v)\nw = F(v, v)\nDescribe(v)\nDescribe(w)\nw = 1\nG(v, w, 3)\n",
+         "v = %1", "Null", "New TStringList"},
+        {"C++Script",
+         "Variant v, w;\n"
+         "Variant F(Variant p, Variant q) { Describe(p); p = 0; return q; }\n"
+         "Variant G(Variant a, Variant b, int n) { if (n > 0) return G(b, a, n - 1); Describe(a); Describe(b); "
+         "return 0; }\n"
+         "{\n  w = 1;\n  %1\n  Describe(v);\n  w = F(v, v);\n  Describe(v);\n  Describe(w);\n  w = 1;\n  G(v, w, 3);\n}\n",
+         "v = %1;", "null", "new TStringList"},
+    };
+    for (const Language& l : languages) {
+        const QString values[] = {QString(),         QStringLiteral("7"),     QStringLiteral("5000000000"),
+                                  QStringLiteral("2.5"), QStringLiteral("'ab'"), QString::fromLatin1(l.null),
+                                  QString::fromLatin1(l.object)};
+        for (const QString& value : values) {
+            script.Clear();
+            printed.clear();
+            QString v = value;
+            if (v == QLatin1String("'ab'") && l.name != std::string("PascalScript"))
+                v = QStringLiteral("\"ab\"");
+            const QString assign = value.isEmpty() ? QString() : QString::fromLatin1(l.assign).arg(v);
+            const QString text = QString::fromLatin1(l.text).arg(assign);
+            const QString error = run(QString::fromLatin1(l.name), text);
+            ASSERT_EQ(error.toStdString(), "") << text.toStdString();
+            ASSERT_EQ(printed.size(), 6) << text.toStdString();
+            const QString held = printed[0];
+            EXPECT_FALSE(held.startsWith(QLatin1Char('!'))) << text.toStdString();
+            // The callee's parameter, the caller's variable after the call, the value handed back; then the
+            // recursion's two parameters (v and 1), swapped three times.
+            const QStringList expected = {held, held, held, held, QStringLiteral("Integer [1]"), held};
+            EXPECT_EQ(printed.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString())
+                << text.toStdString();
+        }
+    }
+    script.Clear();
+    script.SetParent(fsGlobalUnit());
+}
+
+// A member of an object held in an untyped variable binds when first run; the bound member then runs in
+// its place. Each language must give what PascalScript's typed variable gives: the same values through
+// the typed readers (a comparison, arithmetic) whatever the property's kind, and the nil error once the
+// variable no longer holds the object.
+TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
+{
+    TfsScript helpers;
+    helpers.SetParent(fsGlobalUnit());
+    script.SetParent(&helpers);
+    helpers.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
+                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                          printed << describe([&] { return args[0]; });
+                          return Variant();
+                      });
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"PascalScript",
+         "var sl: TStringList; i, t: Integer;\nbegin\n  sl := TStringList.Create;\n  t := 0;\n"
+         "  for i := 1 to 7 do begin\n    sl.Add('x');\n    if sl.Count = 3 then begin\n"
+         "      t := t + sl.Count * 10;\n      sl.Clear;\n    end;\n  end;\n"
+         "  Print(sl.Count);\n  Print(t);\n  Print(sl.Count + 0.5);\n  Print(sl.Count > 0.5);\n"
+         "  Print(sl.Text > 'w');\n  Print(sl.Text < 'x');\n  Print(sl.Sorted = False);\n"
+         "  for i := 1 to 2 do begin\n    sl.Add('y');\n    if i = 1 then begin\n      sl.Free;\n"
+         "      sl := nil;\n    end;\n  end;\nend."},
+        {"JScript",
+         "var sl = new TStringList, t = 0;\n"
+         "for (var i = 1; i <= 7; i++) {\n  sl.Add(\"x\");\n  if (sl.Count == 3) {\n"
+         "    t = t + sl.Count * 10;\n    sl.Clear();\n  }\n}\n"
+         "Print(sl.Count);\nPrint(t);\nPrint(sl.Count + 0.5);\nPrint(sl.Count > 0.5);\n"
+         "Print(sl.Text > \"w\");\nPrint(sl.Text < \"x\");\nPrint(sl.Sorted == false);\n"
+         "for (i = 1; i <= 2; i++) {\n  sl.Add(\"y\");\n  if (i == 1) {\n    sl.Free();\n    sl = null;\n  }\n}\n"},
+        {"BasicScript",
+         "Dim sl, i, t\nsl = New TStringList\nt = 0\n"
+         "For i = 1 To 7\n  sl.Add(\"x\")\n  If sl.Count = 3 Then\n    t = t + sl.Count * 10\n    sl.Clear\n"
+         "  End If\nNext\n"
+         "Print(sl.Count)\nPrint(t)\nPrint(sl.Count + 0.5)\nPrint(sl.Count > 0.5)\n"
+         "Print(sl.Text > \"w\")\nPrint(sl.Text < \"x\")\nPrint(sl.Sorted = False)\n"
+         "For i = 1 To 2\n  sl.Add(\"y\")\n  If i = 1 Then\n    sl.Free\n    sl = nil\n  End If\nNext\n"},
+    };
+    QString expected;
+    for (const Case& c : cases) {
+        script.Clear();
+        printed.clear();
+        const QString error = run(QString::fromLatin1(c.language), QString::fromLatin1(c.text));
+        const QString got = printed.join(QLatin1Char('|')) + QStringLiteral("|!") + error;
+        if (expected.isEmpty()) {
+            expected = got;
+            EXPECT_EQ(got.toStdString(), "Integer [1]|Integer [60]|Double [1.5]|Boolean [True]|Boolean [True]|"
+                                         "Boolean [False]|Boolean [True]|!Access violation: the object is nil");
+        }
+        EXPECT_EQ(got.toStdString(), expected.toStdString()) << c.language;
+    }
+    script.Clear();
+    script.SetParent(fsGlobalUnit());
+}
+
 TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables)
 {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var a, b: TStringList;\n"
