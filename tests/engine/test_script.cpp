@@ -711,6 +711,119 @@ TEST_F(ScriptTest, ArrayElementComparisonsMatchTheGeneralPath)
     script.SetParent(fsGlobalUnit());
 }
 
+// Element stores and loads of one-dimensional arrays and `x := x +/- y` take in-place paths for plain
+// numbers; every other case (other kinds, bounds, a value that changes the index, a shared array, two
+// dimensions) must print what the general path printed. The index written `i + 0` takes the computed
+// index's way (for a load, the general assignment).
+TEST_F(ScriptTest, ElementAssignmentsAndIntegerStepsMatchTheGeneralPath)
+{
+    TfsScript helpers;
+    helpers.SetParent(fsGlobalUnit());
+    script.SetParent(&helpers);
+    helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
+                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                          printed << describe([&] { return args[0]; });
+                          return Variant();
+                      });
+    struct Case {
+        const char* setup;
+        const char* statement; // `#` where the index goes
+        const char* shown;     // described after the statement
+        const char* expected;  // the lines printed, `|` between them, then "!error" if one was raised
+    };
+    const Case cases[] = {
+        // a[i] := value: numbers, other kinds over numbers and text, bounds, a value that moves the index.
+        {"i := 2; x := 7", "a[#] := x", "a[2]", "Integer [7]"},
+        {"i := 2; f := 2.5", "a[#] := f", "a[2]", "Double [2.5]"},
+        {"i := 1; v := 5000000000", "va[#] := v", "va[1]", "Int64 [5000000000]"},
+        {"i := 3; s := 'ab'", "va[#] := s", "va[3]", "String [ab]"},
+        {"va[3] := 'ab'; i := 3", "va[#] := 7", "va[3]", "Integer [7]"},
+        {"va[2] := 'old'; i := 2; v := 3", "va[#] := v", "va[2]", "Integer [3]"},
+        {"i := 1; v := Null", "va[#] := v", "va[1]", "Null []"},
+        {"va[1] := 5; i := 1", "va[#] := v", "va[1]", "Null []"},
+        {"i := 2", "va[#] := 'x' + 'y'", "va[2]", "String [xy]"},
+        {"i := 2", "va[#] := i > 1", "va[2]", "Boolean [True]"},
+        {"i := 2; f := 1.5", "va[#] := f * 2", "va[2]", "Double [3]"},
+        {"x := 2147483647; i := 1", "va[#] := x + 1", "va[1]", "Int64 [2147483648]"},
+        {"a[3] := 4; i := 1", "a[#] := a[3]", "a[1]", "Integer [4]"},
+        {"i := 4", "a[#] := 1", "a[1]", "!Variant array bounds error"},
+        {"i := 0", "a[#] := 1", "a[1]", "!Variant array bounds error"},
+        {"i := 1", "dy[#] := 1", "i", "!Variant array bounds error"},
+        {"SetLength(dy, 2); i := 1", "dy[#] := 5", "dy[1]", "Integer [5]"},
+        {"i := 2", "a[#] := Bump", "a[3]", "Integer [50]"},
+        {"a[1] := 1; b := a; i := 1", "a[#] := 9", "b[1]", "Integer [1]"},
+        {"v := '2'", "a[v] := 5", "a[2]", "Integer [5]"},
+        {"v := 2.0", "a[v] := 5", "a[2]", "Integer [5]"},
+        {"v := 'x'", "a[v] := 5", "a[2]", "!Invalid variant type cast"},
+        {"i := 2", "m[#, 1] := 6", "m[2, 1]", "Integer [6]"},
+        {"i := 3", "m[#, 1] := 6", "m[1, 1]", "!Variant array bounds error"},
+        // x := a[i] into Integer, Extended and Variant variables and a parameter.
+        {"a[2] := 7; i := 2", "x := a[#]", "x", "Integer [7]"},
+        {"va[2] := 2.5; i := 2", "x := va[#]", "x", "Integer [2]"},
+        {"va[2] := 5000000000; i := 2", "x := va[#]", "x", "Integer [705032704]"},
+        {"va[2] := 'ab'; i := 2", "x := va[#]", "x", "!Invalid variant type cast"},
+        {"va[2] := '12'; i := 2", "x := va[#]", "x", "Integer [12]"},
+        {"va[2] := Null; i := 2", "x := va[#]", "x", "!Could not convert variant of type (Null) into type (Int64)"},
+        {"va[2] := True; i := 2", "x := va[#]", "x", "Integer [-1]"},
+        {"i := 2", "x := a[#]", "x", "Integer [0]"},
+        {"va[2] := 2.5; i := 2", "f := va[#]", "f", "Double [2.5]"},
+        {"a[2] := 3; i := 2", "f := a[#]", "f", "Double [3]"},
+        {"va[2] := '1.5'; i := 2", "f := va[#]", "f", "Double [1.5]"},
+        {"va[2] := 5000000000; i := 2", "f := va[#]", "f", "Double [5000000000]"},
+        {"va[2] := 5000000000; i := 2", "v := va[#]", "v", "Int64 [5000000000]"},
+        {"va[2] := 'ab'; i := 2", "v := va[#]", "v", "String [ab]"},
+        {"va[2] := 1.5; i := 2", "v := va[#]", "v", "Double [1.5]"},
+        {"i := 2", "v := va[#]", "v", "Empty []"},
+        {"i := 4", "x := a[#]", "x", "!Variant array bounds error"},
+        {"i := 0", "v := va[#]", "v", "!Variant array bounds error"},
+        {"i := 1", "x := dy[#]", "x", "!Variant array bounds error"},
+        {"a[2] := 3; i := 2", "i := a[#]", "i", "Integer [3]"},
+        {"a[2] := 7; v := 2.0", "x := a[v]", "x", "Integer [7]"},
+        {"va[2] := 2.5; i := 2", "Load(0)", "i", "Double [2.5]|Integer [2]"},
+        {"va[2] := 'ab'; i := 2", "Load(0)", "i", "String [ab]|Integer [2]"},
+        // x := x + y, x := x - y on targets that may take an Integer.
+        {"x := 5", "x := x + 1", "x", "Integer [6]"},
+        {"x := 2147483647", "x := x + 1", "x", "Integer [-2147483648]"},
+        {"x := -2147483647 - 1", "x := x - 1", "x", "Integer [2147483647]"},
+        {"v := 2147483647", "v := v + 1", "v", "Int64 [2147483648]"},
+        {"v := 5000000000", "v := v - 1", "v", "Int64 [4999999999]"},
+        {"v := 2.5", "v := v + 1", "v", "Double [3.5]"},
+        {"v := 'ab'", "v := v + 1", "v", "!Invalid variant type cast"},
+        {"v := '5'", "v := v - 1", "v", "Double [4]"},
+        {"v := Null", "v := v + 1", "v", "Null []"},
+        {"i := 0", "v := v + 1", "v", "Null []"},
+        {"v := 5; x := 3", "v := v - x", "v", "Integer [2]"},
+        {"x := 5; v := 'ab'", "x := x + v", "x", "!Invalid variant type cast"},
+        {"x := 5; v := 2.5", "x := x - v", "x", "Integer [2]"},
+        {"i := 0", "Step(2147483647)", "i", "Int64 [2147483648]|Integer [0]"},
+        {"i := 0", "Step(7)", "i", "Integer [8]|Integer [0]"},
+    };
+    for (const Case& c : cases) {
+        for (const char* index : {"i", "i + 0"}) {
+            script.Clear();
+            printed.clear();
+            const QString idx = QString::fromLatin1(index);
+            const QString text =
+                QStringLiteral("var\n  a, b: array[1..3] of Integer;\n  va: array[1..3] of Variant;\n"
+                               "  m: array[1..2, 1..2] of Integer;\n  dy: array of Integer;\n  i, x: Integer;\n"
+                               "  f: Extended;\n  v: Variant;\n  s: String;\n"
+                               "function Bump: Integer;\nbegin\n  a[1] := 100;\n  i := 3;\n  Result := 50;\nend;\n"
+                               "procedure Load(p: Variant);\nbegin\n  p := va[%1];\n  Describe(p);\nend;\n"
+                               "procedure Step(p: Integer);\nbegin\n  p := p + 1;\n  Describe(p);\nend;\n"
+                               "begin\n  %2;\n  %3;\n  Describe(%4);\nend.")
+                    .arg(idx, QString::fromLatin1(c.setup),
+                         QString::fromLatin1(c.statement).replace(QLatin1Char('#'), idx), QString::fromLatin1(c.shown));
+            const QString error = run(QStringLiteral("PascalScript"), text);
+            QString got = printed.join(QLatin1Char('|'));
+            if (!error.isEmpty())
+                got += (got.isEmpty() ? QString() : QStringLiteral("|")) + QLatin1Char('!') + error;
+            EXPECT_EQ(got.toStdString(), std::string(c.expected)) << text.toStdString();
+        }
+    }
+    script.Clear();
+    script.SetParent(fsGlobalUnit());
+}
+
 TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables)
 {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var a, b: TStringList;\n"
