@@ -150,6 +150,13 @@ public:
     {
         return indexRef && indexRef->kind() == VarKind::Integer ? var->Value.element1(indexRef->rawInt()) : nullptr;
     }
+    // Stores a value of an inline kind at an Integer index read in place, when the array takes it in place
+    // (what Write does then); false, with nothing stored, for anything else.
+    bool storePlain(const Variant& x)
+    {
+        return indexRef && indexRef->kind() == VarKind::Integer && x.kind() < VarKind::String
+               && var->Value.setElement1(indexRef->rawInt(), x);
+    }
     // What `Write(value.Eval())` does: the value first, then the index. `valueRef` is the value read in
     // place, `from` the value when it is an element with its index read in place (either may be null);
     // `numeric` takes the value through the numeric entry point (a number or a Variant).

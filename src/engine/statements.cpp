@@ -249,19 +249,19 @@ void TfsCompoundAssignStmt::combine(const Variant& r)
     writeTarget(target->Eval(), r);
 }
 
-void TfsIntStepStmt::Run()
+template <char Op>
+void TfsIntStepStmt<Op>::Run()
 {
     // No line handler and no stop request: the notification does nothing, and the general path still
     // runs it when it takes over.
-    if (!(TfsInterpreter::LineNotify | fsStopRequested.load(std::memory_order_relaxed))) [[likely]] {
-        Variant& x = targetVar->Value;
-        if (x.kind() == VarKind::Integer && valueRef->kind() == VarKind::Integer) {
-            const qint64 a = x.rawInt(), b = valueRef->rawInt();
-            qint64 r;
-            if (op == '+' ? rules::intAdd(a, b, r) : rules::intSub(a, b, r)) [[likely]] {
-                x.setInt(int(r));
-                return;
-            }
+    Variant& x = targetVar->Value;
+    if (!TfsInterpreter::LineNotify && !fsStopRequested.load(std::memory_order_relaxed)
+        && x.kind() == VarKind::Integer && valueRef->kind() == VarKind::Integer) [[likely]] {
+        const qint64 a = x.rawInt(), b = valueRef->rawInt();
+        qint64 r;
+        if (Op == '+' ? rules::intAdd(a, b, r) : rules::intSub(a, b, r)) [[likely]] {
+            x.setInt(int(r));
+            return;
         }
     }
     TfsCompoundAssignStmt::Run();
@@ -271,6 +271,14 @@ void TfsElemAssignStmt::Run()
 {
     if (store) {
         Notify();
+        // A plain value read in place (a variable, a constant, an element): stored here when it can be,
+        // else the general way reads it again (reading has no effects).
+        const Variant* in = valueRef ? valueRef : from ? from->peek() : nullptr;
+        if (in && in->kind() < VarKind::String) {
+            const Variant x = *in;
+            if (store->storePlain(x))
+                return;
+        }
         store->Assign(*value, valueRef, from, numeric);
         return;
     }
@@ -344,9 +352,10 @@ TfsCompoundAssignStmt* fsNewCompoundAssignment(TfsScript* prog, TfsSourcePlace p
     const bool intTarget =
         targetVar
         && (targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant || targetVar->Kind() == TfsItemKind::Param);
-    TfsCompoundAssignStmt* s = intTarget && valueRef && (op == '+' || op == '-')
-                                   ? new TfsIntStepStmt(prog, place, op)
-                                   : new TfsCompoundAssignStmt(prog, place, op);
+    TfsCompoundAssignStmt* s = !intTarget || !valueRef ? new TfsCompoundAssignStmt(prog, place, op)
+                               : op == '+'               ? new TfsIntStepStmt<'+'>(prog, place)
+                               : op == '-'               ? new TfsIntStepStmt<'-'>(prog, place)
+                                                         : new TfsCompoundAssignStmt(prog, place, op);
     s->target = std::move(target);
     s->value = std::move(value);
     s->valueRef = valueRef;

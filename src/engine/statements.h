@@ -50,9 +50,10 @@ private:
 // `x := x + y` / `x := x - y` with x a plain variable that may take an Integer and y read in place: two
 // Integers with an Integer sum are added here while no line handler or stop request is pending; anything
 // else is the compound assignment's.
+template <char Op>
 class TfsIntStepStmt final : public TfsCompoundAssignStmt {
 public:
-    using TfsCompoundAssignStmt::TfsCompoundAssignStmt;
+    TfsIntStepStmt(TfsScript* prog, TfsSourcePlace place) : TfsCompoundAssignStmt(prog, place, Op) {}
     void Run() override;
 };
 
