@@ -311,6 +311,35 @@ TEST_F(ScriptTest, RunLineIsCalledBeforeEachStatementInOrder)
     EXPECT_EQ(script.ExecutableLines.value(QString()), QList<int>({3, 4, 5, 6}));
 }
 
+// The in-place paths of `x := x + 1`, `a[i] := x` and `y := a[i]` give way to a line handler: it runs
+// first and what it changes is what the statement reads.
+TEST_F(ScriptTest, RunLineComesBeforeStepsAndElementAssignmentsRead)
+{
+    QStringList lines;
+    script.OnRunLine = [&](TfsScript*, const QString&, const QString& pos) {
+        lines << pos;
+        if (pos == QLatin1String("6:3"))
+            script.setVariable(QStringLiteral("x"), Variant(10));
+        else if (pos == QLatin1String("7:3"))
+            script.setVariable(QStringLiteral("i"), Variant(2));
+        else if (pos == QLatin1String("8:3"))
+            script.setVariable(QStringLiteral("i"), Variant(3));
+    };
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var a: array[1..3] of Integer;\n"
+                                                                 "  i, x, y: Integer;\n"
+                                                                 "begin\n"
+                                                                 "  i := 1; a[3] := 7;\n"
+                                                                 "  x := 0;\n"
+                                                                 "  x := x + 1;\n"
+                                                                 "  a[i] := x;\n"
+                                                                 "  y := a[i];\n"
+                                                                 "  Print(IntToStr(x) + ' ' + IntToStr(a[2]) + ' ' + IntToStr(y));\n"
+                                                                 "end.")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"11 11 7"}));
+    EXPECT_EQ(lines, QStringList({"4:3", "4:11", "5:3", "6:3", "7:3", "8:3", "9:3"}));
+}
+
 TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems)
 {
     fsRegisterModule(QStringLiteral("test module"), [](TfsScript* p) {
