@@ -403,19 +403,14 @@ private:
         if (!op && direct && !fsSplitSelfOperation(value, var, op))
             op = 0;
         if (op) {
-            auto* s = new TfsCompoundAssignStmt(cur_, placeOf(x), op);
-            s->target = std::move(target);
-            s->value = std::move(value);
-            s->valueRef = s->value->DirectValue();
-            s->targetVar = direct ? var : nullptr;
-            append(list, s, x);
+            append(list,
+                   fsNewCompoundAssignment(cur_, placeOf(x), op, std::move(target), std::move(value),
+                                           direct ? var : nullptr),
+                   x);
             return;
         }
-        auto* s = newStmt<TfsAssignmentStmt>(x);
-        s->target = std::move(target);
-        s->value = std::move(value);
-        s->targetVar = direct ? var : nullptr;
-        append(list, s, x);
+        append(list, fsNewAssignment(cur_, placeOf(x), std::move(target), std::move(value), direct ? var : nullptr),
+               x);
     }
 
     void buildCall(const SyntaxNode* x, TfsStatement* list)
@@ -1606,6 +1601,8 @@ private:
             c->prog = cur_;
             c->var = items[0].step.item;
             c->indexes = std::move(items[1].step.args);
+            if (auto* one = dynamic_cast<TfsArrayElem1Node*>(c.get()))
+                one->prepare();
             node = std::move(c);
         } else if (items.size() == 2 && plainVar
                    && (items[0].step.item->Kind() == TfsItemKind::Variable

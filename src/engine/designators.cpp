@@ -356,22 +356,24 @@ inline int indexValue(const Variant& v)
     return v.kind() == VarKind::Integer ? v.rawInt() : indexOf(v);
 }
 
-// The index of a one-dimensional element: through the integer entry point.
-inline int elementIndex(TfsExprNode* index)
+} // namespace
+
+// The index of a one-dimensional element: read in place, else through the integer entry point.
+inline int TfsArrayElem1Node::index()
 {
-    if (const Variant* ref = index->DirectValue())
+    if (indexRef)
+        return indexValue(*indexRef);
+    if (const Variant* ref = indexes[0]->DirectValue())
         return indexValue(*ref);
     Variant v;
     bool slow = false;
-    const qint64 x = index->EvalInt(v, slow);
+    const qint64 x = indexes[0]->EvalInt(v, slow);
     return slow ? indexOf(v) : int(x);
 }
 
-} // namespace
-
 qint64 TfsArrayElem1Node::EvalInt(Variant& v, bool& slow)
 {
-    const int i = elementIndex(indexes[0].get());
+    const int i = index();
     if (const Variant* e = var->Value.element1(i))
         return fsIntOf(*e, v, slow);
     return fsIntOf(var->Value.element(std::span<const int>(&i, 1)), v, slow);
@@ -379,7 +381,7 @@ qint64 TfsArrayElem1Node::EvalInt(Variant& v, bool& slow)
 
 TfsNum TfsArrayElem1Node::EvalNum(Variant& v)
 {
-    const int i = elementIndex(indexes[0].get());
+    const int i = index();
     if (const Variant* e = var->Value.element1(i))
         return fsNumOf(*e, v);
     return fsNumOf(var->Value.element(std::span<const int>(&i, 1)), v);
@@ -387,7 +389,7 @@ TfsNum TfsArrayElem1Node::EvalNum(Variant& v)
 
 Variant TfsArrayElem1Node::Eval()
 {
-    const int i = elementIndex(indexes[0].get());
+    const int i = index();
     if (const Variant* e = var->Value.element1(i))
         return *e;
     return var->Value.element(std::span<const int>(&i, 1));
@@ -395,9 +397,34 @@ Variant TfsArrayElem1Node::Eval()
 
 void TfsArrayElem1Node::Write(const Variant& value)
 {
-    const int i = elementIndex(indexes[0].get());
+    const int i = index();
     if (!var->Value.setElement1(i, value))
         var->Value.setElement(std::span<const int>(&i, 1), value);
+}
+
+void TfsArrayElem1Node::Assign(TfsExprNode& value, const Variant* valueRef, TfsArrayElem1Node* from, bool numeric)
+{
+    const Variant* in = valueRef ? valueRef : from ? from->peek() : nullptr;
+    if (in && indexRef && in->kind() < VarKind::String) {
+        // The value and the index read in place, the value a plain one: nothing runs between reading the
+        // value and storing it.
+        const Variant x = *in;
+        const int i = indexValue(*indexRef);
+        if (!var->Value.setElement1(i, x))
+            var->Value.setElement(std::span<const int>(&i, 1), x);
+        return;
+    }
+    Variant v;
+    if (numeric) {
+        const TfsNum n = value.EvalNum(v);
+        if (n.kind != VarKind::Empty)
+            v = fsNumVariant(n);
+    } else {
+        v = value.Eval();
+    }
+    const int i = index();
+    if (!var->Value.setElement1(i, v))
+        var->Value.setElement(std::span<const int>(&i, 1), v);
 }
 
 void TfsArrayElemNode::Write(const Variant& value)

@@ -156,6 +156,29 @@ public:
     qint64 EvalInt(Variant& v, bool& slow) override;
     TfsNum EvalNum(Variant& v) override;
     void Write(const Variant& v) override;
+    // Called once the index is in place: notes whether it is read in place.
+    void prepare() { indexRef = indexes[0]->DirectValue(); }
+    // The element read in place, with the index read in place: an Integer index within the bounds of a
+    // one-dimensional array; null for anything else.
+    const Variant* peek() const
+    {
+        return indexRef && indexRef->kind() == VarKind::Integer ? var->Value.element1(indexRef->rawInt()) : nullptr;
+    }
+    // Stores a value of an inline kind at an Integer index read in place, when the array takes it in place
+    // (what Write does then); false, with nothing stored, for anything else.
+    bool storePlain(const Variant& x)
+    {
+        return indexRef && indexRef->kind() == VarKind::Integer && x.kind() < VarKind::String
+               && var->Value.setElement1(indexRef->rawInt(), x);
+    }
+    // What `Write(value.Eval())` does: the value first, then the index. `valueRef` is the value read in
+    // place, `from` the value when it is an element with its index read in place (either may be null);
+    // `numeric` takes the value through the numeric entry point (a number or a Variant).
+    void Assign(TfsExprNode& value, const Variant* valueRef, TfsArrayElem1Node* from, bool numeric);
+    const Variant* indexRef = nullptr; // the index read in place (a constant, a plain variable), or null
+
+private:
+    int index();
 };
 
 // Reads a variable through its value hook.

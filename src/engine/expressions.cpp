@@ -671,9 +671,13 @@ struct InPlace {
     }
     [[gnu::always_inline]] bool asFloat(double& x) const
     {
-        if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
+        if (v->kind() == VarKind::Double) [[likely]] {
+            x = v->rawDouble();
+            return true;
+        }
+        if (v->kind() != VarKind::Integer)
             return false;
-        x = num(*v);
+        x = v->rawInt();
         return true;
     }
     [[gnu::always_inline]] bool asNum(TfsNum& n) const
@@ -703,11 +707,16 @@ struct InPlaceOp {
                 return false;
             x = double(r);
             return true;
+        } else {
+            if (a->kind() == VarKind::Double && b->kind() == VarKind::Double) [[likely]] {
+                x = Rules::floatOp(a->rawDouble(), b->rawDouble());
+                return true;
+            }
+            if (!floatPair(*a, *b) || (a->kind() != VarKind::Double && b->kind() != VarKind::Double))
+                return false;
+            x = Rules::floatOp(num(*a), num(*b));
+            return true;
         }
-        if (!floatPair(*a, *b) || (a->kind() != VarKind::Double && b->kind() != VarKind::Double))
-            return false;
-        x = Rules::floatOp(num(*a), num(*b));
-        return true;
     }
     [[gnu::always_inline]] bool asNum(TfsNum& n) const
     {

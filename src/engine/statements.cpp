@@ -249,6 +249,120 @@ void TfsCompoundAssignStmt::combine(const Variant& r)
     writeTarget(target->Eval(), r);
 }
 
+template <char Op>
+void TfsIntStepStmt<Op>::Run()
+{
+    // No line handler and no stop request: the notification does nothing, and the general path still
+    // runs it when it takes over.
+    Variant& x = targetVar->Value;
+    if (!TfsInterpreter::LineNotify && !fsStopRequested.load(std::memory_order_relaxed)
+        && x.kind() == VarKind::Integer && valueRef->kind() == VarKind::Integer) [[likely]] {
+        const qint64 a = x.rawInt(), b = valueRef->rawInt();
+        qint64 r;
+        if (Op == '+' ? rules::intAdd(a, b, r) : rules::intSub(a, b, r)) [[likely]] {
+            x.setInt(int(r));
+            return;
+        }
+    }
+    TfsCompoundAssignStmt::Run();
+}
+
+void TfsElemAssignStmt::Run()
+{
+    if (store) {
+        Notify();
+        // A plain value read in place (a variable, a constant, an element): stored here when it can be,
+        // else the general way reads it again (reading has no effects).
+        const Variant* in = valueRef ? valueRef : from ? from->peek() : nullptr;
+        if (in && in->kind() < VarKind::String) {
+            const Variant x = *in;
+            if (store->storePlain(x))
+                return;
+        }
+        store->Assign(*value, valueRef, from, numeric);
+        return;
+    }
+    // The element is read without effects: when it is not a plain number of the kind the target takes,
+    // the general path reads it again.
+    if (!(TfsInterpreter::LineNotify | fsStopRequested.load(std::memory_order_relaxed))) [[likely]] {
+        if (const Variant* e = load->peek()) [[likely]] {
+            Variant& x = targetVar->Value;
+            const VarKind k = e->kind();
+            if (loadAs == kLoadInt) {
+                if (k == VarKind::Integer) {
+                    x.setInt(e->rawInt());
+                    return;
+                }
+            } else if (loadAs == kLoadFloat) {
+                if (k == VarKind::Double || k == VarKind::Integer) {
+                    x.setDouble(rules::num(*e));
+                    return;
+                }
+            } else if (k == VarKind::Integer || k == VarKind::Double || k == VarKind::Int64) {
+                x = *e;
+                return;
+            }
+        }
+    }
+    TfsAssignmentStmt::Run();
+}
+
+TfsAssignmentStmt* fsNewAssignment(TfsScript* prog, TfsSourcePlace place, TfsExprPtr target, TfsExprPtr value,
+                                   TfsCustomVariable* targetVar)
+{
+    auto* store = targetVar ? nullptr : dynamic_cast<TfsArrayElem1Node*>(target.get());
+    auto* load = targetVar ? dynamic_cast<TfsArrayElem1Node*>(value.get()) : nullptr;
+    if (load && !load->indexRef)
+        load = nullptr;
+    unsigned char loadAs = TfsElemAssignStmt::kLoadAsItComes;
+    if (load) {
+        if (targetVar->Kind() == TfsItemKind::Variable && targetVar->Typ == fvtInt)
+            loadAs = TfsElemAssignStmt::kLoadInt;
+        else if (targetVar->Kind() == TfsItemKind::Variable && targetVar->Typ == fvtFloat)
+            loadAs = TfsElemAssignStmt::kLoadFloat;
+        else if (!(targetVar->Kind() == TfsItemKind::Param
+                   || (targetVar->Kind() == TfsItemKind::Variable && targetVar->Typ == fvtVariant)))
+            load = nullptr;
+    }
+    TfsAssignmentStmt* s;
+    if (store || load) {
+        auto* e = new TfsElemAssignStmt(prog, place);
+        e->store = store;
+        e->load = load;
+        e->loadAs = loadAs;
+        e->valueRef = value->DirectValue();
+        if (auto* elem = dynamic_cast<TfsArrayElem1Node*>(value.get()); elem && elem->indexRef)
+            e->from = elem;
+        e->numeric = value->Typ == fvtInt || value->Typ == fvtFloat || value->Typ == fvtVariant;
+        s = e;
+    } else {
+        s = new TfsAssignmentStmt(prog, place);
+    }
+    s->target = std::move(target);
+    s->value = std::move(value);
+    s->targetVar = targetVar;
+    return s;
+}
+
+TfsCompoundAssignStmt* fsNewCompoundAssignment(TfsScript* prog, TfsSourcePlace place, char op, TfsExprPtr target,
+                                               TfsExprPtr value, TfsCustomVariable* targetVar)
+{
+    const Variant* valueRef = value->DirectValue();
+    // As the compound assignment's own integer case: a target that may take an Integer.
+    const bool intTarget =
+        targetVar
+        && (targetVar->Typ == fvtInt || targetVar->Typ == fvtVariant || targetVar->Kind() == TfsItemKind::Param);
+    TfsCompoundAssignStmt* s = !intTarget || !valueRef ? new TfsCompoundAssignStmt(prog, place, op)
+                               : op == '+'               ? new TfsIntStepStmt<'+'>(prog, place)
+                               : op == '-'               ? new TfsIntStepStmt<'-'>(prog, place)
+                                                         : new TfsCompoundAssignStmt(prog, place, op);
+    s->target = std::move(target);
+    s->value = std::move(value);
+    s->valueRef = valueRef;
+    s->targetVar = targetVar;
+    return s;
+}
+
 void TfsAppendStmt::Run()
 {
     Notify();

@@ -7,6 +7,8 @@
 
 namespace ormivex {
 
+class TfsArrayElem1Node;
+
 // target := value, with typed fast paths when the target is a plain variable.
 class TfsAssignmentStmt : public TfsStatement {
 public:
@@ -44,6 +46,39 @@ private:
     enum : unsigned char { kIntUnknown, kIntNone, kIntAdd, kIntSub, kIntMul };
     unsigned char intOp_ = kIntUnknown;
 };
+
+// `x := x + y` / `x := x - y` with x a plain variable that may take an Integer and y read in place: two
+// Integers with an Integer sum are added here while no line handler or stop request is pending; anything
+// else is the compound assignment's.
+template <char Op>
+class TfsIntStepStmt final : public TfsCompoundAssignStmt {
+public:
+    TfsIntStepStmt(TfsScript* prog, TfsSourcePlace place) : TfsCompoundAssignStmt(prog, place, Op) {}
+    void Run() override;
+};
+
+// `a[i] := value` with `a[i]` an element of a one-dimensional array variable (`store`), or `x := a[i]` with
+// x a plain Integer, Extended or Variant variable or a parameter and i read in place (`load`): a plain
+// number is written or read in place; anything else goes the general assignment's way.
+class TfsElemAssignStmt final : public TfsAssignmentStmt {
+public:
+    using TfsAssignmentStmt::TfsAssignmentStmt;
+    void Run() override;
+    TfsArrayElem1Node* store = nullptr;
+    TfsArrayElem1Node* load = nullptr;
+    const Variant* valueRef = nullptr; // the stored value read in place, or null
+    TfsArrayElem1Node* from = nullptr; // the stored value, an element with its index read in place, or null
+    bool numeric = false;              // the stored value through the numeric entry point
+    enum : unsigned char { kLoadInt, kLoadFloat, kLoadAsItComes };
+    unsigned char loadAs = kLoadAsItComes;
+};
+
+// The statement for `target := value` (targetVar: the target as a plain variable, or null), and for
+// `target := target op value`.
+TfsAssignmentStmt* fsNewAssignment(TfsScript* prog, TfsSourcePlace place, TfsExprPtr target, TfsExprPtr value,
+                                   TfsCustomVariable* targetVar);
+TfsCompoundAssignStmt* fsNewCompoundAssignment(TfsScript* prog, TfsSourcePlace place, char op, TfsExprPtr target,
+                                               TfsExprPtr value, TfsCustomVariable* targetVar);
 
 // x := x + a + b ... on a variable that may hold text: while x holds text and the pieces are texts, they
 // are appended to x's text in place (no copy of the text so far); otherwise the expression's own rules.

@@ -87,6 +87,32 @@ protected:
 
     TfsScript script;
     QStringList printed;
+
+    // A unit between the script and the global one with one printing procedure, for tests that clear the
+    // script between cases (which drops methods added to the script itself); it puts the script back under
+    // the global unit when it goes.
+    class PrintingUnit : public TfsScript {
+    public:
+        enum Shown { Text, Describe }; // the value's text, or its kind and text
+        PrintingUnit(ScriptTest& test, const char* declaration, Shown shown) : test_(test)
+        {
+            SetParent(fsGlobalUnit());
+            test.script.SetParent(this);
+            AddMethod(QString::fromLatin1(declaration),
+                      [&test, shown](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
+                          test.printed << (shown == Describe ? describe([&] { return args[0]; }) : args[0].toText());
+                          return Variant();
+                      });
+        }
+        ~PrintingUnit() override
+        {
+            test_.script.Clear();
+            test_.script.SetParent(fsGlobalUnit());
+        }
+
+    private:
+        ScriptTest& test_;
+    };
 };
 
 } // namespace
@@ -311,6 +337,35 @@ TEST_F(ScriptTest, RunLineIsCalledBeforeEachStatementInOrder)
     EXPECT_EQ(script.ExecutableLines.value(QString()), QList<int>({3, 4, 5, 6}));
 }
 
+// The in-place paths of `x := x + 1`, `a[i] := x` and `y := a[i]` give way to a line handler: it runs
+// first and what it changes is what the statement reads.
+TEST_F(ScriptTest, RunLineComesBeforeStepsAndElementAssignmentsRead)
+{
+    QStringList lines;
+    script.OnRunLine = [&](TfsScript*, const QString&, const QString& pos) {
+        lines << pos;
+        if (pos == QLatin1String("6:3"))
+            script.setVariable(QStringLiteral("x"), Variant(10));
+        else if (pos == QLatin1String("7:3"))
+            script.setVariable(QStringLiteral("i"), Variant(2));
+        else if (pos == QLatin1String("8:3"))
+            script.setVariable(QStringLiteral("i"), Variant(3));
+    };
+    EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("var a: array[1..3] of Integer;\n"
+                                                                 "  i, x, y: Integer;\n"
+                                                                 "begin\n"
+                                                                 "  i := 1; a[3] := 7;\n"
+                                                                 "  x := 0;\n"
+                                                                 "  x := x + 1;\n"
+                                                                 "  a[i] := x;\n"
+                                                                 "  y := a[i];\n"
+                                                                 "  Print(IntToStr(x) + ' ' + IntToStr(a[2]) + ' ' + IntToStr(y));\n"
+                                                                 "end.")),
+              QString());
+    EXPECT_EQ(printed, QStringList({"11 11 7"}));
+    EXPECT_EQ(lines, QStringList({"4:3", "4:11", "5:3", "6:3", "7:3", "8:3", "9:3"}));
+}
+
 TEST_F(ScriptTest, ValueHookReplacesReadsAndClearKeepsModuleItems)
 {
     fsRegisterModule(QStringLiteral("test module"), [](TfsScript* p) {
@@ -461,17 +516,10 @@ TEST_F(ScriptTest, UnitsAreLookedForInTheIncludingScriptsFolderFirst)
 TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules)
 {
     // The helpers live in a parent program, so clearing the script between cases keeps them.
-    TfsScript helpers;
-    helpers.SetParent(fsGlobalUnit());
-    script.SetParent(&helpers);
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
     helpers.AddMethod(
         QStringLiteral("function Val(Name: String): Variant"),
         [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) { return val(args[0].toString()); });
-    helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
-                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
-                          printed << describe([&] { return args[0]; });
-                          return Variant();
-                      });
     for (const BinCase& c : kBinCases) {
         const QString op = c.op;
         QStringList forms = {QStringLiteral("Describe(a %1 b)"), QStringLiteral("Describe(Val('%2') %1 Val('%3'))")};
@@ -490,8 +538,6 @@ TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules)
             EXPECT_EQ(got.toStdString(), std::string(c.expected)) << text.toStdString();
         }
     }
-    script.Clear();
-    script.SetParent(fsGlobalUnit());
 }
 
 // Integer and Extended operands go through the typed entry points; where a value leaves their fast case
@@ -499,14 +545,7 @@ TEST_F(ScriptTest, CompiledOperatorsFollowTheVariantRules)
 // give what the Variant functions give for the same values.
 TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
 {
-    TfsScript helpers;
-    helpers.SetParent(fsGlobalUnit());
-    script.SetParent(&helpers);
-    helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
-                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
-                          printed << describe([&] { return args[0]; });
-                          return Variant();
-                      });
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
     const Variant maxInt(2147483647), minInt(int(INT32_MIN)), one(1), zero(0), five(QStringLiteral("5"));
     const Variant big(1e200);
     // The Integer variable's store converts the result.
@@ -629,8 +668,6 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
         const QString got = error.isEmpty() ? printed.value(0) : QLatin1Char('!') + error;
         EXPECT_EQ(got.toStdString(), describe(c.expected).toStdString()) << text.toStdString();
     }
-    script.Clear();
-    script.SetParent(fsGlobalUnit());
 }
 
 // A one-dimensional element compared with a value read in place is compared in place for integer kinds;
@@ -638,14 +675,7 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
 // computed (`a[i + 0]`) takes that path, and both forms must print the expected result or error.
 TEST_F(ScriptTest, ArrayElementComparisonsMatchTheGeneralPath)
 {
-    TfsScript helpers;
-    helpers.SetParent(fsGlobalUnit());
-    script.SetParent(&helpers);
-    helpers.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
-                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
-                          printed << args[0].toText();
-                          return Variant();
-                      });
+    PrintingUnit helpers(*this, "procedure Print(v: Variant)", PrintingUnit::Text);
     struct Case {
         const char* setup; // a, dy: arrays of Integer; va: array of Variant; m: two dimensions; i, z; vz: Variant
         const char* left;  // the element, with `#` where the index goes
@@ -707,8 +737,6 @@ TEST_F(ScriptTest, ArrayElementComparisonsMatchTheGeneralPath)
             EXPECT_EQ(got.toStdString(), std::string(c.expected)) << text.toStdString();
         }
     }
-    script.Clear();
-    script.SetParent(fsGlobalUnit());
 }
 
 // A plain variable passed to a script procedure is copied into the frame without its node; the callee
@@ -716,14 +744,7 @@ TEST_F(ScriptTest, ArrayElementComparisonsMatchTheGeneralPath)
 // variable is the callee's own parameter in a recursive call (its frame swapped in as the call starts).
 TEST_F(ScriptTest, PlainVariableArgumentsArriveAsTheCallerHeldThem)
 {
-    TfsScript helpers;
-    helpers.SetParent(fsGlobalUnit());
-    script.SetParent(&helpers);
-    helpers.AddMethod(QStringLiteral("procedure Describe(v: Variant)"),
-                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
-                          printed << describe([&] { return args[0]; });
-                          return Variant();
-                      });
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
     struct Language {
         const char* name;
         const char* text; // %1: the assignment of v (or nothing)
@@ -785,8 +806,6 @@ TEST_F(ScriptTest, PlainVariableArgumentsArriveAsTheCallerHeldThem)
                 << text.toStdString();
         }
     }
-    script.Clear();
-    script.SetParent(fsGlobalUnit());
 }
 
 // A member of an object held in an untyped variable binds when first run; the bound member then runs in
@@ -795,14 +814,7 @@ TEST_F(ScriptTest, PlainVariableArgumentsArriveAsTheCallerHeldThem)
 // variable no longer holds the object.
 TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
 {
-    TfsScript helpers;
-    helpers.SetParent(fsGlobalUnit());
-    script.SetParent(&helpers);
-    helpers.AddMethod(QStringLiteral("procedure Print(v: Variant)"),
-                      [this](TObject*, TfsClassVariable*, const QString&, TfsCallArgs args) {
-                          printed << describe([&] { return args[0]; });
-                          return Variant();
-                      });
+    PrintingUnit helpers(*this, "procedure Print(v: Variant)", PrintingUnit::Describe);
     struct Case {
         const char* language;
         const char* text;
@@ -844,8 +856,110 @@ TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
         }
         EXPECT_EQ(got.toStdString(), expected.toStdString()) << c.language;
     }
-    script.Clear();
-    script.SetParent(fsGlobalUnit());
+}
+
+// Element stores and loads of one-dimensional arrays and `x := x +/- y` take in-place paths for plain
+// numbers; every other case (other kinds, bounds, a value that changes the index, a shared array, two
+// dimensions) must print what the general path printed. The index written `i + 0` takes the computed
+// index's way (for a load, the general assignment).
+TEST_F(ScriptTest, ElementAssignmentsAndIntegerStepsMatchTheGeneralPath)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    struct Case {
+        const char* setup;
+        const char* statement; // `#` where the index goes
+        const char* shown;     // described after the statement
+        const char* expected;  // the lines printed, `|` between them, then "!error" if one was raised
+    };
+    const Case cases[] = {
+        // a[i] := value: numbers, other kinds over numbers and text, bounds, a value that moves the index.
+        {"i := 2; x := 7", "a[#] := x", "a[2]", "Integer [7]"},
+        {"i := 2; f := 2.5", "a[#] := f", "a[2]", "Double [2.5]"},
+        {"i := 1; v := 5000000000", "va[#] := v", "va[1]", "Int64 [5000000000]"},
+        {"i := 3; s := 'ab'", "va[#] := s", "va[3]", "String [ab]"},
+        {"va[3] := 'ab'; i := 3", "va[#] := 7", "va[3]", "Integer [7]"},
+        {"va[2] := 'old'; i := 2; v := 3", "va[#] := v", "va[2]", "Integer [3]"},
+        {"i := 1; v := Null", "va[#] := v", "va[1]", "Null []"},
+        {"va[1] := 5; i := 1", "va[#] := v", "va[1]", "Null []"},
+        {"i := 2", "va[#] := 'x' + 'y'", "va[2]", "String [xy]"},
+        {"i := 2", "va[#] := i > 1", "va[2]", "Boolean [True]"},
+        {"i := 2; f := 1.5", "va[#] := f * 2", "va[2]", "Double [3]"},
+        {"x := 2147483647; i := 1", "va[#] := x + 1", "va[1]", "Int64 [2147483648]"},
+        {"a[3] := 4; i := 1", "a[#] := a[3]", "a[1]", "Integer [4]"},
+        {"i := 4", "a[#] := 1", "a[1]", "!Variant array bounds error"},
+        {"i := 0", "a[#] := 1", "a[1]", "!Variant array bounds error"},
+        {"i := 1", "dy[#] := 1", "i", "!Variant array bounds error"},
+        {"SetLength(dy, 2); i := 1", "dy[#] := 5", "dy[1]", "Integer [5]"},
+        {"i := 2", "a[#] := Bump", "a[3]", "Integer [50]"},
+        {"a[1] := 1; b := a; i := 1", "a[#] := 9", "b[1]", "Integer [1]"},
+        {"v := '2'", "a[v] := 5", "a[2]", "Integer [5]"},
+        {"v := 2.0", "a[v] := 5", "a[2]", "Integer [5]"},
+        {"v := 'x'", "a[v] := 5", "a[2]", "!Invalid variant type cast"},
+        {"i := 2", "m[#, 1] := 6", "m[2, 1]", "Integer [6]"},
+        {"i := 3", "m[#, 1] := 6", "m[1, 1]", "!Variant array bounds error"},
+        // x := a[i] into Integer, Extended and Variant variables and a parameter.
+        {"a[2] := 7; i := 2", "x := a[#]", "x", "Integer [7]"},
+        {"va[2] := 2.5; i := 2", "x := va[#]", "x", "Integer [2]"},
+        {"va[2] := 5000000000; i := 2", "x := va[#]", "x", "Integer [705032704]"},
+        {"va[2] := 'ab'; i := 2", "x := va[#]", "x", "!Invalid variant type cast"},
+        {"va[2] := '12'; i := 2", "x := va[#]", "x", "Integer [12]"},
+        {"va[2] := Null; i := 2", "x := va[#]", "x", "!Could not convert variant of type (Null) into type (Int64)"},
+        {"va[2] := True; i := 2", "x := va[#]", "x", "Integer [-1]"},
+        {"i := 2", "x := a[#]", "x", "Integer [0]"},
+        {"va[2] := 2.5; i := 2", "f := va[#]", "f", "Double [2.5]"},
+        {"a[2] := 3; i := 2", "f := a[#]", "f", "Double [3]"},
+        {"va[2] := '1.5'; i := 2", "f := va[#]", "f", "Double [1.5]"},
+        {"va[2] := 5000000000; i := 2", "f := va[#]", "f", "Double [5000000000]"},
+        {"va[2] := 5000000000; i := 2", "v := va[#]", "v", "Int64 [5000000000]"},
+        {"va[2] := 'ab'; i := 2", "v := va[#]", "v", "String [ab]"},
+        {"va[2] := 1.5; i := 2", "v := va[#]", "v", "Double [1.5]"},
+        {"i := 2", "v := va[#]", "v", "Empty []"},
+        {"i := 4", "x := a[#]", "x", "!Variant array bounds error"},
+        {"i := 0", "v := va[#]", "v", "!Variant array bounds error"},
+        {"i := 1", "x := dy[#]", "x", "!Variant array bounds error"},
+        {"a[2] := 3; i := 2", "i := a[#]", "i", "Integer [3]"},
+        {"a[2] := 7; v := 2.0", "x := a[v]", "x", "Integer [7]"},
+        {"va[2] := 2.5; i := 2", "Load(0)", "i", "Double [2.5]|Integer [2]"},
+        {"va[2] := 'ab'; i := 2", "Load(0)", "i", "String [ab]|Integer [2]"},
+        // x := x + y, x := x - y on targets that may take an Integer.
+        {"x := 5", "x := x + 1", "x", "Integer [6]"},
+        {"x := 2147483647", "x := x + 1", "x", "Integer [-2147483648]"},
+        {"x := -2147483647 - 1", "x := x - 1", "x", "Integer [2147483647]"},
+        {"v := 2147483647", "v := v + 1", "v", "Int64 [2147483648]"},
+        {"v := 5000000000", "v := v - 1", "v", "Int64 [4999999999]"},
+        {"v := 2.5", "v := v + 1", "v", "Double [3.5]"},
+        {"v := 'ab'", "v := v + 1", "v", "!Invalid variant type cast"},
+        {"v := '5'", "v := v - 1", "v", "Double [4]"},
+        {"v := Null", "v := v + 1", "v", "Null []"},
+        {"i := 0", "v := v + 1", "v", "Null []"},
+        {"v := 5; x := 3", "v := v - x", "v", "Integer [2]"},
+        {"x := 5; v := 'ab'", "x := x + v", "x", "!Invalid variant type cast"},
+        {"x := 5; v := 2.5", "x := x - v", "x", "Integer [2]"},
+        {"i := 0", "Step(2147483647)", "i", "Int64 [2147483648]|Integer [0]"},
+        {"i := 0", "Step(7)", "i", "Integer [8]|Integer [0]"},
+    };
+    for (const Case& c : cases) {
+        for (const char* index : {"i", "i + 0"}) {
+            script.Clear();
+            printed.clear();
+            const QString idx = QString::fromLatin1(index);
+            const QString text =
+                QStringLiteral("var\n  a, b: array[1..3] of Integer;\n  va: array[1..3] of Variant;\n"
+                               "  m: array[1..2, 1..2] of Integer;\n  dy: array of Integer;\n  i, x: Integer;\n"
+                               "  f: Extended;\n  v: Variant;\n  s: String;\n"
+                               "function Bump: Integer;\nbegin\n  a[1] := 100;\n  i := 3;\n  Result := 50;\nend;\n"
+                               "procedure Load(p: Variant);\nbegin\n  p := va[%1];\n  Describe(p);\nend;\n"
+                               "procedure Step(p: Integer);\nbegin\n  p := p + 1;\n  Describe(p);\nend;\n"
+                               "begin\n  %2;\n  %3;\n  Describe(%4);\nend.")
+                    .arg(idx, QString::fromLatin1(c.setup),
+                         QString::fromLatin1(c.statement).replace(QLatin1Char('#'), idx), QString::fromLatin1(c.shown));
+            const QString error = run(QStringLiteral("PascalScript"), text);
+            QString got = printed.join(QLatin1Char('|'));
+            if (!error.isEmpty())
+                got += (got.isEmpty() ? QString() : QStringLiteral("|")) + QLatin1Char('!') + error;
+            EXPECT_EQ(got.toStdString(), std::string(c.expected)) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(ScriptTest, WithStatementsGetNumberedHiddenVariables)
