@@ -52,6 +52,9 @@ struct GElem {
     QString refName; // lower-cased element name, for references
     const GElem* ref = nullptr;
     int refRule = -1; // from tables: the index of the referenced rule, until `ref` is set
+    // A reference that only matches its rule (no node, item or error of its own): the interpreter runs
+    // the rule in the reference's frame.
+    bool plainRef = false;
     std::vector<GElem> children;
     // The keyword this element must begin with, when failing on any other word has no effect beyond
     // the failure (see findLeadKeyword); a switch skips such an alternative without trying it.
@@ -173,10 +176,16 @@ void compileElem(const TfsXMLItem& item, GElem& e, const TfsXMLItem* errors)
         compileElem(*item.Children()[std::size_t(i)], e.children[std::size_t(i)], errors);
 }
 
+void markPlainRef(GElem& e)
+{
+    e.plainRef = e.kind == GElem::Ref && !e.isRule && e.ref && !e.hasNode && !e.hasAdd && !e.hasErr;
+}
+
 void resolve(GElem& e, const QHash<QString, const GElem*>& rules)
 {
     if (e.kind == GElem::Ref && !e.isRule)
         e.ref = rules.value(e.refName, nullptr);
+    markPlainRef(e);
     for (GElem& c : e.children)
         resolve(c, rules);
 }
@@ -305,6 +314,7 @@ void resolveTableRefs(GElem& e, std::vector<GElem>& rules)
 {
     if (e.kind == GElem::Ref && !e.isRule && e.refRule >= 0 && std::size_t(e.refRule) < rules.size())
         e.ref = &rules[std::size_t(e.refRule)];
+    markPlainRef(e);
     for (GElem& c : e.children)
         resolveTableRefs(c, rules);
 }
@@ -588,14 +598,14 @@ struct TfsILParser::Impl {
     // Match as a machine over an explicit stack of frames, so that nesting in the text costs heap, not
     // native stack. A frame that needs the outcome of a child pushes the child's frame and names the phase
     // in which it goes on once the child's outcome arrives.
-    enum class Phase : std::uint8_t { Enter, Ref, Switch, Optional, LoopRound, Loop, Tail, Children, End, LoopEnd };
+    enum class Phase : std::uint8_t { Enter, Ref, Switch, Optional, LoopRound, Loop, Tail, Children };
 
     struct Frame {
-        explicit Frame(const GElem* elem) : e(elem) {}
-        const GElem* e;
+        const GElem* e = nullptr;
         Phase phase = Phase::Enter;
         bool ok = false;
         bool peekedWord = false, peekedChar = false, peekedRaw = false;
+        bool elided = false; // the frame of a plain reference, running its rule (counts as two frames)
         int start = 0;
         int index = 0; // the next child
         int rounds = 0, after = 0, roundStart = 0;
@@ -603,26 +613,61 @@ struct TfsILParser::Impl {
         QChar next, nextRaw;
         QString read;
     };
+    // frames[0, top) are in use; those above keep their storage (and their last texts) for the next ones.
     std::vector<Frame> frames;
+    Frame* frameData = nullptr; // frames.data() and frames.size(), kept apart for the hot path
+    std::size_t frameRoom = 0;
+    std::size_t top = 0;
+    int elided = 0; // frames that count twice (see Frame::elided)
 
-    // The nesting of the frame on top, counting the parsers that include this one.
-    int depth() const { return baseDepth + int(frames.size()); }
+    // The nesting of the frame on top, counting the parsers that include this one; a plain reference
+    // counts as the frame it would have of its own.
+    int depth() const { return baseDepth + int(top) + elided; }
+
+    [[gnu::always_inline]] void push(const GElem* e)
+    {
+        if (top == frameRoom)
+            growFrames();
+        Frame& f = frameData[top++];
+        f.e = e;
+        f.phase = Phase::Enter;
+        f.ok = f.peekedWord = f.peekedChar = f.peekedRaw = f.elided = false;
+    }
+
+    [[gnu::noinline]] void growFrames()
+    {
+        frames.resize(std::max<std::size_t>(64, frames.size() * 2));
+        frameData = frames.data();
+        frameRoom = frames.size();
+    }
+
+    // Whether the element's frame holds the item it read in `read` when it comes to its Tail.
+    static bool readsItem(const GElem& e) { return !e.isRule && e.kind >= GElem::Char && e.kind <= GElem::FrString; }
 
     bool match(const GElem& root)
     {
-        const std::size_t bottom = frames.size();
-        frames.emplace_back(&root);
+        const std::size_t bottom = top;
+        push(&root);
         bool result = false;    // the outcome of the frame that finished last
         bool returning = false; // the frame on top resumes with `result`
         auto finish = [&](bool r) {
-            frames.pop_back();
+            elided -= int(frameData[--top].elided);
             result = r;
             returning = true;
         };
-        while (frames.size() > bottom) {
-            Frame& f = frames.back();
+        // The last step of a frame: back to its start when it failed, and a rule's node made or dropped.
+        auto end = [&](Frame& f) {
             const GElem& e = *f.e;
-            const bool resumed = returning;
+            if (!f.ok)
+                lex.SetPosition(f.start);
+            const bool ok = f.ok;
+            if (e.isRule && e.hasNode)
+                wrap(e, f.start, f.mark, ok);
+            finish(ok);
+        };
+        while (top > bottom) {
+            Frame& f = frameData[top - 1];
+            bool resumed = returning;
             returning = false;
             switch (f.phase) {
             case Phase::Enter:
@@ -637,19 +682,64 @@ struct TfsILParser::Impl {
                 }
                 f.start = lex.Position();
                 f.mark = out.size();
-                enter(f);
+                if (f.e->plainRef) {
+                    f.e = f.e->ref;
+                    f.elided = true;
+                    ++elided;
+                    if (depth() > kMaxDepth) { // as the rule's own frame would have failed
+                        abortTooDeep();
+                        lex.SetPosition(f.start);
+                        finish(false);
+                        break;
+                    }
+                }
+                if (!enter(f)) // `f` may be gone from the top
+                    break;
+                [[fallthrough]];
+            case Phase::Tail: {
+                const GElem& e = *f.e;
+                if (!f.ok) {
+                    recordError(e, f.start);
+                    end(f);
+                    break;
+                }
+                if (!e.isRule && e.hasNode)
+                    wrap(e, f.start, f.mark, true);
+                if (e.hasAdd)
+                    leaf(e, e.hasAddText ? e.addText : readsItem(e) ? f.read : QString());
+                if (e.children.empty()) {
+                    end(f);
+                    break;
+                }
+                f.index = 0;
+                f.phase = Phase::Children;
+                resumed = false;
+                [[fallthrough]];
+            }
+            case Phase::Children: {
+                const GElem& e = *f.e;
+                if (resumed && !result) {
+                    f.ok = false;
+                    end(f);
+                } else if (f.index < int(e.children.size())) {
+                    push(&e.children[std::size_t(f.index++)]);
+                } else {
+                    end(f);
+                }
                 break;
+            }
             case Phase::Ref:
                 f.ok = result;
                 f.phase = Phase::Tail;
                 break;
-            case Phase::Switch:
+            case Phase::Switch: {
+                const GElem& e = *f.e;
                 if (resumed && result) {
                     finish(true);
                     break;
                 }
                 if (const GElem* c = nextAlternative(f)) {
-                    frames.emplace_back(c);
+                    push(c);
                     break;
                 }
                 if (aborted) {
@@ -662,46 +752,17 @@ struct TfsILParser::Impl {
                     finish(false);
                 }
                 break;
-            case Phase::Optional:
+            }
+            case Phase::Optional: {
+                const GElem& e = *f.e;
                 if (resumed && !result) {
                     lex.SetPosition(f.start);
                     finish(!aborted);
                 } else if (f.index < int(e.children.size())) {
-                    frames.emplace_back(&e.children[std::size_t(f.index++)]);
+                    push(&e.children[std::size_t(f.index++)]);
                 } else {
                     finish(true);
                 }
-                break;
-            case Phase::Tail:
-                if (!f.ok) {
-                    recordError(e, f.start);
-                    f.phase = Phase::End;
-                    break;
-                }
-                if (!e.isRule && e.hasNode)
-                    wrap(e, f.start, f.mark, true);
-                if (e.hasAdd)
-                    leaf(e, e.hasAddText ? e.addText : f.read);
-                f.index = 0;
-                f.phase = Phase::Children;
-                break;
-            case Phase::Children:
-                if (resumed && !result) {
-                    f.ok = false;
-                    f.phase = Phase::End;
-                } else if (f.index < int(e.children.size())) {
-                    frames.emplace_back(&e.children[std::size_t(f.index++)]);
-                } else {
-                    f.phase = Phase::End;
-                }
-                break;
-            case Phase::End: {
-                if (!f.ok)
-                    lex.SetPosition(f.start);
-                const bool ok = f.ok;
-                if (e.isRule && e.hasNode)
-                    wrap(e, f.start, f.mark, ok);
-                finish(ok);
                 break;
             }
             case Phase::LoopRound:
@@ -710,40 +771,44 @@ struct TfsILParser::Impl {
                 f.ok = true;
                 f.index = 0;
                 f.phase = Phase::Loop;
-                break;
-            case Phase::Loop:
+                resumed = false;
+                [[fallthrough]];
+            case Phase::Loop: {
+                const GElem& e = *f.e;
                 if (resumed && !result) {
                     f.ok = false;
-                    f.phase = Phase::LoopEnd;
+                    finish(loopEnd(f));
                 } else if (f.index < int(e.children.size())) {
-                    frames.emplace_back(&e.children[std::size_t(f.index++)]);
+                    push(&e.children[std::size_t(f.index++)]);
+                } else if (loopRoundDone(f)) {
+                    f.phase = Phase::LoopRound;
                 } else {
-                    f.phase = loopRoundDone(f) ? Phase::LoopRound : Phase::LoopEnd;
+                    finish(loopEnd(f));
                 }
                 break;
-            case Phase::LoopEnd: finish(loopEnd(f)); break;
+            }
             }
         }
         return result;
     }
 
-    // The first step of an element: items read at once; the others go on in their phases.
-    void enter(Frame& f)
+    // The first step of an element: items read at once; the others go on in their phases. Gives whether
+    // the element goes on at once in its Tail phase (`f` still on top).
+    bool enter(Frame& f)
     {
         const GElem& e = *f.e;
         f.phase = Phase::Tail;
         if (e.isRule) {
             f.ok = true;
-            return;
+            return true;
         }
         switch (e.kind) {
         case GElem::Char: {
             if (!e.skip0)
                 lex.SkipSpaces();
+            // A character read is punctuation, the same in either letter case.
             const QChar c = lex.ReadCharCode();
-            f.ok = !c.isNull()
-                   && (!e.hasText
-                       || (e.text.size() == 1 && (e.text[0] == c || (!lex.CaseSensitive && e.text[0] == c.toLower()))));
+            f.ok = !c.isNull() && (!e.hasText || (e.text.size() == 1 && e.text[0] == c));
             if (f.ok && e.hasAdd && !e.hasAddText)
                 f.read = QString(c);
             break;
@@ -804,9 +869,10 @@ struct TfsILParser::Impl {
             if (!e.ref)
                 throw ScriptError(QStringLiteral("Invalid language definition"));
             f.phase = Phase::Ref;
-            frames.emplace_back(e.ref); // `f` is not used after this
-            break;
+            push(e.ref); // `f` is not used after this
+            return false;
         }
+        return f.phase == Phase::Tail;
     }
 
     // The next alternative of a switch worth trying. Alternatives that must begin with another keyword
@@ -835,7 +901,7 @@ struct TfsILParser::Impl {
                         lex.SetPosition(f.start);
                         peeked = true;
                     }
-                    if (ch.isNull() || (lead->text[0] != ch && (lex.CaseSensitive || lead->text[0] != ch.toLower())))
+                    if (ch.isNull() || lead->text[0] != ch) // punctuation: no letter case
                         continue;
                 }
             }
@@ -857,7 +923,7 @@ struct TfsILParser::Impl {
             if (!lead->skip0)
                 lex.SkipSpaces();
             const QChar ch = lex.ReadCharCode();
-            fails = ch.isNull() || (lead->text[0] != ch && (lex.CaseSensitive || lead->text[0] != ch.toLower()));
+            fails = ch.isNull() || lead->text[0] != ch;
         }
         lex.SetPosition(start);
         return fails;
@@ -931,7 +997,7 @@ struct TfsILParser::Impl {
         node->children.assign(out.begin() + std::ptrdiff_t(mark), out.end());
         out.resize(mark);
         out.push_back(node);
-        if (p.PackParts && frames.size() <= kShallowFrames)
+        if (p.PackParts && top + std::size_t(elided) <= kShallowFrames)
             packSettled();
     }
 
@@ -943,7 +1009,7 @@ struct TfsILParser::Impl {
     void packSettled()
     {
         std::size_t open = out.size();
-        for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+        for (std::size_t i = 0; i + 1 < top; ++i)
             if (frames[i].e->hasNode || frames[i].e->nodeUses)
                 open = std::min(open, frames[i].mark);
         for (; settled < open; ++settled)

@@ -28,12 +28,6 @@ int hexValue(QChar c)
     return (u | 0x20) - u'a' + 10;
 }
 
-bool isPunctuation(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 33 && u <= 47) || (u >= 58 && u <= 64) || (u >= 91 && u <= 96) || (u >= 123 && u <= 126);
-}
-
 bool isLineEnd(QChar c)
 {
     return c.unicode() == 13 || c.unicode() == 10;
@@ -167,11 +161,6 @@ void TfsParser::SetText(const QString& text)
     wordFrom_ = -1;
 }
 
-void TfsParser::SetPosition(int pos)
-{
-    pos_ = tokenStart_ = pos;
-}
-
 void TfsParser::SkipSpaces()
 {
     if (pos_ == skipFrom_) {
@@ -292,13 +281,6 @@ QString TfsParser::ReadIdent()
             *wordSeen_ = SeenWord{word, std::int8_t(wordKeyword_), wordKeywordCase_, keywordsChanged_};
     }
     return wordKeyword_ ? QString() : word;
-}
-
-QChar TfsParser::ReadCharCode()
-{
-    if (pos_ < 1 || pos_ > len_ || !isPunctuation(data_[pos_ - 1]))
-        return QChar();
-    return data_[pos_++ - 1];
 }
 
 QString TfsParser::ReadChar()

@@ -48,14 +48,20 @@ public:
     const QString& Text() const { return text_; } // without the terminator
     int Length() const { return len_; }
     int Position() const { return pos_; }
-    void SetPosition(int pos);
+    void SetPosition(int pos) { pos_ = tokenStart_ = pos; }
 
     void SkipSpaces();
     bool SkipEndOfLine();
     QString ReadWord();
     QString ReadIdent();
     QString ReadChar();
-    QChar ReadCharCode();      // as ReadChar, giving the character (null when none)
+    // As ReadChar, giving the character (null when none).
+    QChar ReadCharCode()
+    {
+        if (pos_ < 1 || pos_ > len_ || !isPunctuation(data_[pos_ - 1]))
+            return QChar();
+        return data_[pos_++ - 1];
+    }
     QString ReadString();      // the value wrapped in single quotes, whatever the quote character
     QString ReadNumber();      // a hexadecimal prefix other than "$" is turned into "$"
     QString ReadBracketText(); // after a consumed '<': the raw text up to the matching '>'
@@ -74,6 +80,11 @@ public:
 private:
     QChar ch(int p) const { return (p >= 1 && p <= len_ + 1) ? data_[p - 1] : QChar(); }
     bool isSpace(QChar c) const { return c.unicode() <= 32 && (SkipEOL || c.unicode() != 10); }
+    static bool isPunctuation(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= 33 && u <= 47) || (u >= 58 && u <= 64) || (u >= 91 && u <= 96) || (u >= 123 && u <= 126);
+    }
     bool isIdentChar(QChar c) const { return c.unicode() >= 127 || identChars_[c.unicode()]; }
     bool startsWith(int p, const QString& marker) const
     {

@@ -293,6 +293,8 @@ void release(void* p, std::size_t bytes) noexcept
 
 SyntaxNode::~SyntaxNode()
 {
+    if (children.empty()) // a leaf, or a node whose children went to a work list below
+        return;
     // Freed without recursion: each node's children move to the work list before it is deleted.
     std::vector<SyntaxNode*> work(children.begin(), children.end());
     children.clear();

@@ -343,6 +343,27 @@ TEST(Parser, HostileInputFailsCleanly)
         parse("PascalScript", "begin x := " + QString(100000, u'(') + "1; end.").error.endsWith(u"Nesting too deep"));
 }
 
+// Where a parse gives up on nesting follows from the interpreter's count of grammar frames, plain rule
+// references included: deep parentheses, blocks, brackets and nested statements stop where they always did.
+TEST(Parser, NestingLimitStopsAtTheSamePlace)
+{
+    const struct {
+        const char* language;
+        QString text;
+        const char* error;
+    } cases[] = {
+        {"PascalScript", "begin x := " + QString(100000, u'(') + "1; end.\n", "1:10010 Nesting too deep"},
+        {"PascalScript", "begin\n" + QString("if a then ").repeated(40000) + "x := 1; end.\n", "2:90885 Nesting too deep"},
+        {"PascalScript", "#language C++Script\n{" + QString(100000, u'{') + "\n", "2:8334 Nesting too deep"},
+        {"PascalScript", "#language JScript\nx = " + QString(100000, u'[') + "1;\n", "2:6671 Nesting too deep"},
+    };
+    for (const auto& c : cases) {
+        const Parsed r = parse(c.language, c.text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.toStdString(), c.error) << c.text.left(30).toStdString();
+    }
+}
+
 // Trees live in shared blocks: freeing one tree part by part, on another thread, while a copy of one of
 // its parts and a new tree are in use, leaves the copy and the new tree whole.
 TEST(Parser, TreesFreedPartByPartLeaveOtherTreesWhole)
