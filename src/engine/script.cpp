@@ -107,18 +107,23 @@ QString fsTypeToString(TfsVarType typ, const QString& typeName)
 
 namespace {
 
-// The upper-case form of an item's name. A long text declares the same few short names in every
-// procedure ("a", "x", "i"): the forms of the names met last are kept in a few slots per thread and
-// shared, instead of one copy per item.
+// The upper-case form of an item's name. A long text declares the same few one- to three-letter names
+// in every procedure ("a", "x", "i"): the forms of such names met last are kept in a few slots per thread
+// and shared, instead of one copy per item. Longer names (most library names) skip the slots at once.
 QString sharedUpperName(const QString& name)
 {
-    if (name.isEmpty() || name.size() > 16)
+    const qsizetype n = name.size();
+    if (n == 0 || n > 3)
         return UpperCaseName(name);
     struct Slot {
         QString name, upper;
     };
     static thread_local Slot recent[64];
-    Slot& slot = recent[qHash(name) & 63];
+    const char16_t* d = reinterpret_cast<const char16_t*>(name.constData());
+    unsigned h = d[0];
+    for (qsizetype i = 1; i < n; ++i)
+        h = h * 31 + d[i];
+    Slot& slot = recent[h & 63];
     if (slot.name != name) {
         slot.upper = UpperCaseName(name);
         slot.name = name;
