@@ -285,10 +285,15 @@ public:
     // The note about a missing or unknown "#language" line, when there is one.
     void languageNote(const QString& kind) const
     {
-        // The lines the program was compiled from, when there are any (not read again: a long script's
-        // second copy would stand beside the compiled program).
-        QStringList lines = host_.program().Lines;
-        if (lines.isEmpty() && !readScriptText(script_, lines))
+        // The first line of the text the program was compiled from, when there is one (not read again:
+        // a long script's second copy would stand beside the compiled program).
+        const TfsScript& p = host_.program();
+        QStringList lines;
+        if (!p.Lines.isEmpty())
+            lines = QStringList{p.Lines.first()};
+        else if (!p.Text.isEmpty())
+            lines = QStringList{p.Text.left(p.Text.indexOf(u'\n'))};
+        else if (!readScriptText(script_, lines))
             return;
         const QString note = Lang_ScriptNote(script_, lines);
         if (!note.isEmpty())
@@ -402,13 +407,14 @@ int runMain(int argc, char** argv)
         break;
     case Options::Mode::Debug:
     case Options::Mode::Check: {
-        QStringList lines;
-        if (!readScriptText(script, lines)) {
+        QString text;
+        if (!readScriptText(script, text)) {
             printLine(stderr, QStringLiteral("ormivex-run: cannot read ") + options.script);
             return 1;
         }
         host.Host_SetScriptFile(script);
-        host.Host_SetScriptLines(&lines);
+        host.Host_SetScriptText(text);
+        text = QString(); // the host's copy is the one kept
         host.setMessageLines(&messages);
         host.setDebugMode(options.mode == Options::Mode::Debug);
         // Compiled once on its own, so the warnings come before anything the run prints.

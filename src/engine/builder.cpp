@@ -1052,9 +1052,8 @@ private:
         cur_ = saved;
         proc->Locals.clear();
         proc->Inherited.clear();
-        TfsScript* local = proc->Program();
-        for (int i = 0; i < local->Count(); ++i) {
-            TfsCustomVariable* v = local->Items(i);
+        // In the order of declaring (the sorted order would be made for this alone).
+        for (TfsCustomVariable* v : proc->Program()->order_) {
             if (v->Kind() == TfsItemKind::Variable || v->Kind() == TfsItemKind::StringVariable
                 || v->Kind() == TfsItemKind::Param) {
                 if (v->Kind() != TfsItemKind::Param && v != proc->RefItem)
@@ -1063,6 +1062,9 @@ private:
             }
         }
         proc->PrepareFrame();
+        // The frame holds what a call needs from them.
+        std::vector<TfsCustomVariable*>().swap(proc->Locals);
+        std::vector<std::pair<TfsCustomVariable*, size_t>>().swap(proc->Inherited);
     }
 
     // ---- expressions -----------------------------------------------------------------------------------
@@ -1671,16 +1673,22 @@ bool TfsScript::Compile()
     // Every line ends with a line break, the last one too: the end of the text ends the last statement
     // of the line-oriented languages.
     QString text;
-    qsizetype size = 0;
     bool breakInLine = false;
-    for (const QString& line : std::as_const(Lines)) { // read only: the host's copy stays shared
-        size += line.size() + 1;
-        breakInLine = breakInLine || line.contains(QLatin1Char('\n'));
-    }
-    text.reserve(size);
-    for (const QString& line : std::as_const(Lines)) {
-        text += line;
-        text += QLatin1Char('\n');
+    if (Lines.isEmpty()) {
+        text = Text; // shared, not copied
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char('\n');
+    } else {
+        qsizetype size = 0;
+        for (const QString& line : std::as_const(Lines)) { // read only: the host's copy stays shared
+            size += line.size() + 1;
+            breakInLine = breakInLine || line.contains(QLatin1Char('\n'));
+        }
+        text.reserve(size);
+        for (const QString& line : std::as_const(Lines)) {
+            text += line;
+            text += QLatin1Char('\n');
+        }
     }
     const bool ok = parser->ParseSource(text);
     ErrorMsg = parser->ErrorMsg;
@@ -1696,7 +1704,7 @@ bool TfsScript::Compile()
         // The grammar's types belong to the grammar, which outlives the parser.
         TfsBuilder b(this, treeTypes, parser->GrammarTypes(), parser->DeclareVars());
         parser.reset();
-        if (breakInLine)
+        if (breakInLine || Lines.isEmpty())
             b.source = text;
         else
             b.lines = Lines;

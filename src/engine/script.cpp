@@ -105,8 +105,36 @@ QString fsTypeToString(TfsVarType typ, const QString& typeName)
 
 // ---- items -------------------------------------------------------------------------------------------
 
+namespace {
+
+// The upper-case form of an item's name. A long text declares the same few one- to three-letter names
+// in every procedure ("a", "x", "i"): the forms of such names met last are kept in a few slots per thread
+// and shared, instead of one copy per item. Longer names (most library names) skip the slots at once.
+QString sharedUpperName(const QString& name)
+{
+    const qsizetype n = name.size();
+    if (n == 0 || n > 3)
+        return UpperCaseName(name);
+    struct Slot {
+        QString name, upper;
+    };
+    static thread_local Slot recent[64];
+    const char16_t* d = reinterpret_cast<const char16_t*>(name.constData());
+    unsigned h = d[0];
+    for (qsizetype i = 1; i < n; ++i)
+        h = h * 31 + d[i];
+    Slot& slot = recent[h & 63];
+    if (slot.name != name) {
+        slot.upper = UpperCaseName(name);
+        slot.name = name;
+    }
+    return slot.upper;
+}
+
+} // namespace
+
 TfsCustomVariable::TfsCustomVariable(const QString& name, TfsVarType typ, const QString& typeName)
-    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(UpperCaseName(name))
+    : Typ(typ), TypeName(typeName), Value(Variant::null()), name_(name), upperName_(sharedUpperName(name))
 {}
 
 TfsCustomVariable::~TfsCustomVariable() = default;
@@ -654,14 +682,28 @@ TfsScript::TfsScript(TComponent* owner)
 TfsScript::~TfsScript()
 {
     statements_.reset();
-    bridges_.clear();
+    if (owned_)
+        owned_->bridges.clear();
     items_.clear();
-    modules_.clear();
+    owned_.reset();
+}
+
+QStringList fsDefaultIncludePath()
+{
+    static const QStringList path{QString()};
+    return path;
+}
+
+TfsScript::Owned& TfsScript::owned()
+{
+    if (!owned_)
+        owned_ = std::make_unique<Owned>();
+    return *owned_;
 }
 
 void TfsScript::runSetup() const
 {
-    const std::function<void(TfsScript&)> setup = std::move(setup_);
+    const auto setup = std::move(setup_);
     setup_ = nullptr;
     setup(*const_cast<TfsScript*>(this));
 }
@@ -670,44 +712,43 @@ const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const
 {
     if (setup_) [[unlikely]]
         runSetup();
-    if (pendingSorted_.empty())
+    if (sortedCount_ == order_.size())
         return sorted_;
     const auto byName = [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); };
     // Newest first: the new items in reverse order of adding, sorted stably, and merged ahead of older
     // items of an equal name (a merge takes equal elements from its first range first).
-    std::reverse(pendingSorted_.begin(), pendingSorted_.end());
-    std::stable_sort(pendingSorted_.begin(), pendingSorted_.end(), byName);
+    std::vector<TfsCustomVariable*> pending(order_.rbegin(), order_.rend() - std::ptrdiff_t(sortedCount_));
+    std::stable_sort(pending.begin(), pending.end(), byName);
     std::vector<TfsCustomVariable*> merged;
-    merged.reserve(sorted_.size() + pendingSorted_.size());
-    std::merge(pendingSorted_.begin(), pendingSorted_.end(), sorted_.begin(), sorted_.end(), std::back_inserter(merged),
-               byName);
+    merged.reserve(sorted_.size() + pending.size());
+    std::merge(pending.begin(), pending.end(), sorted_.begin(), sorted_.end(), std::back_inserter(merged), byName);
     sorted_ = std::move(merged);
-    pendingSorted_.clear();
+    sortedCount_ = order_.size();
     return sorted_;
 }
 
+// Called with the item already last in order_.
 void TfsScript::index(TfsCustomVariable* item)
 {
-    if (byName_.isEmpty() && few_.size() < kFewNames) {
-        few_.push_back(item);
+    if (byName_.isEmpty()) {
+        if (order_.size() <= kFewNames)
+            return;
+        for (TfsCustomVariable* older : order_) // the item among them, last
+            byName_.insert(older->UpperName(), older);
         return;
     }
-    for (TfsCustomVariable* older : few_)
-        byName_.insert(older->UpperName(), older);
-    few_.clear();
     byName_.insert(item->UpperName(), item);
 }
 
 void TfsScript::rebuildIndex()
 {
-    few_.clear();
+    order_.clear();
     byName_.clear();
     sorted_.clear();
-    pendingSorted_.clear();
-    aliases_.clear();
+    sortedCount_ = 0;
     for (const auto& item : items_) {
+        order_.push_back(item.get());
         index(item.get());
-        pendingSorted_.push_back(item.get());
     }
 }
 
@@ -715,15 +756,14 @@ void TfsScript::Add(TfsCustomVariable* item)
 {
     item->AddedBy = AddingModule;
     items_.emplace_back(item);
+    order_.push_back(item);
     index(item);
-    pendingSorted_.push_back(item);
 }
 
 void TfsScript::AddAlias(TfsCustomVariable* item)
 {
-    aliases_.push_back(item);
+    order_.push_back(item);
     index(item);
-    pendingSorted_.push_back(item);
 }
 
 namespace {
@@ -749,11 +789,13 @@ TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const
 {
     if (setup_) [[unlikely]]
         runSetup();
-    for (auto it = few_.rbegin(); it != few_.rend(); ++it)
-        if ((*it)->UpperName() == upperName)
-            return *it;
-    if (TfsCustomVariable* v = byName_.value(upperName, nullptr))
+    if (byName_.isEmpty()) {
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+            if ((*it)->UpperName() == upperName)
+                return *it;
+    } else if (TfsCustomVariable* v = byName_.value(upperName, nullptr)) {
         return v;
+    }
     if (!supplier_ || supplying_)
         return nullptr;
     // A supplied item is one that was always there from the caller's view: adding it is not a change.
@@ -941,18 +983,19 @@ void TfsScript::RunLine(const QString& unitName, const QString& sourcePos)
 
 void TfsScript::KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge)
 {
-    bridges_.push_back(std::move(bridge));
+    owned().bridges.push_back(std::move(bridge));
 }
 
 void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module)
 {
-    modules_.push_back(std::move(module));
+    owned().modules.push_back(std::move(module));
 }
 
 void TfsScript::Clear()
 {
     statements_ = std::make_unique<TfsStatement>(this, TfsSourcePlace());
-    bridges_.clear();
+    if (owned_)
+        owned_->bridges.clear();
     std::vector<std::unique_ptr<TfsCustomVariable>> keep;
     for (auto& item : items_)
         if (item->AddedBy)

@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -87,6 +88,46 @@ using TfsGetVariableValueEvent =
 // Installs a bridge as the handler of an object's event, or clears the event when `bridge` is null.
 using TfsEventBinder = std::function<void(TObject* instance, TfsCustomEvent* bridge)>;
 
+// A handler field that costs one pointer while unset, as it is on almost every item and program (a
+// std::function takes 32 bytes). Set, tested and called as a std::function of type F; a copy copies
+// the handler.
+template <class F>
+class TfsHandler {
+public:
+    TfsHandler() = default;
+    TfsHandler(const TfsHandler& o) : f_(o.f_ ? std::make_unique<F>(*o.f_) : nullptr) {}
+    TfsHandler(TfsHandler&&) noexcept = default;
+    TfsHandler& operator=(const TfsHandler& o)
+    {
+        if (this != &o)
+            f_ = o.f_ ? std::make_unique<F>(*o.f_) : nullptr;
+        return *this;
+    }
+    TfsHandler& operator=(TfsHandler&&) noexcept = default;
+    TfsHandler& operator=(std::nullptr_t)
+    {
+        f_.reset();
+        return *this;
+    }
+    template <class G>
+        requires(!std::is_same_v<std::decay_t<G>, TfsHandler> && std::is_constructible_v<F, G &&>)
+    TfsHandler& operator=(G&& g)
+    {
+        F f(std::forward<G>(g));
+        f_ = f ? std::make_unique<F>(std::move(f)) : nullptr;
+        return *this;
+    }
+    explicit operator bool() const { return f_ != nullptr; }
+    template <class... A>
+    decltype(auto) operator()(A&&... a) const
+    {
+        return (*f_)(std::forward<A>(a)...);
+    }
+
+private:
+    std::unique_ptr<F> f_;
+};
+
 // A unit's name kept once for the process: statements and items point at it instead of each holding a
 // copy. The main text's is the empty name.
 const QString* fsUnitName(const QString& name);
@@ -99,7 +140,7 @@ struct TfsSourcePlace {
 };
 
 // What an item is, for the builder and the executable nodes (no dynamic_cast on the run path).
-enum class TfsItemKind {
+enum class TfsItemKind : unsigned char {
     Variable,
     StringVariable,
     Type,
@@ -132,14 +173,19 @@ public:
     TfsItemKind Kind() const { return kind_; }
 
     TfsVarType Typ;
-    QString TypeName;
-    Variant Value; // the stored value; a new item's value is null
     bool IsReadOnly = false;
     bool IsMacro = false;
+
+protected:
+    TfsItemKind kind_ = TfsItemKind::Other; // beside the small fields above: no padding of its own
+
+public:
+    QString TypeName;
+    Variant Value; // the stored value; a new item's value is null
     TfsCustomVariable* RefItem = nullptr; // Result of a function; array helper of an array variable
     TfsRTTIModule* AddedBy = nullptr;     // the library module that registered it
     TfsSourcePlace Declared;              // where it was declared
-    TfsGetVariableValueEvent OnGetVarValue;
+    TfsHandler<TfsGetVariableValueEvent> OnGetVarValue;
 
     // The parameters (callable items).
     int Count() const { return int(params_.size()); }
@@ -159,7 +205,6 @@ protected:
         name_ = name;
         upperName_ = UpperCaseName(name);
     }
-    TfsItemKind kind_ = TfsItemKind::Other;
 
 private:
     QString name_, upperName_;
@@ -222,6 +267,7 @@ public:
     // entry point (a number comes back without a variant of its own).
     Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs = 0);
     // Variables, parameters and Result: saved around a recursive activation and given back after it.
+    // The builder's input to PrepareFrame, emptied once it has laid out the frame.
     std::vector<TfsCustomVariable*> Locals;
     // The locals a recursive activation starts from with the caller's current values (each with its place
     // in Locals): every local except the parameters and Result, which the call sets itself.
@@ -242,10 +288,10 @@ private:
     std::vector<Variant*> frame_;
     std::vector<unsigned> frameInherited_;
     unsigned frameSize_ = 0;            // frame_.size()
-    TfsScript* frameProgram_ = nullptr; // Program()
-    TfsCustomVariable* frameResult_ = nullptr; // Result of a function, else null
     bool frameReady_ = false;
     bool isFunc_;
+    TfsScript* frameProgram_ = nullptr; // Program()
+    TfsCustomVariable* frameResult_ = nullptr; // Result of a function, else null
     TfsScript* makeProgram() const;
     TfsScript* parent_;
     mutable std::unique_ptr<TfsScript> program_;
@@ -395,6 +441,9 @@ public:
     TfsScript* Script;
 };
 
+// The include path a program starts with: one empty entry (shared by every program, not made per program).
+QStringList fsDefaultIncludePath();
+
 class TfsScript : public TComponent {
 public:
     explicit TfsScript(TComponent* owner = nullptr);
@@ -404,20 +453,23 @@ public:
 
     // --- text, language, chain -------------------------------------------------------------------
     QStringList Lines;
+    // The text as one string, each line ended by a line feed (a host's form for long scripts: one block
+    // instead of one per line); compiled when Lines is empty.
+    QString Text;
     QString SyntaxType = QStringLiteral("PascalScript");
     TfsScript* Parent() const { return parent_; }
     void SetParent(TfsScript* parent) { parent_ = parent; }
-    QStringList IncludePath{QString()}; // one empty entry: the name as given
+    QStringList IncludePath = fsDefaultIncludePath(); // one empty entry: the name as given
     QString ScriptFolder;               // the folder of the script's file: its units are looked for there first
 
     // --- events ----------------------------------------------------------------------------------
-    TfsGetUnitEvent OnGetUnit;
-    TfsGetUnitEvent OnGetILUnit;
-    TfsRunLineEvent OnRunLine;
-    TfsGetVariableValueEvent OnGetVarValue;
+    TfsHandler<TfsGetUnitEvent> OnGetUnit;
+    TfsHandler<TfsGetUnitEvent> OnGetILUnit;
+    TfsHandler<TfsRunLineEvent> OnRunLine;
+    TfsHandler<TfsGetVariableValueEvent> OnGetVarValue;
 
     // --- compile and run -------------------------------------------------------------------------
-    // Parses and builds Lines; false with ErrorMsg/ErrorPos/ErrorUnit set on a syntax or build error.
+    // Parses and builds Lines (or Text); false with ErrorMsg/ErrorPos/ErrorUnit set on a syntax or build error.
     // An unknown language, a broken grammar or a missing include file throw ScriptError.
     bool Compile();
     // Runs the main statements; run-time errors leave as ScriptError, with RunErrorPos ("line:column") and
@@ -500,26 +552,32 @@ private:
     friend class TfsBuilder;
     TfsScript* parent_ = nullptr;
     std::vector<std::unique_ptr<TfsCustomVariable>> items_;
-    // The items by upper-case name, newest first among equal names. New items wait in pendingSorted_ and
-    // are merged in when the order is next read, so adding n items costs O(n log n), not O(n^2).
-    const std::vector<TfsCustomVariable*>& sortedItems() const;
-    mutable std::vector<TfsCustomVariable*> sorted_;
-    mutable std::vector<TfsCustomVariable*> pendingSorted_;
-    std::vector<TfsCustomVariable*> aliases_;
-    // The newest item of each upper-case name: a short list searched from its end while the program holds
-    // few names (a procedure's local program), a hash table once it holds more.
+    // Every item and alias in the order of adding. While the program holds few names (a procedure's
+    // local program) lookups search it from its end; past that a hash table holds the newest item of
+    // each upper-case name.
+    std::vector<TfsCustomVariable*> order_;
     static constexpr size_t kFewNames = 8;
-    std::vector<TfsCustomVariable*> few_;
     QHash<QString, TfsCustomVariable*> byName_;
     void index(TfsCustomVariable* item);
-    NameSupplier supplier_;
+    // The items by upper-case name, newest first among equal names. The entries of order_ from
+    // sortedCount_ on are merged in when the order is next read, so adding n items costs O(n log n).
+    const std::vector<TfsCustomVariable*>& sortedItems() const;
+    mutable std::vector<TfsCustomVariable*> sorted_;
+    mutable size_t sortedCount_ = 0;
+    TfsHandler<NameSupplier> supplier_;
     mutable bool supplying_ = false;
-    mutable std::function<void(TfsScript&)> setup_;
+    mutable TfsHandler<std::function<void(TfsScript&)>> setup_;
     void runSetup() const;
     TfsCustomVariable* lookUp(const QString& upperName) const;
     std::unique_ptr<TfsStatement> statements_;
-    std::vector<std::unique_ptr<TfsRTTIModule>> modules_;
-    std::vector<std::unique_ptr<TfsCustomEvent>> bridges_;
+    // Library modules and event bridges: made when a program first keeps one (a procedure's local
+    // program never does).
+    struct Owned {
+        std::vector<std::unique_ptr<TfsRTTIModule>> modules;
+        std::vector<std::unique_ptr<TfsCustomEvent>> bridges;
+    };
+    std::unique_ptr<Owned> owned_;
+    Owned& owned();
     void rebuildIndex();
 };
 

@@ -37,21 +37,54 @@ QString executableFolder()
 
 } // namespace
 
+namespace {
+
+QString decodeScriptFile(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE"))
+        return decodeText(bytes.mid(2), TextEncoding::Unicode);
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    return decodeAnsi(bytes);
+}
+
+} // namespace
+
+bool readScriptText(const QString& path, QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    text = decodeScriptFile(file.readAll());
+    // Line ends as splitLines takes them: CR LF and a lone CR end a line as LF does.
+    if (text.contains(u'\r')) {
+        qsizetype out = 0;
+        const qsizetype n = text.size();
+        QChar* d = text.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (d[i] == u'\r') {
+                d[out++] = u'\n';
+                if (i + 1 < n && d[i + 1] == u'\n')
+                    ++i;
+            } else {
+                d[out++] = d[i];
+            }
+        }
+        text.truncate(out);
+    }
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    return true;
+}
+
 bool readScriptText(const QString& path, QStringList& lines)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else if (bytes.startsWith("\xFF\xFE"))
-        text = decodeText(bytes.mid(2), TextEncoding::Unicode);
-    else if (bytes.startsWith("\xFE\xFF"))
-        text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    else
-        text = decodeAnsi(bytes);
+    const QString text = decodeScriptFile(file.readAll());
     lines = splitLines(text);
     return true;
 }
@@ -152,9 +185,23 @@ void ScriptHost::Host_SetScriptLines(const QStringList* lines)
 {
     if (running_)
         return;
-    scriptLines_.clear();
-    if (lines)
-        scriptLines_ = *lines;
+    scriptText_.clear();
+    if (!lines)
+        return;
+    qsizetype size = 0;
+    for (const QString& line : *lines)
+        size += line.size() + 1;
+    scriptText_.reserve(size);
+    for (const QString& line : *lines) {
+        scriptText_ += line;
+        scriptText_ += u'\n';
+    }
+}
+
+void ScriptHost::Host_SetScriptText(const QString& text)
+{
+    if (!running_)
+        scriptText_ = text;
 }
 
 bool ScriptHost::Host_DbConnect(bool connect)
@@ -283,10 +330,10 @@ bool ScriptHost::Host_LoadFile(const QString& pathIn, MessageLines* lines, bool 
     const QString path = Trim(pathIn);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    QStringList text;
+    QString text;
     if (!readScriptText(path, text))
         return false;
-    Host_SetScriptLines(&text);
+    Host_SetScriptText(text);
     if (!Host_Prepare(true))
         return false;
     debugMode_ = false;
@@ -303,10 +350,11 @@ bool ScriptHost::Host_Prepare(bool doRegister)
     TfsScript& script = *fsScript1_;
     script.SetParent(nullptr);
     script.Lines.clear();
+    script.Text.clear();
     script.Clear();
     script.SetNameSupplier({});
     compiled_ = false;
-    if (scriptLines_.isEmpty())
+    if (scriptText_.isEmpty())
         return false;
     compileReport_.line = 0;
     compileReport_.column = 0;
@@ -317,7 +365,7 @@ bool ScriptHost::Host_Prepare(bool doRegister)
     script.SetParent(fsGlobalUnit());
     script.SyntaxType = QStringLiteral("PascalScript");
     const bool result = doRegister ? Lib_Register() : true;
-    script.Lines = scriptLines_;
+    script.Text = scriptText_;
     script.ScriptFolder = scriptDirName();
     return result;
 }

@@ -35,6 +35,9 @@ struct FunctionRow;
 // Reads a script file into lines: the encoding a byte-order mark names, otherwise UTF-8 when the bytes are
 // valid UTF-8 and Windows-1251 when not. False when the file cannot be read.
 bool readScriptText(const QString& path, QStringList& lines);
+// The same as one text: every line ended by a line feed (CR LF and CR read as one), as a compile joins
+// lines. A long script is held this way as one block instead of one per line.
+bool readScriptText(const QString& path, QString& text);
 
 // What the start-up step hands the host: the folders and the fixed file names it works with.
 struct HostSettings {
@@ -120,6 +123,8 @@ public:
     bool Host_SetDatabase(FbDatabase* db, bool connect);
     bool Host_SetScriptFile(const QString& path);
     void Host_SetScriptLines(const QStringList* lines);
+    // The script as one text (readScriptText's form): kept as it is, not split into lines.
+    void Host_SetScriptText(const QString& text);
     bool Host_DbConnect(bool connect);
     bool Host_DbSwitch(const QString& path, bool connect);
     int Host_FindItem(const QString& name);
@@ -179,7 +184,7 @@ private:
     HostSettings settings_;
     std::unique_ptr<TfsScript> fsScript1_;
     const FunctionTable* table_;
-    QStringList scriptLines_;
+    QString scriptText_; // the script's lines, each ended by a line feed
     QStringList varsGlobal_;
     QStringList varsGroup_;
     QString scriptFileName_;

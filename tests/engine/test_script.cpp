@@ -1028,6 +1028,15 @@ TEST_F(ScriptTest, MacroMethodsReceiveTheSourceTextOfTheirArguments)
     ASSERT_TRUE(script.Compile()) << script.ErrorMsg.toStdString();
     script.Execute();
     EXPECT_EQ(printed, expected);
+    // The same as one text (Lines empty), with and without a line feed after the last line.
+    script.Lines.clear();
+    for (const QString& whole : {text + u'\n', text}) {
+        printed.clear();
+        script.Text = whole;
+        ASSERT_TRUE(script.Compile()) << script.ErrorMsg.toStdString();
+        script.Execute();
+        EXPECT_EQ(printed, expected);
+    }
 }
 
 TEST_F(ScriptTest, ReadySyntaxTreesReplaceIncludedUnits)

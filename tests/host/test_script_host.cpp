@@ -556,6 +556,65 @@ TEST_F(HostRun, TheEditorsCheckGivesTheErrorPosition)
     EXPECT_TRUE(host.compileReport().text.contains(QStringLiteral("Cobol"))) << host.compileReport().text.toStdString();
 }
 
+// A file read as one text (as the runner and Script_RunFile keep it) holds the lines the file read line
+// by line holds, whatever its line ends, and compiles to the same result and error place.
+TEST_F(HostRun, AScriptFileReadAsOneTextHoldsTheSameLines)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* text;  // the text as read, line ends made line feeds
+        const char* error; // the error position, "" when the script compiles
+    };
+    const Case cases[] = {
+        {"LF", "begin\n  Msg_Add('a');\nend.\n", "begin\n  Msg_Add('a');\nend.\n", ""},
+        {"CR LF, an empty line", "begin\r\n\r\n  x := 1;\r\nend.\r\n", "begin\n\n  x := 1;\nend.\n", "3:4"},
+        {"CR alone", "begin\r\r  x := 1;\rend.", "begin\n\n  x := 1;\nend.\n", "3:4"},
+        {"mixed, no line end after the last line", "begin\r\n  Msg_Add('a');\nend.\r  x",
+         "begin\n  Msg_Add('a');\nend.\n  x\n", ""},
+        {"error on the last line, no line end", "var i: Integer;\nbegin\n  i := 1;\n  i := j; end.",
+         "var i: Integer;\nbegin\n  i := 1;\n  i := j; end.\n", "4:9"},
+        {"empty lines at the end", "begin\nend.\n\n\n", "begin\nend.\n\n\n", ""},
+        {"byte-order mark", "\xEF\xBB\xBF" "begin\n  y := 2;\nend.", "begin\n  y := 2;\nend.\n", "2:4"},
+        {"one line break only", "\r\n", "\n", "2:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = scripts + QStringLiteral("t.pas");
+        writeBytes(path, c.bytes);
+        QString text;
+        QStringList lines;
+        ASSERT_TRUE(readScriptText(path, text));
+        ASSERT_TRUE(readScriptText(path, lines));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        QString joined;
+        for (const QString& line : lines)
+            joined += line + u'\n';
+        EXPECT_EQ(text, joined);
+
+        host.Host_SetScriptFile(path);
+        host.Host_SetScriptLines(&lines);
+        const bool byLines = host.Host_Recompile();
+        const CompileReport fromLines = host.compileReport();
+        const QString posFromLines = host.engineErrorPos();
+        host.Host_SetScriptText(text);
+        EXPECT_EQ(host.Host_Recompile(), byLines);
+        EXPECT_EQ(host.compileReport().text, fromLines.text);
+        EXPECT_EQ(host.engineErrorPos(), posFromLines);
+        EXPECT_EQ(host.engineErrorPos(), QString::fromLatin1(c.error)) << fromLines.text.toStdString();
+        EXPECT_EQ(byLines, *c.error == 0) << fromLines.text.toStdString();
+    }
+    // An empty file has no lines to run.
+    writeBytes(scripts + QStringLiteral("empty.pas"), QByteArray());
+    QString text = QStringLiteral("stale");
+    ASSERT_TRUE(readScriptText(scripts + QStringLiteral("empty.pas"), text));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(host.Script_RunFile(scripts + QStringLiteral("empty.pas"), &messages));
+    // A run from the file reads it as one text.
+    EXPECT_TRUE(run(QStringLiteral("r.pas"), QStringLiteral("begin\r\n  Msg_Add('ran');\r\nend.")));
+    EXPECT_EQ(messages.lines(), QStringList{QStringLiteral("ran")});
+}
+
 TEST_F(HostRun, GridsLiveOnlyDuringTheRun)
 {
     static FunctionTable full = [] {
