@@ -661,6 +661,7 @@ private:
 // over two such values. Each gives its value the way the operand's own node would in its plain case (the typed entry
 // points' fast paths), or false for any other case, where the caller falls back to the tree.
 struct InPlace {
+    static constexpr bool kNested = false;
     const Variant* v;
     [[gnu::always_inline]] bool asInt(qint64& x) const
     {
@@ -680,17 +681,30 @@ struct InPlace {
         x = v->rawInt();
         return true;
     }
+    // A Double as it is (the numeric entry point's Double case), else false.
+    [[gnu::always_inline]] bool asDouble(double& x) const
+    {
+        if (v->kind() != VarKind::Double)
+            return false;
+        x = v->rawDouble();
+        return true;
+    }
     [[gnu::always_inline]] bool asNum(TfsNum& n) const
     {
-        if (v->kind() != VarKind::Double && v->kind() != VarKind::Integer)
+        if (v->kind() == VarKind::Double) {
+            n = fsNumFloat(v->rawDouble());
+            return true;
+        }
+        if (v->kind() != VarKind::Integer)
             return false;
-        n = v->kind() == VarKind::Integer ? fsNumInt(v->rawInt()) : fsNumFloat(v->rawDouble());
+        n = fsNumInt(v->rawInt());
         return true;
     }
 };
 
 template <class Rules>
 struct InPlaceOp {
+    static constexpr bool kNested = false;
     const Variant *a, *b;
     [[gnu::always_inline]] bool asInt(qint64& x) const
     {
@@ -718,6 +732,16 @@ struct InPlaceOp {
             return true;
         }
     }
+    // Two Doubles through the float case, else false.
+    [[gnu::always_inline]] bool asDouble(double& x) const
+    {
+        if constexpr (Rules::hasFloat)
+            if (a->kind() == VarKind::Double && b->kind() == VarKind::Double) {
+                x = Rules::floatOp(a->rawDouble(), b->rawDouble());
+                return true;
+            }
+        return false;
+    }
     [[gnu::always_inline]] bool asNum(TfsNum& n) const
     {
         if constexpr (Rules::hasFloat)
@@ -742,16 +766,7 @@ struct InPlaceOp {
 // `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with op + - * (div and mod too inside) and a,
 // b, c, d read in place: the typed entry points compute the operators in one call. Any other case runs the
 // tree, which decides as ever (the operands have no effects, so reading them again changes nothing).
-class TwoLevelBase : public TfsExprNode {
-public:
-    Variant Eval() override { return tree->Eval(); }
-    bool EvalBool() override { return tree->EvalBool(); }
-    // The typed entry points' plain case only: false where the tree decides.
-    virtual bool plainInt(qint64& x) const = 0;
-    virtual bool plainFloat(double& x) const = 0;
-    virtual bool plainNum(TfsNum& x) const = 0;
-    TfsExprPtr tree;
-};
+using TwoLevelBase = TfsTwoLevelBase;
 
 template <class Rules, class L, class R>
 class TwoLevelNode final : public TwoLevelBase {
@@ -774,11 +789,27 @@ public:
     }
     [[gnu::flatten]] bool plainNum(TfsNum& x) const override
     {
-        TfsNum a, b;
-        if (!numOk || !l.asNum(a) || !r.asNum(b))
+        if (!numOk)
             return false;
-        if (a.kind != VarKind::Integer || b.kind != VarKind::Integer) {
-            x = fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
+        if constexpr (!L::kNested && !R::kNested) {
+            // Doubles on both sides, the plain case of untyped float code, without the kind dispatch below
+            // (anything else is computed again there: the operands have no effects).
+            double da, db;
+            if (l.asDouble(da) && r.asDouble(db)) [[likely]] {
+                x = fsNumFloat(Rules::floatOp(da, db));
+                return true;
+            }
+        }
+        TfsNum a, b;
+        if (!l.asNum(a) || !r.asNum(b))
+            return false;
+        // Each side is an Integer or a Double; the kinds tested one by one let the Double pair run straight.
+        if (a.kind == VarKind::Double) {
+            x = fsNumFloat(Rules::floatOp(a.d, b.kind == VarKind::Double ? b.d : double(b.i)));
+            return true;
+        }
+        if (b.kind == VarKind::Double) {
+            x = fsNumFloat(Rules::floatOp(double(a.i), b.d));
             return true;
         }
         qint64 i;
@@ -818,6 +849,7 @@ private:
 // A two-level node as an operand of another one, with a value read in place on the other side (`zr * zr -
 // zi * zi + cr`): its plain case, or false.
 struct TwoLevelRef {
+    static constexpr bool kNested = true; // no cheap Double-only reading: its plain case is a call
     const TwoLevelBase* node;
     bool asInt(qint64& x) const { return node->plainInt(x); }
     bool asFloat(double& x) const { return node->plainFloat(x); }

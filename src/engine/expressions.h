@@ -33,6 +33,19 @@ struct TfsAppendPiece {
 };
 bool fsAppendPieces(TfsExprNode* expr, TfsCustomVariable* var, std::vector<TfsAppendPiece>& pieces);
 
+// `(a op b) op (c op d)` and the like over operands read in place, as one node (made by the builder): the
+// typed entry points' plain case only, false where the operator tree decides. A statement storing the
+// value reads it through these without the entry point's own call.
+class TfsTwoLevelBase : public TfsExprNode {
+public:
+    Variant Eval() override { return tree->Eval(); }
+    bool EvalBool() override { return tree->EvalBool(); }
+    virtual bool plainInt(qint64& x) const = 0;
+    virtual bool plainFloat(double& x) const = 0;
+    virtual bool plainNum(TfsNum& x) const = 0;
+    TfsExprPtr tree;
+};
+
 class TfsExpressionBuilder {
 public:
     explicit TfsExpressionBuilder(TfsScript* prog);

@@ -63,11 +63,12 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v)
 } // namespace
 
 // Integer and Extended variables take their value through the typed entry points.
+template <bool AsInt>
 inline void TfsAssignmentStmt::runTyped()
 {
     Variant v;
     bool slow = false;
-    if (typed_ == kTypedInt) {
+    if constexpr (AsInt) {
         const qint64 x = value->EvalInt(v, slow);
         if (!slow) {
             targetVar->Value.setInt(int(x));
@@ -83,43 +84,118 @@ inline void TfsAssignmentStmt::runTyped()
     storeVar(targetVar, std::move(v));
 }
 
+// A Variant variable or a parameter stores the value as it comes.
+inline void TfsAssignmentStmt::runNum()
+{
+    Variant v;
+    const TfsNum n = value->EvalNum(v);
+    if (n.kind == VarKind::Integer)
+        targetVar->Value.setInt(int(n.i));
+    else if (n.kind == VarKind::Double)
+        targetVar->Value.setDouble(n.d);
+    else if (n.kind == VarKind::Int64)
+        targetVar->Value = Variant(n.i);
+    else
+        targetVar->Value = std::move(v);
+}
+
+void TfsAssignmentStmt::settleTyped()
+{
+    typed_ = kUntyped;
+    if (targetVar->Kind() == TfsItemKind::Variable) {
+        if (targetVar->Typ == fvtInt && value->Typ == fvtInt)
+            typed_ = kTypedInt;
+        else if (targetVar->Typ == fvtFloat && (value->Typ == fvtFloat || value->Typ == fvtInt))
+            typed_ = kTypedFloat;
+    }
+    const bool asItComes = targetVar->Kind() == TfsItemKind::Param
+                           || (targetVar->Kind() == TfsItemKind::Variable && targetVar->Typ == fvtVariant);
+    if (typed_ == kUntyped && asItComes
+        && (value->Typ == fvtVariant || value->Typ == fvtInt || value->Typ == fvtFloat))
+        typed_ = kTypedNum;
+    if (typed_ == kUntyped)
+        return;
+    const int by = typed_ - kTypedInt; // 0 Int, 1 Float, 2 Num
+    if (const Variant* ref = value->DirectValue()) {
+        ref_ = ref;
+        typed_ = kIntRef + by;
+    } else if (auto* two = dynamic_cast<const TfsTwoLevelBase*>(value.get())) {
+        two_ = two;
+        typed_ = kIntTwo + by;
+    }
+}
+
 void TfsAssignmentStmt::Run()
 {
     Notify();
-    if (targetVar) {
-        if (typed_ == kTypedUnknown) [[unlikely]] {
-            typed_ = kUntyped;
-            if (targetVar->Kind() == TfsItemKind::Variable) {
-                if (targetVar->Typ == fvtInt && value->Typ == fvtInt)
-                    typed_ = kTypedInt;
-                else if (targetVar->Typ == fvtFloat && (value->Typ == fvtFloat || value->Typ == fvtInt))
-                    typed_ = kTypedFloat;
-            }
-            const bool asItComes = targetVar->Kind() == TfsItemKind::Param
-                                   || (targetVar->Kind() == TfsItemKind::Variable && targetVar->Typ == fvtVariant);
-            if (typed_ == kUntyped && asItComes
-                && (value->Typ == fvtVariant || value->Typ == fvtInt || value->Typ == fvtFloat))
-                typed_ = kTypedNum;
-        }
-        if (typed_ == kTypedNum) {
-            // A Variant variable or a parameter stores the value as it comes.
-            Variant v;
-            const TfsNum n = value->EvalNum(v);
-            if (n.kind == VarKind::Integer)
-                targetVar->Value.setInt(int(n.i));
-            else if (n.kind == VarKind::Double)
-                targetVar->Value.setDouble(n.d);
-            else if (n.kind == VarKind::Int64)
-                targetVar->Value = Variant(n.i);
-            else
-                targetVar->Value = std::move(v);
-        } else if (typed_ != kUntyped) {
-            runTyped();
-        }
-        else
-            storeVar(targetVar, value->Eval());
-    } else {
+    if (!targetVar) {
         target->Write(value->Eval());
+        return;
+    }
+    if (typed_ == kTypedUnknown) [[unlikely]]
+        settleTyped();
+    switch (typed_) {
+    case kUntyped: storeVar(targetVar, value->Eval()); return;
+    case kTypedInt: runTyped<true>(); return;
+    case kTypedFloat: runTyped<false>(); return;
+    case kTypedNum: runNum(); return;
+    case kNumRef:
+        // The plain Integer and Double kinds are copied as they are; any other as the entry point gives it.
+        if (ref_->kind() == VarKind::Double) {
+            targetVar->Value.setDouble(ref_->rawDouble());
+            return;
+        }
+        if (ref_->kind() == VarKind::Integer) {
+            targetVar->Value.setInt(ref_->rawInt());
+            return;
+        }
+        runNum();
+        return;
+    case kNumTwo: {
+        TfsNum n;
+        if (two_->plainNum(n)) [[likely]] {
+            if (n.kind == VarKind::Double)
+                targetVar->Value.setDouble(n.d);
+            else
+                targetVar->Value.setInt(int(n.i));
+            return;
+        }
+        runNum();
+        return;
+    }
+    case kIntRef:
+        if (ref_->kind() == VarKind::Integer) {
+            targetVar->Value.setInt(ref_->rawInt());
+            return;
+        }
+        runTyped<true>();
+        return;
+    case kFloatRef:
+        if (ref_->kind() == VarKind::Double) {
+            targetVar->Value.setDouble(ref_->rawDouble());
+            return;
+        }
+        runTyped<false>();
+        return;
+    case kIntTwo: {
+        qint64 x;
+        if (two_->plainInt(x)) [[likely]] {
+            targetVar->Value.setInt(int(x));
+            return;
+        }
+        runTyped<true>();
+        return;
+    }
+    case kFloatTwo: {
+        double x;
+        if (two_->plainFloat(x)) [[likely]] {
+            targetVar->Value.setDouble(x);
+            return;
+        }
+        runTyped<false>();
+        return;
+    }
+    default: return;
     }
 }
 

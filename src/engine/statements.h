@@ -19,9 +19,21 @@ public:
     TfsCustomVariable* targetVar = nullptr; // plain variable target (no hook on writes)
 
 private:
+    template <bool AsInt>
     [[gnu::always_inline]] inline void runTyped();
-    enum : unsigned char { kTypedUnknown, kUntyped, kTypedInt, kTypedFloat, kTypedNum };
-    unsigned char typed_ = kTypedUnknown; // how a plain variable target takes the value (found at the first run)
+    [[gnu::always_inline]] inline void runNum();
+    void settleTyped();
+    // How a plain variable target takes the value (found at the first run): through the typed entry point,
+    // or (Ref, Two) reading a value read in place or a two-level node's plain case first.
+    enum : unsigned char {
+        kTypedUnknown, kUntyped, kTypedInt, kTypedFloat, kTypedNum,
+        kIntRef, kFloatRef, kNumRef, kIntTwo, kFloatTwo, kNumTwo
+    };
+    unsigned char typed_ = kTypedUnknown;
+    union {
+        const Variant* ref_ = nullptr;  // Ref: the value in place
+        const TfsTwoLevelBase* two_;    // Two: the value's node
+    };
 };
 
 // target op= value: + - * / with variant rules; in place for integers, floats and string appends.

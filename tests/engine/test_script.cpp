@@ -670,6 +670,67 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
     }
 }
 
+// An untyped variable takes a plain variable's value or a two-level node's result in place when it is an
+// Integer or a Double; every other kind of source, old value of the target or result (Int64, text, Null,
+// unassigned, object, a result that widens or overflows) must store what the expression gives as an argument
+// (its general path), error and place included. The expression stands at the same column in both forms.
+TEST_F(ScriptTest, UntypedAssignmentsStoreWhatTheGeneralPathGives)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    struct Kind {
+        const char* js; // the value as written in JScript; BasicScript's is the same unless given
+        const char* vb = nullptr;
+    };
+    const Kind sources[] = {{"7"},    {"2147483647"}, {"5000000000"}, {"1.5"},  {"1e200"},
+                            {"'5'", "\"5\""},         {"'ab'", "\"ab\""},         {"Null"}, {"u"},
+                            {"True"}, {"new TStringList", "New TStringList"}};
+    const Kind others[] = {{"3"}, {"0.5"}};
+    const Kind olds[] = {{"1"}, {"5000000000"}, {"2.5"}, {"'x'", "\"x\""}, {"Null"}, {"u"},
+                         {"new TStringList", "New TStringList"}};
+    const char* forms[] = {"s", "s * s + c", "s * s - c * c + c", "2.0 * s * c + c", "s * c + s", "c + s * s"};
+    for (const bool vb : {false, true}) {
+        const QString language = vb ? QStringLiteral("BasicScript") : QStringLiteral("JScript");
+        const auto set = [&](const char* name, const Kind& k) {
+            const QString v = QString::fromLatin1(vb && k.vb ? k.vb : k.js);
+            const bool object = v.contains(QLatin1String("StringList"));
+            return QStringLiteral("%1%2 = %3").arg(vb && object ? "Set " : "", QString::fromLatin1(name), v);
+        };
+        for (const Kind& src : sources)
+            for (const Kind& other : others)
+                for (const Kind& old : olds)
+                    for (const char* form : forms) {
+                        const QString head = (vb ? QStringLiteral("Dim s, c, t, u\n%1\n%2\n%3\n")
+                                                 : QStringLiteral("var s, c, t, u;\n%1;\n%2;\n%3;\n"))
+                                                 .arg(set("s", src), set("c", other), set("t", old));
+                        const QString expr = QString::fromLatin1(form);
+                        const QString end = vb ? QStringLiteral("\n") : QStringLiteral(";\n");
+                        const QString stored = QStringLiteral("t =      %1%2Describe(t)%2").arg(expr, end);
+                        const auto runText = [&](const QString& text) {
+                            script.Clear();
+                            printed.clear();
+                            const QString failed = run(language, text);
+                            return failed.isEmpty() ? QString()
+                                                    : QStringLiteral("!%1 %2").arg(script.RunErrorPos, failed);
+                        };
+                        // The general path first; an object's number is its address, so where it gives a value
+                        // both forms run in one script.
+                        const QString general = QStringLiteral("Describe(%1)%2").arg(expr, end);
+                        QString want = runText(head + general), got;
+                        if (want.isEmpty()) {
+                            got = runText(head + general + stored);
+                            want = printed.value(0);
+                            if (got.isEmpty())
+                                got = printed.size() == 2 ? printed.value(1) : printed.join(QLatin1Char('|'));
+                        } else {
+                            got = runText(head + stored); // the expression at the same place
+                        }
+                        EXPECT_EQ(got.toStdString(), want.toStdString())
+                            << language.toStdString() << ": " << src.js << ", " << other.js << ", old " << old.js
+                            << ": t = " << form;
+                    }
+    }
+}
+
 // A one-dimensional element compared with a value read in place is compared in place for integer kinds;
 // every other case must give what the general comparison gives: the same condition with the index
 // computed (`a[i + 0]`) takes that path, and both forms must print the expected result or error.
