@@ -903,7 +903,8 @@ struct TfsILParser::Impl {
                         lex.SetPosition(f.start);
                         f.peekedWord = true;
                     }
-                    if (!itemMatches(*lead, f.read))
+                    // A lead keyword has a text: a word of another length cannot match it.
+                    if (f.read.size() != lead->text.size() || !itemMatches(*lead, f.read))
                         continue;
                 } else {
                     bool& peeked = lead->skip0 ? f.peekedRaw : f.peekedChar;
