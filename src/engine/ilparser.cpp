@@ -502,6 +502,9 @@ struct TfsILParser::Impl {
     std::size_t settled = 0; // out[0, settled) is no rule's to wrap or drop any more, each packed if PackParts
     bool errorSet = false, errorTerm = false, aborted = false;
     QString errorMsg, errorPos;
+    // A grammar error's place as the text position of the failing element; its "line:column" is written
+    // only for the error that stands at the end (a loop clears most of them). -1: errorPos holds it.
+    int errorStart = -1;
     int baseDepth;
     // Leaf texts read so far: a text read again shares the first one's characters (a long script names
     // the same few identifiers and operators over and over).
@@ -545,13 +548,23 @@ struct TfsILParser::Impl {
     {
         if (!e.hasErr || errorSet || aborted)
             return;
-        lex.SetPosition(start);
-        lex.SkipSpaces();
-        errorPos = lex.PositionText();
+        errorStart = start;
         errorMsg = e.errMsg;
         errorSet = true;
         errorTerm = e.term;
-        lex.SetPosition(start);
+    }
+
+    // The recorded error's "line:column": that of the first item after the failing element's start.
+    QString errorPosText()
+    {
+        if (errorStart < 0)
+            return errorPos;
+        const int current = lex.Position();
+        lex.SetPosition(errorStart);
+        lex.SkipSpaces();
+        QString pos = lex.PositionText();
+        lex.SetPosition(current);
+        return pos;
     }
 
     // Gives up the whole parse: every pending Match fails at once.
@@ -562,6 +575,7 @@ struct TfsILParser::Impl {
         errorTerm = false;
         errorMsg = QStringLiteral("Nesting too deep");
         errorPos = lex.PositionText();
+        errorStart = -1;
     }
 
     bool itemMatches(const GElem& e, const QString& read) const
@@ -889,7 +903,8 @@ struct TfsILParser::Impl {
                         lex.SetPosition(f.start);
                         f.peekedWord = true;
                     }
-                    if (!itemMatches(*lead, f.read))
+                    // A lead keyword has a text: a word of another length cannot match it.
+                    if (f.read.size() != lead->text.size() || !itemMatches(*lead, f.read))
                         continue;
                 } else {
                     bool& peeked = lead->skip0 ? f.peekedRaw : f.peekedChar;
@@ -959,6 +974,7 @@ struct TfsILParser::Impl {
                 errorSet = false;
                 errorMsg.clear();
                 errorPos.clear();
+                errorStart = -1;
             }
             return true;
         }
@@ -1014,9 +1030,7 @@ struct TfsILParser::Impl {
                 open = std::min(open, frames[i].mark);
         for (; settled < open; ++settled)
             if (SyntaxNode*& n = out[settled]; !n->children.empty() && n->form != SyntaxNode::Form::Packed) {
-                SyntaxNode* packed = SyntaxPack(*n).release();
-                delete n;
-                n = packed;
+                n = SyntaxPack(SyntaxNodePtr(n)).release();
             }
     }
 
@@ -1090,6 +1104,7 @@ struct TfsILParser::Impl {
             errorTerm = false;
             errorMsg = unit.ErrorMsg;
             errorPos = unit.ErrorPos;
+            errorStart = -1;
         }
         if (p.ErrorUnit.isEmpty())
             p.ErrorUnit = unit.ErrorUnit.isEmpty() ? name : unit.ErrorUnit;
@@ -1202,7 +1217,7 @@ bool TfsILParser::ParseSource(const QString& text)
     const bool matched = impl.match(*grammar_->program);
     if (impl.errorSet) {
         ErrorMsg = impl.errorMsg;
-        ErrorPos = impl.errorPos;
+        ErrorPos = impl.errorPosText();
     }
     if (!matched || impl.errorSet) {
         if (!impl.errorSet)

@@ -76,7 +76,7 @@ void TfsParser::Reset()
     lowerKeywords_.clear();
     asciiKeywords_.clear();
     keywordsAscii_ = true;
-    skipFrom_ = -1;
+    forgetSkips();
     wordFrom_ = -1;
     ++keywordsChanged_;
 }
@@ -84,13 +84,13 @@ void TfsParser::Reset()
 void TfsParser::SetCommentBlock1(const QString& openCommaClose)
 {
     splitMarkers(openCommaClose, block1Open_, block1Close_);
-    skipFrom_ = -1;
+    forgetSkips();
 }
 
 void TfsParser::SetCommentBlock2(const QString& openCommaClose)
 {
     splitMarkers(openCommaClose, block2Open_, block2Close_);
-    skipFrom_ = -1;
+    forgetSkips();
 }
 
 void TfsParser::SetIdentChars(const QString& chars)
@@ -100,7 +100,7 @@ void TfsParser::SetIdentChars(const QString& chars)
         if (c.unicode() < 128)
             identChars_.set(c.unicode());
     }
-    skipFrom_ = -1;
+    forgetSkips();
     wordFrom_ = -1;
 }
 
@@ -157,20 +157,25 @@ void TfsParser::SetText(const QString& text)
             lines_.push_back(i + 1);
     }
     pos_ = tokenStart_ = 1;
-    skipFrom_ = -1;
+    forgetSkips();
     wordFrom_ = -1;
 }
 
 void TfsParser::SkipSpaces()
 {
-    if (pos_ == skipFrom_) {
-        pos_ = tokenStart_ = skipTo_;
+    Skip& last = skips_[std::size_t(pos_) % kSkips];
+    if (pos_ == last.from) {
+        pos_ = tokenStart_ = last.to;
         return;
     }
-    const int from = pos_;
+    last.from = pos_;
     skipSpacesFrom();
-    skipFrom_ = from;
-    skipTo_ = pos_;
+    last.to = pos_;
+}
+
+void TfsParser::forgetSkips()
+{
+    skips_.fill(Skip{});
 }
 
 // White space, line continuations and comments. A continuation character is followed by a skip of white

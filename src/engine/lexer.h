@@ -112,8 +112,15 @@ private:
     // While every keyword is ASCII, a word of ASCII letters is looked up lower-cased in this set.
     QSet<QString> asciiKeywords_;
     bool keywordsAscii_ = true;
-    // The last skip of white space: from where, to where (the text does not change during a parse).
-    int skipFrom_ = -1, skipTo_ = -1;
+    // Skips of white space made before, each in a place given by where it started: a failing alternative
+    // goes back to its start and the next one skips the same blanks again, and a rule's node takes its
+    // position from the skip at its start (the text does not change during a parse).
+    struct Skip {
+        int from = -1, to = -1;
+    };
+    static constexpr std::size_t kSkips = 64;
+    std::array<Skip, kSkips> skips_;
+    void forgetSkips();
     // The last word read: grammar alternatives often read the same word at the same place.
     int wordFrom_ = -1, wordTo_ = -1, wordKeyword_ = -1;
     bool wordKeywordCase_ = false;

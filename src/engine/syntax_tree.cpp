@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -634,9 +635,10 @@ struct PackReader {
 
 } // namespace
 
-SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
+SyntaxNodePtr SyntaxPack(SyntaxNodePtr whole)
 {
     thread_local std::vector<char16_t> units; // reused: a long text packs thousands of parts
+    const SyntaxNode& node = *whole;
     PackWriter w{units};
     w.node(node);
     // Each of the root's children starts with the length of its subtree in two units, so that it can be
@@ -649,14 +651,19 @@ SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
         units[lengthAt] = char16_t(length & 0xFFFF);
         units[lengthAt + 1] = char16_t(length >> 16);
     };
-    std::vector<std::pair<const SyntaxNode*, std::size_t>> open{{&node, 0}};
+    // Each node is freed as soon as it is written, a node with children once its last child is.
+    thread_local std::vector<std::pair<SyntaxNode*, std::size_t>> open;
+    open.assign(1, {whole.get(), 0});
     while (!open.empty()) {
         auto& [n, i] = open.back();
         if (i == n->children.size()) {
+            n->children.clear(); // all freed
+            if (n != whole.get())
+                delete n;
             open.pop_back();
             continue;
         }
-        const SyntaxNode* c = n->children[i++];
+        SyntaxNode* c = std::exchange(n->children[i++], nullptr); // null: freed (should the writing fail)
         if (open.size() == 1) {
             endTop();
             lengthAt = w.hole();
@@ -665,6 +672,8 @@ SyntaxNodePtr SyntaxPack(const SyntaxNode& node)
         w.node(*c);
         if (!c->children.empty())
             open.push_back({c, 0});
+        else
+            delete c;
     }
     endTop();
     SyntaxNodePtr p(new (SyntaxNode::lasting) SyntaxNode(node.kind, SyntaxNode::Form::Packed, node.name));
@@ -678,7 +687,8 @@ SyntaxNodePtr SyntaxUnpack(const SyntaxNode& packed, bool (*keep)(SyntaxKind))
 {
     PackReader r{reinterpret_cast<const char16_t*>(packed.text.constData())};
     auto root = std::make_unique<SyntaxNode>();
-    std::vector<std::pair<SyntaxNode*, std::size_t>> open; // nodes with children still to read
+    thread_local std::vector<std::pair<SyntaxNode*, std::size_t>> open; // nodes with children still to read
+    open.clear();
     if (const std::size_t count = r.node(root.get()))
         open.push_back({root.get(), count});
     while (!open.empty()) {

@@ -188,9 +188,9 @@ using SyntaxNodePtr = std::unique_ptr<SyntaxNode>;
 
 // A long script's tree is parsed whole before any of it is built; its finished top-level parts wait
 // packed, in a fraction of the memory of their nodes. SyntaxPack gives the subtree under `node` packed
-// into one node; SyntaxUnpack gives the subtree back as it was. With `keep`, only the root's children of
-// the kinds it accepts are unpacked (with all below them).
-SyntaxNodePtr SyntaxPack(const SyntaxNode& node);
+// into one node, freeing the nodes as it goes; SyntaxUnpack gives the subtree back as it was. With `keep`,
+// only the root's children of the kinds it accepts are unpacked (with all below them).
+SyntaxNodePtr SyntaxPack(SyntaxNodePtr node);
 SyntaxNodePtr SyntaxUnpack(const SyntaxNode& packed, bool (*keep)(SyntaxKind) = nullptr);
 
 // Writes the tree under `node` as children of `item` (which takes the node's own name and attributes).

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace ormivex;
 
 namespace {
@@ -186,4 +188,39 @@ TEST(Lexer, LongRunsDoNotExhaustTheStack)
     configure(p, Mode::Basic);
     p.SetText(QString(200000, u'_') + QStringLiteral("x"));
     EXPECT_EQ(p.ReadWord(), u"x");
+}
+
+// Skips of white space are remembered per starting place: a skip from any place, in any order and after
+// another text was set, ends where a fresh scanner's skip from there ends.
+TEST(Lexer, RememberedSkipsMatchFreshOnes)
+{
+    const QString texts[] = {
+        QStringLiteral("a  { c } (* d *)  b // e\n   c\n") + QString(100, u' ') + QStringLiteral("{ long }  z"),
+        QStringLiteral("x\n\n  { other }\ty   (* more *)    w") + QString(70, u'\t') + QStringLiteral("v"),
+    };
+    TfsParser p;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& text : texts) {
+            p.SetText(text);
+            const int n = int(text.size()) + 1;
+            // Forward, backward and strided (places a table's width apart share a slot).
+            std::vector<int> order;
+            for (int i = 1; i <= n; ++i)
+                order.push_back(i);
+            for (int i = n; i >= 1; --i)
+                order.push_back(i);
+            for (int stride : {64, 128})
+                for (int i = 1; i <= n; i += stride)
+                    order.push_back(i);
+            for (int from : order) {
+                TfsParser fresh;
+                fresh.SetText(text);
+                fresh.SetPosition(from);
+                fresh.SkipSpaces();
+                p.SetPosition(from);
+                p.SkipSpaces();
+                ASSERT_EQ(p.Position(), fresh.Position()) << "from " << from << " in text " << (&text - texts);
+            }
+        }
+    }
 }
