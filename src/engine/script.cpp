@@ -85,6 +85,8 @@ struct TypeNameTable {
     QHash<QString, quint32> ids;
     quint32 count = 1; // 0 is the empty name
     std::atomic<QString*> blocks[kBlocks] = {};
+    QString first[256]; // block 0, read without a load of its place
+    TypeNameTable() { blocks[0].store(first, std::memory_order_relaxed); }
 
     static void place(quint32 id, int& block, quint32& offset)
     {
@@ -104,10 +106,24 @@ TypeNameTable& typeNames()
 
 quint32 TfsTypeName::idOf(const QString& name)
 {
+    // Registration and building ask for a few names over and over: recent ones are found by this
+    // thread without the lock and the table's hashing.
+    struct Recent {
+        QString name;
+        quint32 id = 0;
+    };
+    static thread_local Recent recent[16];
+    Recent& slot = recent[(size_t(name.size()) * 7 + name.front().unicode()) & 15];
+    // A name read from an item shares the text of the table's copy: then no characters are compared.
+    if (slot.id
+        && ((slot.name.constData() == name.constData() && slot.name.size() == name.size()) || slot.name == name))
+        return slot.id;
     TypeNameTable& t = typeNames();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (auto it = t.ids.constFind(name); it != t.ids.cend())
+    if (auto it = t.ids.constFind(name); it != t.ids.cend()) {
+        slot = {it.key(), *it};
         return *it;
+    }
     const quint32 id = t.count;
     int block;
     quint32 offset;
@@ -120,14 +136,14 @@ quint32 TfsTypeName::idOf(const QString& name)
     b[offset] = name;
     t.ids.insert(name, id);
     ++t.count;
+    slot = {b[offset], id};
     return id;
 }
 
 const QString& TfsTypeName::text() const
 {
-    static const QString empty;
-    if (id_ == 0)
-        return empty;
+    if (id_ < 256) [[likely]]
+        return typeNames().first[id_]; // 0: the empty name
     int block;
     quint32 offset;
     TypeNameTable::place(id_, block, offset);
