@@ -206,7 +206,7 @@ private:
         if (item) {
             typ = item->Typ;
             typeName =
-                item->Kind() == TfsItemKind::Class ? item->Name() : (item->Typ == fvtEnum ? item->TypeName : name);
+                item->Kind() == TfsItemKind::Class ? item->Name() : (item->Typ == fvtEnum ? item->TypeName.text() : name);
             return;
         }
         typ = cur_->TypeOf(name);

@@ -217,7 +217,7 @@ public:
     virtual QString SourceText() const { return QString(); }
 
     TfsVarType Typ = fvtVariant;
-    QString TypeName;
+    TfsTypeName TypeName;
 };
 
 using TfsExprPtr = std::unique_ptr<TfsExprNode>;

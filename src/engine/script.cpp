@@ -3,6 +3,7 @@
 #include "engine/script.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -72,6 +73,81 @@ const QString* fsUnitName(const QString& name)
         if (n == name)
             return &n;
     return &names.emplace_back(name);
+}
+
+namespace {
+
+// The process's type names, never freed. Blocks of 256, 512, 1024... names: a name never moves, so a
+// reader finds it by its number without the lock (only adding takes it).
+struct TypeNameTable {
+    static constexpr int kBlocks = 25; // every 32-bit number
+    std::mutex lock;
+    QHash<QString, quint32> ids;
+    quint32 count = 1; // 0 is the empty name
+    std::atomic<QString*> blocks[kBlocks] = {};
+    QString first[256]; // block 0, read without a load of its place
+    TypeNameTable() { blocks[0].store(first, std::memory_order_relaxed); }
+
+    static void place(quint32 id, int& block, quint32& offset)
+    {
+        const quint32 j = id / 256 + 1;
+        block = 31 - __builtin_clz(j);
+        offset = id - 256 * ((1u << block) - 1);
+    }
+};
+
+TypeNameTable& typeNames()
+{
+    static TypeNameTable table;
+    return table;
+}
+
+} // namespace
+
+quint32 TfsTypeName::idOf(const QString& name)
+{
+    // Registration and building ask for a few names over and over: recent ones are found by this
+    // thread without the lock and the table's hashing.
+    struct Recent {
+        QString name;
+        quint32 id = 0;
+    };
+    static thread_local Recent recent[16];
+    Recent& slot = recent[(size_t(name.size()) * 7 + name.front().unicode()) & 15];
+    // A name read from an item shares the text of the table's copy: then no characters are compared.
+    if (slot.id
+        && ((slot.name.constData() == name.constData() && slot.name.size() == name.size()) || slot.name == name))
+        return slot.id;
+    TypeNameTable& t = typeNames();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (auto it = t.ids.constFind(name); it != t.ids.cend()) {
+        slot = {it.key(), *it};
+        return *it;
+    }
+    const quint32 id = t.count;
+    int block;
+    quint32 offset;
+    TypeNameTable::place(id, block, offset);
+    QString* b = t.blocks[block].load(std::memory_order_relaxed);
+    if (!b) {
+        b = new QString[size_t(256) << block];
+        t.blocks[block].store(b, std::memory_order_release);
+    }
+    b[offset] = name;
+    t.ids.insert(name, id);
+    ++t.count;
+    slot = {b[offset], id};
+    return id;
+}
+
+const QString& TfsTypeName::text() const
+{
+    if (id_ < 256) [[likely]]
+        return typeNames().first[id_]; // 0: the empty name
+    int block;
+    quint32 offset;
+    TypeNameTable::place(id_, block, offset);
+    return typeNames().blocks[block].load(std::memory_order_acquire)[offset];
 }
 
 QString TfsStatement::PosText() const

@@ -139,6 +139,29 @@ struct TfsSourcePlace {
     const QString* unit = nullptr;
 };
 
+// A type name as items and expression nodes keep it: a number for a text held once for the process
+// (4 bytes instead of a string of their own; most share a few names such as "Integer"). Reads as the
+// text; assigning a text looks it up or adds it. The empty name is 0.
+class TfsTypeName {
+public:
+    TfsTypeName() = default;
+    TfsTypeName(const QString& name) : id_(name.isEmpty() ? 0 : idOf(name)) {}
+    TfsTypeName& operator=(const QString& name)
+    {
+        id_ = name.isEmpty() ? 0 : idOf(name);
+        return *this;
+    }
+    operator const QString&() const { return text(); }
+    const QString& text() const;
+    bool isEmpty() const { return id_ == 0; }
+    void clear() { id_ = 0; }
+    friend bool operator==(const TfsTypeName& a, const QString& b) { return a.text() == b; }
+
+private:
+    static quint32 idOf(const QString& name);
+    quint32 id_ = 0;
+};
+
 // What an item is, for the builder and the executable nodes (no dynamic_cast on the run path).
 enum class TfsItemKind : unsigned char {
     Variable,
@@ -180,7 +203,7 @@ protected:
     TfsItemKind kind_ = TfsItemKind::Other; // beside the small fields above: no padding of its own
 
 public:
-    QString TypeName;
+    TfsTypeName TypeName;
     Variant Value; // the stored value; a new item's value is null
     TfsCustomVariable* RefItem = nullptr; // Result of a function; array helper of an array variable
     TfsRTTIModule* AddedBy = nullptr;     // the library module that registered it

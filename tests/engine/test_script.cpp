@@ -1196,3 +1196,44 @@ TEST(InterpreterState, ThreadsHaveTheirOwnCallDepthAndSavedValues)
         EXPECT_EQ(scripts[i].variable(QStringLiteral("total")).toInt(), expected) << i;
     }
 }
+
+// Type names belong to the process, not to the item or node that first named them: a name reads back
+// as it was given whichever thread added it, equal names share one text, and the text outlives its item.
+TEST(TypeNames, KeptOnceForTheProcessAndReadFromAnyThread)
+{
+    // Equal length and first letter: all meet in one slot of a thread's recent names. Past 256 names the
+    // table spans several blocks.
+    constexpr int kNames = 3000;
+    auto nameOf = [](int i) { return QStringLiteral("TKept%1").arg(i, 5, 10, QLatin1Char('0')); };
+    std::vector<TfsTypeName> up(kNames), down(kNames);
+    std::thread a([&] {
+        for (int i = 0; i < kNames; ++i)
+            up[size_t(i)] = nameOf(i);
+    });
+    std::thread b([&] {
+        for (int i = kNames - 1; i >= 0; --i)
+            down[size_t(i)] = nameOf(i);
+    });
+    a.join();
+    b.join();
+    for (int i = 0; i < kNames; ++i) {
+        ASSERT_EQ(up[size_t(i)].text(), nameOf(i));
+        ASSERT_EQ(&up[size_t(i)].text(), &down[size_t(i)].text()) << i;
+    }
+    EXPECT_NE(&up[0].text(), &up[1].text());
+
+    const QString* kept;
+    {
+        TfsVariable item(QStringLiteral("v"), fvtClass, QStringLiteral("TKeptType") + QString::number(kNames));
+        kept = &static_cast<const QString&>(item.TypeName);
+        EXPECT_EQ(item.TypeText(), QStringLiteral("TKeptType3000"));
+    }
+    EXPECT_EQ(*kept, QStringLiteral("TKeptType3000"));
+    EXPECT_EQ(&TfsTypeName(QStringLiteral("TKeptType3000")).text(), kept);
+
+    TfsTypeName t = QStringLiteral("Integer");
+    EXPECT_FALSE(t.isEmpty());
+    t = QString();
+    EXPECT_TRUE(t.isEmpty());
+    EXPECT_TRUE(t.text().isEmpty());
+}
