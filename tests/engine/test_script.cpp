@@ -856,6 +856,8 @@ TEST_F(ScriptTest, PlainVariableArgumentsArriveAsTheCallerHeldThem)
             const QString assign = value.isEmpty() ? QString() : QString::fromLatin1(l.assign).arg(v);
             const QString text = QString::fromLatin1(l.text).arg(assign);
             const QString error = run(QString::fromLatin1(l.name), text);
+            if (value == QLatin1String(l.object)) // the script's list is the test's to free
+                delete script.variable(QStringLiteral("v")).toObject();
             ASSERT_EQ(error.toStdString(), "") << text.toStdString();
             ASSERT_EQ(printed.size(), 6) << text.toStdString();
             const QString held = printed[0];
