@@ -287,7 +287,8 @@ public:
     // A call from compiled code: one argument expression per parameter (defaults already filled in by the
     // builder, at most 8), no by-reference parameter. The values are evaluated in order into the call's
     // cells, then moved into the parameters; bit i of `numArgs` takes argument i through the numeric
-    // entry point (a number comes back without a variant of its own).
+    // entry point (a number comes back without a variant of its own); bit kPlainVarArgShift + i marks
+    // argument i as a plain variable node, whose value is copied without evaluating the node.
     Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs = 0);
     // Variables, parameters and Result: saved around a recursive activation and given back after it.
     // The builder's input to PrepareFrame, emptied once it has laid out the frame.
