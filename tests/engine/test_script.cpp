@@ -693,14 +693,17 @@ TEST_F(ScriptTest, UntypedAssignmentsStoreWhatTheGeneralPathGives)
         const auto set = [&](const char* name, const Kind& k) {
             const QString v = QString::fromLatin1(vb && k.vb ? k.vb : k.js);
             const bool object = v.contains(QLatin1String("StringList"));
+            // The target's earlier list is also kept in `o`, so the test can free it once `t` is overwritten.
+            if (object && name == std::string("t"))
+                return vb ? QStringLiteral("Set o = %1\nSet t = o").arg(v) : QStringLiteral("o = %1;\nt = o").arg(v);
             return QStringLiteral("%1%2 = %3").arg(vb && object ? "Set " : "", QString::fromLatin1(name), v);
         };
         for (const Kind& src : sources)
             for (const Kind& other : others)
                 for (const Kind& old : olds)
                     for (const char* form : forms) {
-                        const QString head = (vb ? QStringLiteral("Dim s, c, t, u\n%1\n%2\n%3\n")
-                                                 : QStringLiteral("var s, c, t, u;\n%1;\n%2;\n%3;\n"))
+                        const QString head = (vb ? QStringLiteral("Dim s, c, t, u, o\n%1\n%2\n%3\n")
+                                                 : QStringLiteral("var s, c, t, u, o;\n%1;\n%2;\n%3;\n"))
                                                  .arg(set("s", src), set("c", other), set("t", old));
                         const QString expr = QString::fromLatin1(form);
                         const QString end = vb ? QStringLiteral("\n") : QStringLiteral(";\n");
@@ -709,6 +712,11 @@ TEST_F(ScriptTest, UntypedAssignmentsStoreWhatTheGeneralPathGives)
                             script.Clear();
                             printed.clear();
                             const QString failed = run(language, text);
+                            for (const char* made : {"s", "o"}) { // the lists the script made are the test's to free
+                                const Variant v = script.variable(QString::fromLatin1(made));
+                                if (v.kind() == VarKind::Object)
+                                    delete v.toObject();
+                            }
                             return failed.isEmpty() ? QString()
                                                     : QStringLiteral("!%1 %2").arg(script.RunErrorPos, failed);
                         };
