@@ -302,7 +302,7 @@ public:
     // A plain statement list runs its items.
     virtual void Run() { RunItems(); }
 
-    void RunItems()
+    [[gnu::always_inline]] void RunItems()
     {
         for (auto& s : Items) {
             try {
@@ -315,7 +315,7 @@ public:
                 return;
         }
     }
-    void Notify()
+    [[gnu::always_inline]] void Notify()
     {
         const bool line = fsRunningInterpreter().LineNotify;
         if (line | fsStopRequested.load(std::memory_order_relaxed)) [[unlikely]] {

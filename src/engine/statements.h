@@ -18,6 +18,10 @@ public:
     TfsExprPtr value;
     TfsCustomVariable* targetVar = nullptr; // plain variable target (no hook on writes)
 
+protected:
+    // The assignment itself, after the line note.
+    [[gnu::always_inline]] inline void store();
+
 private:
     template <bool AsInt>
     [[gnu::always_inline]] inline void runTyped();
@@ -127,6 +131,9 @@ public:
     TfsExprPtr condition;
     std::unique_ptr<TfsStatement> elseList;
     TfsIfStmt* chained = nullptr;
+
+private:
+    void runChain();
 };
 
 class TfsCaseSelector : public TfsStatement {
@@ -233,12 +240,7 @@ public:
 class TfsReturnStmt final : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
-    void Run() override
-    {
-        TfsAssignmentStmt::Run();
-        Notify();
-        Prog->Flags |= TfsScript::ExitRequested;
-    }
+    void Run() override;
 };
 
 class TfsWithStmt : public TfsStatement {
