@@ -101,6 +101,10 @@ inline void TfsAssignmentStmt::runNum()
 
 void TfsAssignmentStmt::settleTyped()
 {
+    if (!targetVar) {
+        typed_ = kWrite;
+        return;
+    }
     typed_ = kUntyped;
     if (targetVar->Kind() == TfsItemKind::Variable) {
         if (targetVar->Typ == fvtInt && value->Typ == fvtInt)
@@ -127,13 +131,12 @@ void TfsAssignmentStmt::settleTyped()
 
 [[gnu::always_inline]] inline void TfsAssignmentStmt::store()
 {
-    if (!targetVar) {
-        target->Write(value->Eval());
-        return;
-    }
-    if (typed_ == kTypedUnknown) [[unlikely]]
-        settleTyped();
+settled:
     switch (typed_) {
+    case kTypedUnknown:
+        settleTyped();
+        goto settled;
+    case kWrite: target->Write(value->Eval()); return;
     case kUntyped: storeVar(targetVar, value->Eval()); return;
     case kTypedInt: runTyped<true>(); return;
     case kTypedFloat: runTyped<false>(); return;
@@ -1069,29 +1072,42 @@ void TfsProcVariable::PrepareFrame()
 // cells filled so far are emptied again.
 [[gnu::always_inline]] static inline void evalArgs(const TfsExprPtr* arg, size_t n, unsigned numArgs, Variant* c)
 {
-    const TfsExprPtr* const end = arg + n;
     Variant* cell = c;
     // Bit 0: this argument through the numeric entry point; bit kPlainVarArgShift: a plain variable.
     unsigned mask = numArgs;
+    const auto one = [&]() __attribute__((always_inline)) {
+        if (mask & 1) {
+            // Anything but a number arrives in the cell itself; a number (which owns nothing) is written
+            // over whatever it left there.
+            Variant* v = new (cell) Variant();
+            const TfsNum x = (*arg)->EvalNum(*v);
+            if (x.kind == VarKind::Integer) [[likely]]
+                new (v) Variant(int(x.i));
+            else if (x.kind == VarKind::Double)
+                new (v) Variant(x.d);
+            else if (x.kind == VarKind::Int64)
+                new (v) Variant(x.i);
+        } else if (mask & 1u << kPlainVarArgShift) {
+            // A plain variable's value, as its Eval gives it (a copy cannot fail).
+            new (cell) Variant(static_cast<const TfsVarNode*>(arg->get())->var->Value);
+        } else {
+            new (cell) Variant((*arg)->Eval());
+        }
+        ++arg;
+        ++cell;
+        mask >>= 1;
+    };
     try {
-        for (; arg != end; ++arg, ++cell, mask >>= 1) {
-            if (mask & 1) {
-                // Anything but a number arrives in the cell itself; a number (which owns nothing) is
-                // written over whatever it left there.
-                Variant* v = new (cell) Variant();
-                const TfsNum x = (*arg)->EvalNum(*v);
-                if (x.kind == VarKind::Integer) [[likely]]
-                    new (v) Variant(int(x.i));
-                else if (x.kind == VarKind::Double)
-                    new (v) Variant(x.d);
-                else if (x.kind == VarKind::Int64)
-                    new (v) Variant(x.i);
-            } else if (mask & 1u << kPlainVarArgShift) {
-                // A plain variable's value, as its Eval gives it (a copy cannot fail).
-                new (cell) Variant(static_cast<const TfsVarNode*>(arg->get())->var->Value);
-            } else {
-                new (cell) Variant((*arg)->Eval());
-            }
+        // In order, unrolled for up to four arguments.
+        switch (n) {
+        case 4: one(); [[fallthrough]];
+        case 3: one(); [[fallthrough]];
+        case 2: one(); [[fallthrough]];
+        case 1: one(); [[fallthrough]];
+        case 0: break;
+        default:
+            for (size_t i = 0; i < n; ++i)
+                one();
         }
     } catch (...) {
         if (mask & 1) // the failing argument's cell holds what it left there
@@ -1102,15 +1118,15 @@ void TfsProcVariable::PrepareFrame()
     }
 }
 
-// The cells on the stack for the usual small frame.
+// The cells on the stack for the usual small frame. The frame is laid out: a call node's usual call
+// comes after its first call, which went through CallArgs.
 template <class Take>
 [[gnu::always_inline]] inline auto TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Take take)
 {
-    if (!frameReady_) [[unlikely]]
-        PrepareFrame();
     const size_t n = args.size();
-    if ((Executing ? frameSize_ : n) > kFrameOnStack) [[unlikely]]
-        return take.from(callArgsLarge(args, numArgs));
+    if (frameSize_ > kFrameOnStack || n > kFrameOnStack) [[unlikely]]
+        if ((Executing ? frameSize_ : n) > kFrameOnStack)
+            return take.from(callArgsLarge(args, numArgs));
     FrameCell cells[kFrameOnStack];
     evalArgs(args.data(), n, numArgs, &cells[0].v);
     return activate(fsInterpreter(), &cells[0].v, n, {}, take);
@@ -1127,6 +1143,8 @@ template <class Take>
 
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
 {
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
     return callArgs(args, numArgs, TakeVariant());
 }
 

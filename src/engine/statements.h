@@ -28,9 +28,10 @@ private:
     [[gnu::always_inline]] inline void runNum();
     void settleTyped();
     // How a plain variable target takes the value (found at the first run): through the typed entry point,
-    // or (Ref, Two) reading a value read in place or a two-level node's plain case first.
+    // or (Ref, Two) reading a value read in place or a two-level node's plain case first; kWrite: the
+    // target is no plain variable and takes the value through its Write.
     enum : unsigned char {
-        kTypedUnknown, kUntyped, kTypedInt, kTypedFloat, kTypedNum,
+        kTypedUnknown, kWrite, kUntyped, kTypedInt, kTypedFloat, kTypedNum,
         kIntRef, kFloatRef, kNumRef, kIntTwo, kFloatTwo, kNumTwo
     };
     unsigned char typed_ = kTypedUnknown;

@@ -75,6 +75,19 @@ function kinds(n) {
   return VarToStr(kinds(n - 1)) + "," + VarToStr(kinds(n - 5));
 }
 
+// Six arguments, the fifth failing in the deeper call: the arguments before it are given up, and the
+// caller's values stay.
+function wide(a, b, c, d, e, f) {
+  if (a == 0) return b + f;
+  try {
+    return wide(a - 1, b + "b", c / 2, !d, 10 % (a - 1), f + "f");
+  } except {
+    return "caught " + IntToStr(a) + b + VarToStr(c) + f + VarToStr(e);
+  }
+}
+
+Print(wide(2, "x", 1, true, 0, "y"));
+Print(wide(0, "x", 1, true, 0, "y"));
 one("");
 Print(two(1));
 Print(three(true, 2));
@@ -85,6 +98,8 @@ Print(six(3, "s"));
 Print(six(1, "t"));
 Print(VarToStr(half(3)));
 Print(kinds(8));
+// expect: caught 1xb0.5yf0
+// expect: xy
 // expect: one aa.
 // expect: one a.
 // expect: one .
@@ -118,4 +133,4 @@ function deep(n) {
 }
 Print(deep(2));
 // expect runtime error: Division by zero
-// expect runtime error at: 116:15
+// expect runtime error at: 131:15

@@ -95,7 +95,25 @@ begin
     end;
 end;
 
+// Six arguments, the fifth failing in the deeper call: the arguments before it are given up, and the
+// caller's values stay.
+function Wide(a: Integer; b: String; c: Double; d: Boolean; e: Integer; f: String): String;
 begin
+  if a = 0 then
+    Result := b + f
+  else
+    try
+      Result := Wide(a - 1, b + 'b', c / 2, not d, 10 div (a - 1), f + 'f');
+    except
+      Result := 'caught ' + IntToStr(a) + b + FloatToStr(c) + f + IntToStr(e);
+    end;
+end;
+
+begin
+  Print(Wide(2, 'x', 1, True, 0, 'y'));
+  // expect: caught 1xb0.5yf10
+  Print(Wide(0, 'x', 1, True, 0, 'y'));
+  // expect: xy
   One('');
   // expect: one aa.
   // expect: one a.
