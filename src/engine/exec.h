@@ -39,18 +39,20 @@ public:
     // Set while an Execute runs under a program chain that has an OnRunLine handler (only Execute sets it).
     // One per thread as the state is, kept as a thread variable of its own: every statement reads it, and
     // so it costs one load instead of three.
-    static inline constinit thread_local bool LineNotify = false;
+    static inline constinit thread_local bool LineNotify [[gnu::tls_model("initial-exec")]] = false;
     // Called once per pass of every loop when set (an embedder's step budget, such as a fuzzer's; null
     // normally). It may throw ScriptError to end the run. A thread variable for the same reason.
     using PassHook = void (*)();
-    static inline constinit thread_local PassHook LoopPassHook = nullptr;
+    static inline constinit thread_local PassHook LoopPassHook [[gnu::tls_model("initial-exec")]] = nullptr;
     TfsErrorPlace ErrorPlace;
     // Documents created by scripts, so that freeing a document's root item can be refused.
     std::vector<ObjectRef> Documents;
     QRandomGenerator Random{1u}; // Random and Randomize
 };
 
-extern constinit thread_local TfsInterpreter* fsThisInterpreter;
+// The thread variables the statements read are reached at a fixed offset from the thread pointer
+// (initial-exec), not through the general lookup: the program and its libraries are linked in at start.
+extern constinit thread_local TfsInterpreter* fsThisInterpreter [[gnu::tls_model("initial-exec")]];
 TfsInterpreter& fsNewInterpreter();
 // This thread's interpreter state (made at its first use).
 inline TfsInterpreter& fsInterpreter()
@@ -302,7 +304,7 @@ public:
     // A plain statement list runs its items.
     virtual void Run() { RunItems(); }
 
-    void RunItems()
+    [[gnu::always_inline]] void RunItems()
     {
         for (auto& s : Items) {
             try {
@@ -315,7 +317,7 @@ public:
                 return;
         }
     }
-    void Notify()
+    [[gnu::always_inline]] void Notify()
     {
         const bool line = fsRunningInterpreter().LineNotify;
         if (line | fsStopRequested.load(std::memory_order_relaxed)) [[unlikely]] {

@@ -23,7 +23,7 @@ namespace ormivex {
 std::atomic<bool> fsStopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop request is set from signal handlers");
 
-constinit thread_local TfsInterpreter* fsThisInterpreter = nullptr;
+constinit thread_local TfsInterpreter* fsThisInterpreter [[gnu::tls_model("initial-exec")]] = nullptr;
 
 TfsInterpreter& fsNewInterpreter()
 {

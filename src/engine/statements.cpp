@@ -101,6 +101,10 @@ inline void TfsAssignmentStmt::runNum()
 
 void TfsAssignmentStmt::settleTyped()
 {
+    if (!targetVar) {
+        typed_ = kWrite;
+        return;
+    }
     typed_ = kUntyped;
     if (targetVar->Kind() == TfsItemKind::Variable) {
         if (targetVar->Typ == fvtInt && value->Typ == fvtInt)
@@ -125,16 +129,14 @@ void TfsAssignmentStmt::settleTyped()
     }
 }
 
-void TfsAssignmentStmt::Run()
+[[gnu::always_inline]] inline void TfsAssignmentStmt::store()
 {
-    Notify();
-    if (!targetVar) {
-        target->Write(value->Eval());
-        return;
-    }
-    if (typed_ == kTypedUnknown) [[unlikely]]
-        settleTyped();
+settled:
     switch (typed_) {
+    case kTypedUnknown:
+        settleTyped();
+        goto settled;
+    case kWrite: target->Write(value->Eval()); return;
     case kUntyped: storeVar(targetVar, value->Eval()); return;
     case kTypedInt: runTyped<true>(); return;
     case kTypedFloat: runTyped<false>(); return;
@@ -197,6 +199,21 @@ void TfsAssignmentStmt::Run()
     }
     default: return;
     }
+}
+
+void TfsAssignmentStmt::Run()
+{
+    Notify();
+    store();
+}
+
+// `return value`: the store inline, with no call of the assignment's Run between the two line notes.
+void TfsReturnStmt::Run()
+{
+    Notify();
+    store();
+    Notify();
+    Prog->Flags |= TfsScript::ExitRequested;
 }
 
 bool TfsCompoundAssignStmt::intStep(qint64 x, qint64 y)
@@ -519,6 +536,20 @@ void TfsCallStmt::settleLate()
 }
 
 void TfsIfStmt::Run()
+{
+    if (!chained) [[likely]] {
+        // No else-if chain: the innermost `if` is this one, whose place the list notes.
+        Notify();
+        if (condition->EvalBool())
+            RunItems();
+        else if (elseList)
+            elseList->RunItems(); // a plain list: its items run here, one native frame less per branch
+        return;
+    }
+    runChain();
+}
+
+void TfsIfStmt::runChain()
 {
     TfsIfStmt* s = this;
     try {
@@ -912,6 +943,23 @@ struct TakeNum {
     }
 };
 
+// Runs op(i) for each slot i below n, unrolled for the usual small frames (the order does not matter:
+// every slot is a different variable).
+template <class Op>
+[[gnu::always_inline]] inline void forEachSlot(size_t n, Op op)
+{
+    switch (n) {
+    case 4: op(3); [[fallthrough]];
+    case 3: op(2); [[fallthrough]];
+    case 2: op(1); [[fallthrough]];
+    case 1: op(0); [[fallthrough]];
+    case 0: return;
+    default:
+        for (size_t i = 0; i < n; ++i)
+            op(i);
+    }
+}
+
 } // namespace
 
 // One activation with the new values in `cells` (FrameCell storage, one per frame slot: the parameters'
@@ -932,16 +980,18 @@ template <class Take>
     Variant* const* frame = frame_.data();
     const bool outer = Executing;
     if (outer) {
-        const size_t n = frameSize_;
-        for (size_t i = 0; i < nSet; ++i)
-            swapBits(frame[i], cells + i);
-        // Result among them: it starts empty.
-        for (size_t i = nSet; i < n; ++i) {
-            relocateBits(cells + i, frame[i]);
-            std::construct_at(frame[i]);
-        }
-        for (const unsigned i : frameInherited_)
-            *frame[i] = cells[i];
+        // The parameters swap; the others (Result among them) start empty.
+        forEachSlot(frameSize_, [&](size_t i) __attribute__((always_inline)) {
+            if (i < nSet) {
+                swapBits(frame[i], cells + i);
+            } else {
+                relocateBits(cells + i, frame[i]);
+                std::construct_at(frame[i]);
+            }
+        });
+        if (!frameInherited_.empty()) [[unlikely]]
+            for (const unsigned i : frameInherited_)
+                *frame[i] = cells[i];
     } else {
         for (size_t i = 0; i < nSet; ++i) {
             std::destroy_at(frame[i]);
@@ -955,19 +1005,18 @@ template <class Take>
         TfsInterpreter& in;
         Variant* cells;
         bool outer;
-        ~Leave()
+        [[gnu::always_inline]] ~Leave()
         {
             proc->frameProgram_->Flags = 0;
             proc->Executing = outer;
             --in.CallDepth;
             if (outer) {
                 Variant* const* frame = proc->frame_.data();
-                const size_t n = proc->frameSize_;
                 // The cells are done with: no need to empty them.
-                for (size_t i = 0; i < n; ++i) {
-                    std::destroy_at(frame[i]);
+                forEachSlot(proc->frameSize_, [&](size_t i) __attribute__((always_inline)) {
+                    frame[i]->~Variant();
                     relocateBits(frame[i], cells + i);
-                }
+                });
             }
         }
     } leave{this, in, cells, outer};
@@ -1021,63 +1070,81 @@ void TfsProcVariable::PrepareFrame()
 
 // Evaluates the arguments straight into the new frame's first cells (see CallArgs); on a failure the
 // cells filled so far are emptied again.
-[[gnu::always_inline]] static inline void evalArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Variant* c)
+[[gnu::always_inline]] static inline void evalArgs(const TfsExprPtr* arg, size_t n, unsigned numArgs, Variant* c)
 {
-    const size_t n = args.size();
-    const TfsExprPtr* arg = args.data();
-    size_t i = 0;
+    Variant* cell = c;
+    // Bit 0: this argument through the numeric entry point; bit kPlainVarArgShift: a plain variable.
+    unsigned mask = numArgs;
+    const auto one = [&]() __attribute__((always_inline)) {
+        if (mask & 1) {
+            // Anything but a number arrives in the cell itself; a number (which owns nothing) is written
+            // over whatever it left there.
+            Variant* v = new (cell) Variant();
+            const TfsNum x = (*arg)->EvalNum(*v);
+            if (x.kind == VarKind::Integer) [[likely]]
+                new (v) Variant(int(x.i));
+            else if (x.kind == VarKind::Double)
+                new (v) Variant(x.d);
+            else if (x.kind == VarKind::Int64)
+                new (v) Variant(x.i);
+        } else if (mask & 1u << kPlainVarArgShift) {
+            // A plain variable's value, as its Eval gives it (a copy cannot fail).
+            new (cell) Variant(static_cast<const TfsVarNode*>(arg->get())->var->Value);
+        } else {
+            new (cell) Variant((*arg)->Eval());
+        }
+        ++arg;
+        ++cell;
+        mask >>= 1;
+    };
     try {
-        for (; i < n; ++i) {
-            if (numArgs >> i & 1) {
-                // Anything but a number arrives in the cell itself; a number (which owns nothing) is
-                // written over whatever it left there.
-                Variant* v = new (c + i) Variant();
-                const TfsNum x = arg[i]->EvalNum(*v);
-                if (x.kind == VarKind::Integer) [[likely]]
-                    new (v) Variant(int(x.i));
-                else if (x.kind == VarKind::Double)
-                    new (v) Variant(x.d);
-                else if (x.kind == VarKind::Int64)
-                    new (v) Variant(x.i);
-            } else if (numArgs >> (kPlainVarArgShift + i) & 1) {
-                // A plain variable's value, as its Eval gives it (a copy cannot fail).
-                new (c + i) Variant(static_cast<const TfsVarNode*>(arg[i].get())->var->Value);
-            } else {
-                new (c + i) Variant(arg[i]->Eval());
-            }
+        // In order, unrolled for up to four arguments.
+        switch (n) {
+        case 4: one(); [[fallthrough]];
+        case 3: one(); [[fallthrough]];
+        case 2: one(); [[fallthrough]];
+        case 1: one(); [[fallthrough]];
+        case 0: break;
+        default:
+            for (size_t i = 0; i < n; ++i)
+                one();
         }
     } catch (...) {
-        if (numArgs >> i & 1) // the failing argument's cell holds what it left there
-            c[i] = Variant();
-        while (i > 0)
-            c[--i] = Variant();
+        if (mask & 1) // the failing argument's cell holds what it left there
+            *cell = Variant();
+        while (cell != c)
+            *--cell = Variant();
         throw;
     }
 }
 
-// The cells on the stack for the usual small frame.
+// The cells on the stack for the usual small frame. The frame is laid out: a call node's usual call
+// comes after its first call, which went through CallArgs.
 template <class Take>
 [[gnu::always_inline]] inline auto TfsProcVariable::callArgs(std::vector<TfsExprPtr>& args, unsigned numArgs, Take take)
 {
-    if (!frameReady_) [[unlikely]]
-        PrepareFrame();
-    if ((Executing ? frameSize_ : args.size()) > kFrameOnStack) [[unlikely]]
-        return take.from(callArgsLarge(args, numArgs));
+    const size_t n = args.size();
+    if (frameSize_ > kFrameOnStack || n > kFrameOnStack) [[unlikely]]
+        if ((Executing ? frameSize_ : n) > kFrameOnStack)
+            return take.from(callArgsLarge(args, numArgs));
     FrameCell cells[kFrameOnStack];
-    evalArgs(args, numArgs, &cells[0].v);
-    return activate(fsInterpreter(), &cells[0].v, args.size(), {}, take);
+    evalArgs(args.data(), n, numArgs, &cells[0].v);
+    return activate(fsInterpreter(), &cells[0].v, n, {}, take);
 }
 
 // A frame too large for the stack (a recursive activation of a procedure with many locals).
 [[gnu::noinline]] Variant TfsProcVariable::callArgsLarge(std::vector<TfsExprPtr>& args, unsigned numArgs)
 {
     const std::unique_ptr<FrameCell[]> cells(new FrameCell[frame_.size()]);
-    evalArgs(args, numArgs, &cells[0].v);
-    return activate(fsInterpreter(), &cells[0].v, args.size(), {}, TakeVariant());
+    const size_t n = args.size();
+    evalArgs(args.data(), n, numArgs, &cells[0].v);
+    return activate(fsInterpreter(), &cells[0].v, n, {}, TakeVariant());
 }
 
 Variant TfsProcVariable::CallArgs(std::vector<TfsExprPtr>& args, unsigned numArgs)
 {
+    if (!frameReady_) [[unlikely]]
+        PrepareFrame();
     return callArgs(args, numArgs, TakeVariant());
 }
 

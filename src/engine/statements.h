@@ -18,15 +18,20 @@ public:
     TfsExprPtr value;
     TfsCustomVariable* targetVar = nullptr; // plain variable target (no hook on writes)
 
+protected:
+    // The assignment itself, after the line note.
+    [[gnu::always_inline]] inline void store();
+
 private:
     template <bool AsInt>
     [[gnu::always_inline]] inline void runTyped();
     [[gnu::always_inline]] inline void runNum();
     void settleTyped();
     // How a plain variable target takes the value (found at the first run): through the typed entry point,
-    // or (Ref, Two) reading a value read in place or a two-level node's plain case first.
+    // or (Ref, Two) reading a value read in place or a two-level node's plain case first; kWrite: the
+    // target is no plain variable and takes the value through its Write.
     enum : unsigned char {
-        kTypedUnknown, kUntyped, kTypedInt, kTypedFloat, kTypedNum,
+        kTypedUnknown, kWrite, kUntyped, kTypedInt, kTypedFloat, kTypedNum,
         kIntRef, kFloatRef, kNumRef, kIntTwo, kFloatTwo, kNumTwo
     };
     unsigned char typed_ = kTypedUnknown;
@@ -127,6 +132,9 @@ public:
     TfsExprPtr condition;
     std::unique_ptr<TfsStatement> elseList;
     TfsIfStmt* chained = nullptr;
+
+private:
+    void runChain();
 };
 
 class TfsCaseSelector : public TfsStatement {
@@ -233,12 +241,7 @@ public:
 class TfsReturnStmt final : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
-    void Run() override
-    {
-        TfsAssignmentStmt::Run();
-        Notify();
-        Prog->Flags |= TfsScript::ExitRequested;
-    }
+    void Run() override;
 };
 
 class TfsWithStmt : public TfsStatement {
