@@ -207,11 +207,21 @@ void TfsAssignmentStmt::Run()
     store();
 }
 
-// `return value`: the store inline, with no call of the assignment's Run between the two line notes.
+// `return value`: both line notes, the store, then exit. Only a run of the script sets or restores the
+// line handler's flag, so it is the same at both notes; without it each note is the stop check alone.
 void TfsReturnStmt::Run()
 {
-    Notify();
+    if (fsRunningInterpreter().LineNotify) [[unlikely]]
+        return runNoting();
+    fsCheckStop();
     store();
+    fsCheckStop(); // a stop requested while the value was made
+    Prog->Flags |= TfsScript::ExitRequested;
+}
+
+void TfsReturnStmt::runNoting()
+{
+    TfsAssignmentStmt::Run();
     Notify();
     Prog->Flags |= TfsScript::ExitRequested;
 }

@@ -242,6 +242,9 @@ class TfsReturnStmt final : public TfsAssignmentStmt {
 public:
     using TfsAssignmentStmt::TfsAssignmentStmt;
     void Run() override;
+
+private:
+    [[gnu::noinline, gnu::cold]] void runNoting(); // with a line handler
 };
 
 class TfsWithStmt : public TfsStatement {

@@ -337,6 +337,66 @@ TEST_F(ScriptTest, RunLineIsCalledBeforeEachStatementInOrder)
     EXPECT_EQ(script.ExecutableLines.value(QString()), QList<int>({3, 4, 5, 6}));
 }
 
+// `return` last in a body, in a last branch, in a loop, in try/finally, in nested blocks and with a failing
+// value: the same results, noted lines and error places with or without a line handler, and the same as
+// with a statement after each return (`%` stands for that line; it must never run).
+TEST_F(ScriptTest, ReturnGivesTheSameResultsLinesAndErrorPlacesWhereverItStands)
+{
+    const struct {
+        const char* language;
+        const char* text;
+        const char* expected; // printed lines, `|` between them; then "!error@pos" if the run fails
+        const char* lines;    // the noted places, ` ` between them
+    } cases[] = {
+        {"JScript", "function f(x) {\n  var y = x + 1;\n  return y * 2;\n%\n}\nPrint(f(1));", "4", "6:1 2:9 3:3 3:3"},
+        {"JScript", "function f(x) {\n  if (x > 0) {\n    return 1;\n%\n  } else {\n    return 2;\n%\n  }\n}\nPrint(f(1));\nPrint(f(-1));",
+         "1|2", "10:1 2:3 3:5 3:5 11:1 2:3 6:5 6:5"},
+        {"JScript",
+         "function f(n) {\n  for (var i = 0; i < 10; i++) {\n    if (i == n) {\n      return i * 10;\n%\n    }\n  }\n  return -1;\n}\n"
+         "Print(f(2));\nPrint(f(20));",
+         "20|-1",
+         "10:1 2:3 2:14 3:5 2:27 3:5 2:27 3:5 4:7 4:7 11:1 2:3 2:14 3:5 2:27 3:5 2:27 3:5 2:27 3:5 2:27 3:5 2:27 3:5 "
+         "2:27 3:5 2:27 3:5 2:27 3:5 2:27 3:5 2:27 8:3 8:3"},
+        {"JScript", "function f(x) {\n  return StrToInt(x);\n%\n}\nPrint(f(\"7\"));\nPrint(f(\"z\"));", "7!\"z\" is an invalid integer@2:3", "5:1 2:3 2:3 6:1 2:3"},
+        {"C++Script", "int f(int x)\n{\n  try {\n    return x + 1;\n%\n  } finally {\n    Print(\"fin\");\n  }\n}\n{\n  Print(f(1));\n}",
+         "fin|2", "11:3 3:3 4:5 4:5 7:5"},
+        {"C++Script", "int f(int x)\n{\n  {\n    {\n      return x * 3;\n%\n    }\n  }\n}\n{\n  Print(f(2));\n}", "6", "11:3 5:7 5:7"},
+        {"BasicScript", "Function F(x)\n  If x > 0 Then\n    Return x\n%\n  Else\n    Return -x\n%\n  End If\nEnd Function\nPrint(F(-5))\nPrint(F(3))",
+         "5|3", "10:1 2:3 6:5 6:5 11:1 2:3 3:5 3:5"},
+        {"BasicScript",
+         "Function F(n)\n  Dim i\n  For i = 1 To 10\n    If i = n Then\n      Return i\n%\n    End If\n  Next\n  Return 0\nEnd Function\nPrint(F(4))",
+         "4", "11:1 3:3 4:5 4:5 4:5 4:5 5:7 5:7"},
+    };
+    // Print lives in a parent program, so clearing the script between runs keeps it.
+    PrintingUnit unit(*this, "procedure Print(v: Variant)", PrintingUnit::Text);
+    const auto outcome = [&](const char* language, const QString& text, bool noting, QStringList* lines) {
+        script.Clear();
+        printed.clear();
+        script.OnRunLine = nullptr;
+        if (noting)
+            script.OnRunLine = [lines](TfsScript*, const QString&, const QString& pos) { *lines << pos; };
+        const QString err = run(QString::fromLatin1(language), text);
+        QString result = printed.join(u'|');
+        if (!err.isEmpty())
+            result += QLatin1Char('!') + err + QLatin1Char('@') + script.RunErrorPos;
+        return result;
+    };
+    for (const auto& c : cases) {
+        const QString dead = QString::fromLatin1(c.language) == QLatin1String("BasicScript")
+                                 ? QStringLiteral("Print(\"dead\")")
+                                 : QStringLiteral("Print(\"dead\");");
+        const QString plain = QString::fromLatin1(c.text).replace(QLatin1Char('%'), QString());
+        const QString withDead = QString::fromLatin1(c.text).replace(QLatin1Char('%'), dead);
+        QStringList lines, linesDead;
+        const QString quiet = outcome(c.language, plain, false, nullptr);
+        EXPECT_EQ(quiet.toStdString(), std::string(c.expected)) << c.language << ": " << c.text;
+        EXPECT_EQ(outcome(c.language, plain, true, &lines), quiet) << c.language << ": " << c.text;
+        EXPECT_EQ(outcome(c.language, withDead, true, &linesDead), quiet) << c.language << ": " << c.text;
+        EXPECT_EQ(lines.join(u' ').toStdString(), std::string(c.lines)) << c.language << ": " << c.text;
+        EXPECT_EQ(linesDead, lines) << c.language << ": " << c.text;
+    }
+}
+
 // The in-place paths of `x := x + 1`, `a[i] := x` and `y := a[i]` give way to a line handler: it runs
 // first and what it changes is what the statement reads.
 TEST_F(ScriptTest, RunLineComesBeforeStepsAndElementAssignmentsRead)

@@ -146,3 +146,35 @@ TEST_F(StopTest, PendingRequestStopsTheNextRunOnlyOnce)
     script.Execute();
     EXPECT_EQ(printed, QStringList{QStringLiteral("ran")});
 }
+
+// A stop asked while a return's value is made (here by the host function the value calls) ends the run at
+// that return: the caller goes no further, and a finally part around the return still runs.
+TEST_F(StopTest, StopAskedWhileReturnValueIsMadeEndsTheRunThere)
+{
+    script.AddMethod(QStringLiteral("function StopHere: Integer"),
+                     [](TObject*, TfsClassVariable*, const QString&, TfsCallArgs) {
+                         fsRequestStop();
+                         return Variant(1);
+                     });
+    const struct {
+        const char* language;
+        const char* text;
+        const char* printed; // `|` between the lines
+    } cases[] = {
+        {"JScript", "function f() {\n  return StopHere() + 1;\n}\nPrint(\"a\");\nPrint(f());\nPrint(\"b\");", "a"},
+        {"JScript",
+         "function g() {\n  try {\n    return StopHere();\n  } finally {\n    Print(\"fin\");\n  }\n}\n"
+         "Print(\"a\");\nPrint(g());\nPrint(\"b\");",
+         "a|fin"},
+        {"C++Script", "int h()\n{\n  return StopHere() + 1;\n}\n{\n  Print(\"a\");\n  Print(h());\n  Print(\"b\");\n}",
+         "a"},
+        {"BasicScript", "Function K()\n  Return StopHere() + 1\nEnd Function\nPrint(\"a\")\nPrint(K())\nPrint(\"b\")", "a"},
+    };
+    for (const auto& c : cases) {
+        printed.clear();
+        EXPECT_EQ(runStopped(QString::fromLatin1(c.language), QString::fromLatin1(c.text), 0),
+                  QStringLiteral("Script stopped"))
+            << c.language << ": " << c.text;
+        EXPECT_EQ(printed.join(u'|').toStdString(), std::string(c.printed)) << c.language << ": " << c.text;
+    }
+}
