@@ -61,6 +61,7 @@ enum TfsVarType {
 QString fsTypeToString(TfsVarType typ, const QString& typeName);
 
 class TfsScript;
+class TfsProgram;
 class TfsClassVariable;
 class TfsMethodHelper;
 class TfsProcVariable;
@@ -267,14 +268,14 @@ public:
 // A script procedure or function, with its own local program whose parent is the declaring program.
 class TfsProcVariable : public TfsCustomVariable {
 public:
-    TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent, bool isFunc);
+    TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsProgram* parent, bool isFunc);
     ~TfsProcVariable() override;
 
     bool IsFunc() const { return isFunc_; }
     bool Executing = false;
     // The local program: made at the first request, holding Result (SetResult) and the parameters. A long
     // text declares every procedure before it builds any body, so the declarations stay small meanwhile.
-    TfsScript* Program() const { return program_ ? program_.get() : makeProgram(); }
+    TfsProgram* Program() const { return program_ ? program_.get() : makeProgram(); }
     // A function's Result variable (RefItem), which its local program owns.
     void SetResult(std::unique_ptr<TfsCustomVariable> result);
 
@@ -314,11 +315,11 @@ private:
     unsigned frameSize_ = 0;            // frame_.size()
     bool frameReady_ = false;
     bool isFunc_;
-    TfsScript* frameProgram_ = nullptr; // Program()
+    TfsProgram* frameProgram_ = nullptr; // Program()
     TfsCustomVariable* frameResult_ = nullptr; // Result of a function, else null
-    TfsScript* makeProgram() const;
-    TfsScript* parent_;
-    mutable std::unique_ptr<TfsScript> program_;
+    TfsProgram* makeProgram() const;
+    TfsProgram* parent_;
+    mutable std::unique_ptr<TfsProgram> program_;
     mutable std::unique_ptr<TfsCustomVariable> result_; // Result until the local program is made
 };
 
@@ -468,7 +469,97 @@ public:
 // The include path a program starts with: one empty entry (shared by every program, not made per program).
 QStringList fsDefaultIncludePath();
 
-class TfsScript : public TComponent {
+// A program's items, its place in the chain, its statements and run state: all that a procedure's local
+// program holds. The main program (TfsScript) adds the text, the compile's results, events and
+// registration.
+class TfsProgram {
+public:
+    TfsProgram();
+    virtual ~TfsProgram();
+    TfsProgram(const TfsProgram&) = delete;
+    TfsProgram& operator=(const TfsProgram&) = delete;
+
+    TfsProgram* Parent() const { return parent_; }
+    void SetParent(TfsProgram* parent) { parent_ = parent; }
+    // This program as a main program, or null for a procedure's local program.
+    TfsScript* AsScript() const { return script_; }
+
+    // --- items -----------------------------------------------------------------------------------
+    int Count() const { return int(sortedItems().size()); }
+    TfsCustomVariable* Items(int i) const { return sortedItems()[size_t(i)]; }
+    TfsCustomVariable* Find(const QString& name) const;
+    TfsCustomVariable* FindInChain(const QString& name) const;
+    TfsClassVariable* FindClass(const QString& name) const;
+    // Variables[name]: the value of FindInChain(name), or null.
+    Variant variable(const QString& name) const;
+    // Writes the item found in the chain, or adds a Variant variable to this program.
+    void setVariable(const QString& name, const Variant& value);
+    // Adds an item (the program owns it); it is found before older items of the same name.
+    void Add(TfsCustomVariable* item);
+    // Makes an item owned elsewhere findable here (the parameters of a procedure in its local program).
+    void AddAlias(TfsCustomVariable* item);
+    // See TfsScript::SetNameSupplier.
+    using NameSupplier = std::function<TfsCustomVariable*(TfsScript& program, const QString& upperName)>;
+    // Looks a type name up in the chain: the type of the item of that name, else fvtClass.
+    TfsVarType TypeOf(const QString& typeName) const;
+
+    // --- run state (engine internals) ------------------------------------------------------------
+    enum Flag { ExitRequested = 1, BreakRequested = 2, ContinueRequested = 4 };
+    int Flags = 0;
+    bool IsRunning = false;
+    bool IsMainProgram = false;
+    TfsRTTIModule* AddingModule = nullptr; // set while a module registers
+    // Calls OnRunLine of the nearest main program of the chain that has one; the sender is this program,
+    // or for a procedure's local program that main program.
+    void RunLine(const QString& unitName, const QString& sourcePos);
+    // Keeps an event bridge until Clear.
+    void KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge);
+    // The main statement list.
+    TfsStatement* Statements() const { return statements_.get(); }
+    void AddModule(std::unique_ptr<TfsRTTIModule> module);
+
+protected:
+    explicit TfsProgram(TfsScript* script);
+    // Frees the statements, event bridges, items and modules, in that order.
+    void freeAll();
+    void addVariable(const QString& name, const QString& typeName, const Variant& value);
+
+private:
+    friend class TfsBuilder;
+    friend class TfsScript;
+    TfsProgram* parent_ = nullptr;
+    TfsScript* script_ = nullptr;
+    std::vector<std::unique_ptr<TfsCustomVariable>> items_;
+    // Every item and alias in the order of adding. While the program holds few names (a procedure's
+    // local program) lookups search it from its end; past that a hash table holds the newest item of
+    // each upper-case name.
+    std::vector<TfsCustomVariable*> order_;
+    static constexpr size_t kFewNames = 8;
+    QHash<QString, TfsCustomVariable*> byName_;
+    void index(TfsCustomVariable* item);
+    // The items by upper-case name, newest first among equal names. The entries of order_ from
+    // sortedCount_ on are merged in when the order is next read, so adding n items costs O(n log n).
+    const std::vector<TfsCustomVariable*>& sortedItems() const;
+    mutable std::vector<TfsCustomVariable*> sorted_;
+    mutable size_t sortedCount_ = 0;
+    TfsHandler<NameSupplier> supplier_;
+    mutable bool supplying_ = false;
+    mutable TfsHandler<std::function<void(TfsScript&)>> setup_;
+    void runSetup() const;
+    TfsCustomVariable* lookUp(const QString& upperName) const;
+    std::unique_ptr<TfsStatement> statements_;
+    // Library modules and event bridges: made when a program first keeps one (a procedure's local
+    // program never does).
+    struct Owned {
+        std::vector<std::unique_ptr<TfsRTTIModule>> modules;
+        std::vector<std::unique_ptr<TfsCustomEvent>> bridges;
+    };
+    std::unique_ptr<Owned> owned_;
+    Owned& owned();
+    void rebuildIndex();
+};
+
+class TfsScript : public TfsProgram, public TComponent {
 public:
     explicit TfsScript(TComponent* owner = nullptr);
     ~TfsScript() override;
@@ -481,8 +572,6 @@ public:
     // instead of one per line); compiled when Lines is empty.
     QString Text;
     QString SyntaxType = QStringLiteral("PascalScript");
-    TfsScript* Parent() const { return parent_; }
-    void SetParent(TfsScript* parent) { parent_ = parent; }
     QStringList IncludePath = fsDefaultIncludePath(); // one empty entry: the name as given
     QString ScriptFolder;               // the folder of the script's file: its units are looked for there first
 
@@ -513,26 +602,12 @@ public:
     QMap<QString, QList<int>> ExecutableLines;
 
     // --- items -----------------------------------------------------------------------------------
-    int Count() const { return int(sortedItems().size()); }
-    TfsCustomVariable* Items(int i) const { return sortedItems()[size_t(i)]; }
-    TfsCustomVariable* Find(const QString& name) const;
-    TfsCustomVariable* FindInChain(const QString& name) const;
-    TfsClassVariable* FindClass(const QString& name) const;
-    // Variables[name]: the value of FindInChain(name), or null.
-    Variant variable(const QString& name) const;
-    // Writes the item found in the chain, or adds a Variant variable to this program.
-    void setVariable(const QString& name, const Variant& value);
-    // Adds an item (the program owns it); it is found before older items of the same name.
-    void Add(TfsCustomVariable* item);
-    // Makes an item owned elsewhere findable here (the parameters of a procedure in its local program).
-    void AddAlias(TfsCustomVariable* item);
     // Items this program makes when their name is first looked up (a host's library, the visual classes):
     // called with the upper-case name when this program holds no item of that name, it adds the item
     // (through the registration operations) and returns it, or returns null for a name it does not know.
     // Every lookup (Find, FindInChain and what uses them) asks it, so a supplied name behaves as if it
     // had been registered in advance; only Count/Items list no item that was never looked up. Lookups
     // made while a supplier adds an item do not ask it again.
-    using NameSupplier = std::function<TfsCustomVariable*(TfsScript& program, const QString& upperName)>;
     void SetNameSupplier(NameSupplier supplier) { supplier_ = std::move(supplier); }
     // Registration put off until the items are first read (a lookup, Count/Items): `setup` runs once then,
     // before the read, so that the program looks as if it had run at once.
@@ -554,55 +629,9 @@ public:
                                  const QString& description = {});
     void AddComponent(TComponent* component);
     void AddForm(TComponent* form) { AddComponent(form); }
-    // Looks a type name up in the chain: the type of the item of that name, else fvtClass.
-    TfsVarType TypeOf(const QString& typeName) const;
-
-    // --- run state (engine internals) ------------------------------------------------------------
-    enum Flag { ExitRequested = 1, BreakRequested = 2, ContinueRequested = 4 };
-    int Flags = 0;
-    bool IsRunning = false;
-    bool IsMainProgram = false;
-    TfsScript* ProgRunning = nullptr;
-    TfsRTTIModule* AddingModule = nullptr; // set while a module registers
-    // Calls OnRunLine of the nearest program of the chain that has one.
-    void RunLine(const QString& unitName, const QString& sourcePos);
-    // Keeps an event bridge until Clear.
-    void KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge);
-    // The main statement list.
-    TfsStatement* Statements() const { return statements_.get(); }
-    void AddModule(std::unique_ptr<TfsRTTIModule> module);
 
 private:
     friend class TfsBuilder;
-    TfsScript* parent_ = nullptr;
-    std::vector<std::unique_ptr<TfsCustomVariable>> items_;
-    // Every item and alias in the order of adding. While the program holds few names (a procedure's
-    // local program) lookups search it from its end; past that a hash table holds the newest item of
-    // each upper-case name.
-    std::vector<TfsCustomVariable*> order_;
-    static constexpr size_t kFewNames = 8;
-    QHash<QString, TfsCustomVariable*> byName_;
-    void index(TfsCustomVariable* item);
-    // The items by upper-case name, newest first among equal names. The entries of order_ from
-    // sortedCount_ on are merged in when the order is next read, so adding n items costs O(n log n).
-    const std::vector<TfsCustomVariable*>& sortedItems() const;
-    mutable std::vector<TfsCustomVariable*> sorted_;
-    mutable size_t sortedCount_ = 0;
-    TfsHandler<NameSupplier> supplier_;
-    mutable bool supplying_ = false;
-    mutable TfsHandler<std::function<void(TfsScript&)>> setup_;
-    void runSetup() const;
-    TfsCustomVariable* lookUp(const QString& upperName) const;
-    std::unique_ptr<TfsStatement> statements_;
-    // Library modules and event bridges: made when a program first keeps one (a procedure's local
-    // program never does).
-    struct Owned {
-        std::vector<std::unique_ptr<TfsRTTIModule>> modules;
-        std::vector<std::unique_ptr<TfsCustomEvent>> bridges;
-    };
-    std::unique_ptr<Owned> owned_;
-    Owned& owned();
-    void rebuildIndex();
 };
 
 // --- the global program --------------------------------------------------------------------------------
