@@ -1065,8 +1065,8 @@ private:
         }
         proc->PrepareFrame();
         // The frame holds what a call needs from them.
-        std::vector<TfsCustomVariable*>().swap(proc->Locals);
-        std::vector<std::pair<TfsCustomVariable*, size_t>>().swap(proc->Inherited);
+        proc->Locals.clear();
+        proc->Inherited.clear();
     }
 
     // ---- expressions -----------------------------------------------------------------------------------

@@ -1094,7 +1094,7 @@ void TfsScript::Clear()
     statements_ = std::make_unique<TfsStatement>(this, TfsSourcePlace());
     if (owned_)
         owned_->bridges.clear();
-    std::vector<std::unique_ptr<TfsCustomVariable>> keep;
+    TfsCompactVector<std::unique_ptr<TfsCustomVariable>> keep;
     for (auto& item : items_)
         if (item->AddedBy)
             keep.push_back(std::move(item));

@@ -30,11 +30,15 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/object.h"
@@ -127,6 +131,93 @@ public:
 
 private:
     std::unique_ptr<F> f_;
+};
+
+// A vector held in one pointer: its size and capacity sit in the heap block ahead of the elements, so an
+// empty one costs 8 bytes where a std::vector takes 24 (most statements and items hold no list). An empty
+// one points at a shared empty header, so reading never tests for a block. Elements are moved when the
+// block grows; it has no copy.
+template <class T>
+class TfsCompactVector {
+public:
+    TfsCompactVector() = default;
+    TfsCompactVector(const TfsCompactVector&) = delete;
+    TfsCompactVector& operator=(const TfsCompactVector&) = delete;
+    TfsCompactVector(TfsCompactVector&& o) noexcept : h_(std::exchange(o.h_, emptyHeader())) {}
+    TfsCompactVector& operator=(TfsCompactVector&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            h_ = std::exchange(o.h_, emptyHeader());
+        }
+        return *this;
+    }
+    ~TfsCompactVector() { clear(); }
+
+    size_t size() const { return h_->size; }
+    bool empty() const { return size() == 0; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
+    std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
+    std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+    std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    T& back() { return data()[size() - 1]; }
+
+    template <class... A>
+    T& emplace_back(A&&... a)
+    {
+        if (h_->size == h_->cap)
+            grow();
+        T* slot = data() + h_->size;
+        ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
+        ++h_->size;
+        return *slot;
+    }
+    void push_back(T&& v) { emplace_back(std::move(v)); }
+    void push_back(const T& v) { emplace_back(v); }
+    // Frees the elements and the block.
+    void clear()
+    {
+        if (h_ == emptyHeader())
+            return;
+        std::destroy(begin(), end());
+        ::operator delete(h_);
+        h_ = emptyHeader();
+    }
+
+private:
+    struct Header {
+        uint32_t size, cap;
+    };
+    static_assert(alignof(T) <= sizeof(Header));
+    // Never written: a push onto it finds it full and makes a block.
+    static Header* emptyHeader()
+    {
+        static constinit Header empty{0, 0};
+        return &empty;
+    }
+    Header* h_ = emptyHeader();
+    T* data() const { return reinterpret_cast<T*>(h_ + 1); }
+    void grow()
+    {
+        const uint32_t n = h_->size;
+        const uint32_t cap = n < 2 ? 2 : n * 2;
+        auto* h = static_cast<Header*>(::operator new(sizeof(Header) + cap * sizeof(T)));
+        h->size = n;
+        h->cap = cap;
+        T* to = reinterpret_cast<T*>(h + 1);
+        if (h_ != emptyHeader()) {
+            std::uninitialized_move(begin(), end(), to);
+            std::destroy(begin(), end());
+            ::operator delete(h_);
+        }
+        h_ = h;
+    }
 };
 
 // A unit's name kept once for the process: statements and items point at it instead of each holding a
@@ -232,7 +323,7 @@ protected:
 
 private:
     QString name_, upperName_;
-    std::vector<std::unique_ptr<TfsParamItem>> params_;
+    TfsCompactVector<std::unique_ptr<TfsParamItem>> params_;
 };
 
 // A typed variable or constant: writing converts to its type (Integer, Boolean, Extended, String).
@@ -293,10 +384,10 @@ public:
     Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs = 0);
     // Variables, parameters and Result: saved around a recursive activation and given back after it.
     // The builder's input to PrepareFrame, emptied once it has laid out the frame.
-    std::vector<TfsCustomVariable*> Locals;
+    TfsCompactVector<TfsCustomVariable*> Locals;
     // The locals a recursive activation starts from with the caller's current values (each with its place
     // in Locals): every local except the parameters and Result, which the call sets itself.
-    std::vector<std::pair<TfsCustomVariable*, size_t>> Inherited;
+    TfsCompactVector<std::pair<TfsCustomVariable*, size_t>> Inherited;
     // Lays out the call frame from the parameters, Locals and Inherited (the builder calls it
     // once they are known; the first call does it otherwise).
     void PrepareFrame();
@@ -529,11 +620,11 @@ private:
     friend class TfsScript;
     TfsProgram* parent_ = nullptr;
     TfsScript* script_ = nullptr;
-    std::vector<std::unique_ptr<TfsCustomVariable>> items_;
+    TfsCompactVector<std::unique_ptr<TfsCustomVariable>> items_;
     // Every item and alias in the order of adding. While the program holds few names (a procedure's
     // local program) lookups search it from its end; past that a hash table holds the newest item of
     // each upper-case name.
-    std::vector<TfsCustomVariable*> order_;
+    TfsCompactVector<TfsCustomVariable*> order_;
     static constexpr size_t kFewNames = 8;
     QHash<QString, TfsCustomVariable*> byName_;
     void index(TfsCustomVariable* item);
