@@ -786,7 +786,7 @@ QStringList fsDefaultIncludePath()
     return path;
 }
 
-TfsProgram::Owned& TfsProgram::owned()
+TfsProgram::Owned& TfsProgram::owned() const
 {
     if (!owned_)
         owned_ = std::make_unique<Owned>();
@@ -795,28 +795,29 @@ TfsProgram::Owned& TfsProgram::owned()
 
 void TfsProgram::runSetup() const
 {
-    const auto setup = std::move(setup_);
-    setup_ = nullptr;
+    const auto setup = std::move(owned_->setup);
+    owned_->setup = nullptr;
     setup(*script_);
 }
 
 const std::vector<TfsCustomVariable*>& TfsProgram::sortedItems() const
 {
-    if (setup_) [[unlikely]]
+    if (owned_ && owned_->setup) [[unlikely]]
         runSetup();
-    if (sortedCount_ == order_.size())
-        return sorted_;
+    Owned& o = owned();
+    if (o.sortedCount == order_.size())
+        return o.sorted;
     const auto byName = [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); };
     // Newest first: the new items in reverse order of adding, sorted stably, and merged ahead of older
     // items of an equal name (a merge takes equal elements from its first range first).
-    std::vector<TfsCustomVariable*> pending(order_.rbegin(), order_.rend() - std::ptrdiff_t(sortedCount_));
+    std::vector<TfsCustomVariable*> pending(order_.rbegin(), order_.rend() - std::ptrdiff_t(o.sortedCount));
     std::stable_sort(pending.begin(), pending.end(), byName);
     std::vector<TfsCustomVariable*> merged;
-    merged.reserve(sorted_.size() + pending.size());
-    std::merge(pending.begin(), pending.end(), sorted_.begin(), sorted_.end(), std::back_inserter(merged), byName);
-    sorted_ = std::move(merged);
-    sortedCount_ = order_.size();
-    return sorted_;
+    merged.reserve(o.sorted.size() + pending.size());
+    std::merge(pending.begin(), pending.end(), o.sorted.begin(), o.sorted.end(), std::back_inserter(merged), byName);
+    o.sorted = std::move(merged);
+    o.sortedCount = order_.size();
+    return o.sorted;
 }
 
 // Called with the item already last in order_.
@@ -836,8 +837,10 @@ void TfsProgram::rebuildIndex()
 {
     order_.clear();
     byName_.clear();
-    sorted_.clear();
-    sortedCount_ = 0;
+    if (owned_) {
+        owned_->sorted.clear();
+        owned_->sortedCount = 0;
+    }
     for (const auto& item : items_) {
         order_.push_back(item.get());
         index(item.get());
@@ -879,7 +882,7 @@ TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp)
 
 TfsCustomVariable* TfsProgram::lookUp(const QString& upperName) const
 {
-    if (setup_) [[unlikely]]
+    if (owned_ && owned_->setup) [[unlikely]]
         runSetup();
     if (byName_.isEmpty()) {
         for (auto it = order_.rbegin(); it != order_.rend(); ++it)
@@ -888,16 +891,16 @@ TfsCustomVariable* TfsProgram::lookUp(const QString& upperName) const
     } else if (TfsCustomVariable* v = byName_.value(upperName, nullptr)) {
         return v;
     }
-    if (!supplier_ || supplying_)
+    if (!owned_ || !owned_->supplier || owned_->supplying)
         return nullptr;
     // A supplied item is one that was always there from the caller's view: adding it is not a change.
     TfsScript* self = script_; // only a main program is given a supplier
-    supplying_ = true;
+    owned_->supplying = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{supplying_};
-    return supplier_(*self, upperName);
+    } reset{owned_->supplying};
+    return owned_->supplier(*self, upperName);
 }
 
 TfsCustomVariable* TfsProgram::Find(const QString& name) const

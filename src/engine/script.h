@@ -628,25 +628,26 @@ private:
     static constexpr size_t kFewNames = 8;
     QHash<QString, TfsCustomVariable*> byName_;
     void index(TfsCustomVariable* item);
-    // The items by upper-case name, newest first among equal names. The entries of order_ from
-    // sortedCount_ on are merged in when the order is next read, so adding n items costs O(n log n).
+    // The items by upper-case name, newest first among equal names (Owned::sorted). The entries of
+    // order_ from Owned::sortedCount on are merged in when the order is next read, so adding n items
+    // costs O(n log n).
     const std::vector<TfsCustomVariable*>& sortedItems() const;
-    mutable std::vector<TfsCustomVariable*> sorted_;
-    mutable size_t sortedCount_ = 0;
-    TfsHandler<NameSupplier> supplier_;
-    mutable bool supplying_ = false;
-    mutable TfsHandler<std::function<void(TfsScript&)>> setup_;
     void runSetup() const;
     TfsCustomVariable* lookUp(const QString& upperName) const;
     std::unique_ptr<TfsStatement> statements_;
-    // Library modules and event bridges: made when a program first keeps one (a procedure's local
-    // program never does).
+    // What a procedure's local program never has, made at the first need: library modules, event
+    // bridges, the sorted order of Count/Items, a name supplier and deferred setup.
     struct Owned {
         std::vector<std::unique_ptr<TfsRTTIModule>> modules;
         std::vector<std::unique_ptr<TfsCustomEvent>> bridges;
+        std::vector<TfsCustomVariable*> sorted;
+        size_t sortedCount = 0;
+        TfsHandler<NameSupplier> supplier;
+        bool supplying = false;
+        TfsHandler<std::function<void(TfsScript&)>> setup;
     };
-    std::unique_ptr<Owned> owned_;
-    Owned& owned();
+    mutable std::unique_ptr<Owned> owned_;
+    Owned& owned() const;
     void rebuildIndex();
 };
 
@@ -699,10 +700,10 @@ public:
     // Every lookup (Find, FindInChain and what uses them) asks it, so a supplied name behaves as if it
     // had been registered in advance; only Count/Items list no item that was never looked up. Lookups
     // made while a supplier adds an item do not ask it again.
-    void SetNameSupplier(NameSupplier supplier) { supplier_ = std::move(supplier); }
+    void SetNameSupplier(NameSupplier supplier) { owned().supplier = std::move(supplier); }
     // Registration put off until the items are first read (a lookup, Count/Items): `setup` runs once then,
     // before the read, so that the program looks as if it had run at once.
-    void SetDeferredSetup(std::function<void(TfsScript& program)> setup) { setup_ = std::move(setup); }
+    void SetDeferredSetup(std::function<void(TfsScript& program)> setup) { owned().setup = std::move(setup); }
 
     // --- registration ----------------------------------------------------------------------------
     void AddType(const QString& typeName, TfsVarType typ);
