@@ -87,9 +87,11 @@ public:
     }
 
     // Late binding: a designator built at run time, in its program.
-    TfsExprPtr BuildLate(const SyntaxNode& element)
+    // `scope` is the program whose statement the designator is in (a procedure's local program or a main one).
+    TfsExprPtr BuildLate(TfsProgram* scope, const SyntaxNode& element)
     {
         late_ = true;
+        cur_ = scope;
         try {
             return buildDesignator(&element, Mode::Plain);
         } catch (const BuildError& e) {
@@ -111,7 +113,7 @@ private:
 
     struct WithEntry {
         TfsCustomVariable* hidden;
-        TfsScript* prog;
+        TfsProgram* prog;
     };
 
     void report(const QString& message)
@@ -1046,7 +1048,7 @@ private:
         if (!item || item->Kind() != TfsItemKind::Proc)
             return;
         auto* proc = static_cast<TfsProcVariable*>(item);
-        TfsScript* saved = cur_;
+        TfsProgram* saved = cur_;
         cur_ = proc->Program();
         buildBlock(x, proc->Program()->statements_.get());
         cur_ = saved;
@@ -1063,8 +1065,8 @@ private:
         }
         proc->PrepareFrame();
         // The frame holds what a call needs from them.
-        std::vector<TfsCustomVariable*>().swap(proc->Locals);
-        std::vector<std::pair<TfsCustomVariable*, size_t>>().swap(proc->Inherited);
+        proc->Locals.clear();
+        proc->Inherited.clear();
     }
 
     // ---- expressions -----------------------------------------------------------------------------------
@@ -1631,7 +1633,7 @@ private:
     }
 
     TfsScript* main_;
-    TfsScript* cur_;
+    TfsProgram* cur_;
     const TfsXMLItem* treeTypes_;
     const TfsXMLItem* grammarTypes_;
     bool declareVars_;
@@ -1646,10 +1648,13 @@ private:
     std::vector<WithEntry> withList_;
 };
 
-TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const SyntaxNode& element)
+TfsExprPtr fsBuildLateDesignator(TfsProgram* prog, const SyntaxNode& element)
 {
-    TfsBuilder b(prog, nullptr, nullptr, true);
-    return b.BuildLate(element);
+    TfsProgram* p = prog;
+    while (p->Parent() && !p->AsScript())
+        p = p->Parent();
+    TfsBuilder b(p->AsScript(), nullptr, nullptr, true);
+    return b.BuildLate(prog, element);
 }
 
 bool TfsScript::Compile()

@@ -158,7 +158,7 @@ TObject* dynamicInstance(const Variant& cur)
     return requireObject(cur);
 }
 
-TfsClassVariable* classOfObject(TfsScript* prog, TObject* o)
+TfsClassVariable* classOfObject(TfsProgram* prog, TObject* o)
 {
     const QString name = o->className();
     TfsClassVariable* cls = prog->FindClass(name);
@@ -170,7 +170,7 @@ TfsClassVariable* classOfObject(TfsScript* prog, TObject* o)
 // An array element read with more indexes than the array has dimensions: the rest index into the element
 // (C++Script and BasicScript write `a[0][2]` for a[0, 2], which for a one-dimensional array of strings is
 // a character of an element). Without such an element, the platform's bounds error.
-Variant deeperElement(TfsScript* prog, const Variant& arr, const ElementIndex& at)
+Variant deeperElement(TfsProgram* prog, const Variant& arr, const ElementIndex& at)
 {
     const size_t dims = size_t(arr.arrayDimCount());
     if (dims == 0 || dims >= at.n)
@@ -193,7 +193,7 @@ Variant deeperElement(TfsScript* prog, const Variant& arr, const ElementIndex& a
 }
 
 // An event assignment: "0" clears the event, anything else names the script procedure to bind.
-void bindEvent(TfsScript* prog, TfsEventHelper* e, TObject* instance, const Variant& value)
+void bindEvent(TfsProgram* prog, TfsEventHelper* e, TObject* instance, const Variant& value)
 {
     const QString name = value.toString();
     if (name == QLatin1String("0")) {
@@ -763,7 +763,7 @@ void TfsDesignatorNode::Write(const Variant& value)
 
 // ---- late binding --------------------------------------------------------------------------------------
 
-TfsLateDesignatorNode::TfsLateDesignatorNode(TfsScript* prog, SyntaxNodePtr element)
+TfsLateDesignatorNode::TfsLateDesignatorNode(TfsProgram* prog, SyntaxNodePtr element)
     : prog_(prog), element_(std::move(element))
 {}
 

@@ -37,13 +37,13 @@ struct TfsDsgnStep {
 
 class TfsDesignatorNode : public TfsExprNode {
 public:
-    explicit TfsDesignatorNode(TfsScript* prog) : prog(prog) {}
+    explicit TfsDesignatorNode(TfsProgram* prog) : prog(prog) {}
     Variant Eval() override;
     void Write(const Variant& v) override;
     bool IsWritable() const override;
     void SetResultNotNeeded() override { resultNeeded = false; }
 
-    TfsScript* prog;
+    TfsProgram* prog;
     std::vector<TfsDsgnStep> steps;
     bool resultNeeded = true;
 
@@ -57,7 +57,7 @@ private:
 // A designator bound at its first evaluation, from a copy of its syntax-tree element.
 class TfsLateDesignatorNode : public TfsExprNode {
 public:
-    TfsLateDesignatorNode(TfsScript* prog, SyntaxNodePtr element);
+    TfsLateDesignatorNode(TfsProgram* prog, SyntaxNodePtr element);
     Variant Eval() override;
     // The typed entry points go to the bound node's own, as Eval does.
     bool EvalBool() override;
@@ -73,7 +73,7 @@ public:
 
 private:
     void bind();
-    TfsScript* prog_;
+    TfsProgram* prog_;
     SyntaxNodePtr element_;
     TfsExprPtr bound_;
     bool resultNeeded_ = true;
@@ -145,7 +145,7 @@ public:
     void Write(const Variant& v) override;
     TfsCustomVariable* var = nullptr;
     std::vector<TfsExprPtr> indexes;
-    TfsScript* prog = nullptr; // the class lookup for indexes that go on into an element
+    TfsProgram* prog = nullptr; // the class lookup for indexes that go on into an element
 };
 
 // An element of an Array variable with one index: a[i]. One-dimensional arrays are read and written in
@@ -194,7 +194,7 @@ public:
 };
 
 // Builds a designator element later (late binding); implemented by the builder.
-TfsExprPtr fsBuildLateDesignator(TfsScript* prog, const SyntaxNode& element);
+TfsExprPtr fsBuildLateDesignator(TfsProgram* prog, const SyntaxNode& element);
 
 ScriptError fsNilObjectError();
 ScriptError fsIndexError();

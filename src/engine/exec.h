@@ -297,7 +297,7 @@ Variant fsSetValue(std::vector<TfsSetItem>& items);
 
 class TfsStatement {
 public:
-    TfsStatement(TfsScript* prog, TfsSourcePlace place)
+    TfsStatement(TfsProgram* prog, TfsSourcePlace place)
         : Prog(prog), Unit(place.unit ? place.unit : fsUnitName(QString())), Line(place.line), Column(place.column)
     {}
     virtual ~TfsStatement() = default;
@@ -331,7 +331,7 @@ public:
     QString PosText() const;
 
     std::vector<std::unique_ptr<TfsStatement>> Items;
-    TfsScript* Prog;
+    TfsProgram* Prog;
     const QString* Unit;
     int Line, Column;
 };

@@ -1105,7 +1105,7 @@ public:
         return lastResult_;
     }
     TfsExprPtr l;
-    TfsScript* prog = nullptr;
+    TfsProgram* prog = nullptr;
     QString className;
 
 private:
@@ -1216,7 +1216,7 @@ struct TfsExpressionBuilder::Node {
     }
 };
 
-bool fsAssignCompatible(TfsScript* prog, TfsVarType t, const QString& tn, TfsVarType v, const QString& vn, bool operand)
+bool fsAssignCompatible(TfsProgram* prog, TfsVarType t, const QString& tn, TfsVarType v, const QString& vn, bool operand)
 {
     if (t == fvtVariant || v == fvtVariant)
         return t != fvtConstructor;
@@ -1241,7 +1241,7 @@ bool fsAssignCompatible(TfsScript* prog, TfsVarType t, const QString& tn, TfsVar
     }
 }
 
-TfsExpressionBuilder::TfsExpressionBuilder(TfsScript* prog) : prog_(prog)
+TfsExpressionBuilder::TfsExpressionBuilder(TfsProgram* prog) : prog_(prog)
 {
     all_.push_back(std::make_unique<Node>());
     root_ = all_.back().get();
@@ -1319,7 +1319,7 @@ void TfsExpressionBuilder::AddOperator(const QString& text, int line, int column
 namespace {
 
 struct TypePass {
-    TfsScript* prog;
+    TfsProgram* prog;
     QString errorPos;
 };
 

@@ -9,7 +9,7 @@ namespace ormivex {
 
 // Whether a value of type (valueTyp, valueName) may be assigned to a target of type (targetTyp,
 // targetName). `operand` allows an Extended value for an Integer target (inside expressions).
-bool fsAssignCompatible(TfsScript* prog, TfsVarType targetTyp, const QString& targetName, TfsVarType valueTyp,
+bool fsAssignCompatible(TfsProgram* prog, TfsVarType targetTyp, const QString& targetName, TfsVarType valueTyp,
                         const QString& valueName, bool operand = false);
 
 // A set constructor as an operand.
@@ -48,7 +48,7 @@ public:
 
 class TfsExpressionBuilder {
 public:
-    explicit TfsExpressionBuilder(TfsScript* prog);
+    explicit TfsExpressionBuilder(TfsProgram* prog);
     ~TfsExpressionBuilder();
 
     // `height` is how deep the operand's own evaluation nests (its argument expressions; 0 for a plain one).
@@ -68,7 +68,7 @@ public:
 private:
     struct Node;
     Node* attach(Node* node);
-    TfsScript* prog_;
+    TfsProgram* prog_;
     std::vector<std::unique_ptr<Node>> all_;
     Node* root_;
     Node* current_;

@@ -751,11 +751,19 @@ TfsComponentHelper* TfsClassVariable::AddComponentMember(TComponent* component)
 
 // ---- the program ---------------------------------------------------------------------------------------
 
-TfsScript::TfsScript(TComponent* owner)
-    : TComponent(owner), statements_(std::make_unique<TfsStatement>(this, TfsSourcePlace()))
-{}
+TfsProgram::TfsProgram() : statements_(std::make_unique<TfsStatement>(this, TfsSourcePlace())) {}
 
-TfsScript::~TfsScript()
+TfsProgram::TfsProgram(TfsScript* script) : TfsProgram()
+{
+    script_ = script;
+}
+
+TfsProgram::~TfsProgram()
+{
+    freeAll();
+}
+
+void TfsProgram::freeAll()
 {
     statements_.reset();
     if (owned_)
@@ -764,47 +772,56 @@ TfsScript::~TfsScript()
     owned_.reset();
 }
 
+TfsScript::TfsScript(TComponent* owner) : TfsProgram(this), TComponent(owner) {}
+
+// Frees the program's parts before the components it owns, as it did when they were one object.
+TfsScript::~TfsScript()
+{
+    freeAll();
+}
+
 QStringList fsDefaultIncludePath()
 {
     static const QStringList path{QString()};
     return path;
 }
 
-TfsScript::Owned& TfsScript::owned()
+TfsProgram::Owned& TfsProgram::owned() const
 {
     if (!owned_)
         owned_ = std::make_unique<Owned>();
     return *owned_;
 }
 
-void TfsScript::runSetup() const
+void TfsProgram::runSetup() const
 {
-    const auto setup = std::move(setup_);
-    setup_ = nullptr;
-    setup(*const_cast<TfsScript*>(this));
+    const auto setup = std::move(owned_->setup);
+    owned_->setup = nullptr;
+    setup(*script_);
 }
 
-const std::vector<TfsCustomVariable*>& TfsScript::sortedItems() const
+const std::vector<TfsCustomVariable*>& TfsProgram::sortedItems() const
 {
-    if (setup_) [[unlikely]]
+    if (owned_ && owned_->setup) [[unlikely]]
         runSetup();
-    if (sortedCount_ == order_.size())
-        return sorted_;
+    Owned& o = owned();
+    if (o.sortedCount == order_.size())
+        return o.sorted;
     const auto byName = [](TfsCustomVariable* a, TfsCustomVariable* b) { return a->UpperName() < b->UpperName(); };
     // Newest first: the new items in reverse order of adding, sorted stably, and merged ahead of older
     // items of an equal name (a merge takes equal elements from its first range first).
-    std::vector<TfsCustomVariable*> pending(order_.rbegin(), order_.rend() - std::ptrdiff_t(sortedCount_));
+    std::vector<TfsCustomVariable*> pending(order_.rbegin(), order_.rend() - std::ptrdiff_t(o.sortedCount));
     std::stable_sort(pending.begin(), pending.end(), byName);
     std::vector<TfsCustomVariable*> merged;
-    merged.reserve(sorted_.size() + pending.size());
-    std::merge(pending.begin(), pending.end(), sorted_.begin(), sorted_.end(), std::back_inserter(merged), byName);
-    sorted_ = std::move(merged);
-    sortedCount_ = order_.size();
-    return sorted_;
+    merged.reserve(o.sorted.size() + pending.size());
+    std::merge(pending.begin(), pending.end(), o.sorted.begin(), o.sorted.end(), std::back_inserter(merged), byName);
+    o.sorted = std::move(merged);
+    o.sortedCount = order_.size();
+    return o.sorted;
 }
 
 // Called with the item already last in order_.
-void TfsScript::index(TfsCustomVariable* item)
+void TfsProgram::index(TfsCustomVariable* item)
 {
     if (byName_.isEmpty()) {
         if (order_.size() <= kFewNames)
@@ -816,19 +833,21 @@ void TfsScript::index(TfsCustomVariable* item)
     byName_.insert(item->UpperName(), item);
 }
 
-void TfsScript::rebuildIndex()
+void TfsProgram::rebuildIndex()
 {
     order_.clear();
     byName_.clear();
-    sorted_.clear();
-    sortedCount_ = 0;
+    if (owned_) {
+        owned_->sorted.clear();
+        owned_->sortedCount = 0;
+    }
     for (const auto& item : items_) {
         order_.push_back(item.get());
         index(item.get());
     }
 }
 
-void TfsScript::Add(TfsCustomVariable* item)
+void TfsProgram::Add(TfsCustomVariable* item)
 {
     item->AddedBy = AddingModule;
     items_.emplace_back(item);
@@ -836,7 +855,7 @@ void TfsScript::Add(TfsCustomVariable* item)
     index(item);
 }
 
-void TfsScript::AddAlias(TfsCustomVariable* item)
+void TfsProgram::AddAlias(TfsCustomVariable* item)
 {
     order_.push_back(item);
     index(item);
@@ -861,9 +880,9 @@ TfsCustomVariable* withUpperKey(const QString& name, LookUp lookUp)
 
 } // namespace
 
-TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const
+TfsCustomVariable* TfsProgram::lookUp(const QString& upperName) const
 {
-    if (setup_) [[unlikely]]
+    if (owned_ && owned_->setup) [[unlikely]]
         runSetup();
     if (byName_.isEmpty()) {
         for (auto it = order_.rbegin(); it != order_.rend(); ++it)
@@ -872,54 +891,54 @@ TfsCustomVariable* TfsScript::lookUp(const QString& upperName) const
     } else if (TfsCustomVariable* v = byName_.value(upperName, nullptr)) {
         return v;
     }
-    if (!supplier_ || supplying_)
+    if (!owned_ || !owned_->supplier || owned_->supplying)
         return nullptr;
     // A supplied item is one that was always there from the caller's view: adding it is not a change.
-    auto* self = const_cast<TfsScript*>(this);
-    supplying_ = true;
+    TfsScript* self = script_; // only a main program is given a supplier
+    owned_->supplying = true;
     struct Reset {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{supplying_};
-    return supplier_(*self, upperName);
+    } reset{owned_->supplying};
+    return owned_->supplier(*self, upperName);
 }
 
-TfsCustomVariable* TfsScript::Find(const QString& name) const
+TfsCustomVariable* TfsProgram::Find(const QString& name) const
 {
     return withUpperKey(name, [this](const QString& key) { return lookUp(key); });
 }
 
-TfsCustomVariable* TfsScript::FindInChain(const QString& name) const
+TfsCustomVariable* TfsProgram::FindInChain(const QString& name) const
 {
     return withUpperKey(name, [this](const QString& key) -> TfsCustomVariable* {
-        for (const TfsScript* p = this; p; p = p->parent_)
+        for (const TfsProgram* p = this; p; p = p->parent_)
             if (TfsCustomVariable* v = p->lookUp(key))
                 return v;
         return nullptr;
     });
 }
 
-TfsClassVariable* TfsScript::FindClass(const QString& name) const
+TfsClassVariable* TfsProgram::FindClass(const QString& name) const
 {
     TfsCustomVariable* v = FindInChain(name);
     return v && v->Kind() == TfsItemKind::Class ? static_cast<TfsClassVariable*>(v) : nullptr;
 }
 
-Variant TfsScript::variable(const QString& name) const
+Variant TfsProgram::variable(const QString& name) const
 {
     TfsCustomVariable* v = FindInChain(name);
     return v ? v->GetValue() : Variant::null();
 }
 
-void TfsScript::setVariable(const QString& name, const Variant& value)
+void TfsProgram::setVariable(const QString& name, const Variant& value)
 {
     if (TfsCustomVariable* v = FindInChain(name))
         v->SetValue(value);
     else
-        AddVariable(name, QStringLiteral("Variant"), value);
+        addVariable(name, QStringLiteral("Variant"), value);
 }
 
-TfsVarType TfsScript::TypeOf(const QString& typeName) const
+TfsVarType TfsProgram::TypeOf(const QString& typeName) const
 {
     if (TfsCustomVariable* v = FindInChain(typeName))
         return v->Typ;
@@ -967,15 +986,21 @@ void TfsScript::AddConst(const QString& name, const QString& typeName, const Var
     Add(v);
 }
 
-void TfsScript::AddVariable(const QString& name, const QString& typeName, const Variant& value)
+void TfsProgram::addVariable(const QString& name, const QString& typeName, const Variant& value)
 {
     if (FindInChain(name))
         return;
     const TfsVarType typ = TypeOf(typeName);
     auto* v = new TfsVariable(name, typ, typeName);
     v->Store(value);
-    v->OnGetVarValue = OnGetVarValue;
+    if (script_)
+        v->OnGetVarValue = script_->OnGetVarValue;
     Add(v);
+}
+
+void TfsScript::AddVariable(const QString& name, const QString& typeName, const Variant& value)
+{
+    addVariable(name, typeName, value);
 }
 
 void TfsScript::AddObject(const QString& name, TObject* object)
@@ -1048,21 +1073,21 @@ void TfsScript::AddComponent(TComponent* component)
     AddObject(component->name(), component);
 }
 
-void TfsScript::RunLine(const QString& unitName, const QString& sourcePos)
+void TfsProgram::RunLine(const QString& unitName, const QString& sourcePos)
 {
-    for (TfsScript* p = this; p; p = p->parent_)
-        if (p->OnRunLine) {
-            p->OnRunLine(this, unitName, sourcePos);
+    for (TfsProgram* p = this; p; p = p->parent_)
+        if (p->script_ && p->script_->OnRunLine) {
+            p->script_->OnRunLine(script_ ? script_ : p->script_, unitName, sourcePos);
             return;
         }
 }
 
-void TfsScript::KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge)
+void TfsProgram::KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge)
 {
     owned().bridges.push_back(std::move(bridge));
 }
 
-void TfsScript::AddModule(std::unique_ptr<TfsRTTIModule> module)
+void TfsProgram::AddModule(std::unique_ptr<TfsRTTIModule> module)
 {
     owned().modules.push_back(std::move(module));
 }
@@ -1072,7 +1097,7 @@ void TfsScript::Clear()
     statements_ = std::make_unique<TfsStatement>(this, TfsSourcePlace());
     if (owned_)
         owned_->bridges.clear();
-    std::vector<std::unique_ptr<TfsCustomVariable>> keep;
+    TfsCompactVector<std::unique_ptr<TfsCustomVariable>> keep;
     for (auto& item : items_)
         if (item->AddedBy)
             keep.push_back(std::move(item));
@@ -1106,8 +1131,8 @@ ScriptError fsCurrentExceptionAsScriptError()
 void TfsScript::Execute()
 {
     bool notify = false;
-    for (TfsScript* p = this; p; p = p->parent_)
-        if (p->OnRunLine)
+    for (TfsProgram* p = this; p; p = p->parent_)
+        if (p->script_ && p->script_->OnRunLine)
             notify = true;
     TfsInterpreter& in = fsInterpreter();
     const bool oldNotify = in.LineNotify;

@@ -30,11 +30,15 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/object.h"
@@ -61,6 +65,7 @@ enum TfsVarType {
 QString fsTypeToString(TfsVarType typ, const QString& typeName);
 
 class TfsScript;
+class TfsProgram;
 class TfsClassVariable;
 class TfsMethodHelper;
 class TfsProcVariable;
@@ -126,6 +131,93 @@ public:
 
 private:
     std::unique_ptr<F> f_;
+};
+
+// A vector held in one pointer: its size and capacity sit in the heap block ahead of the elements, so an
+// empty one costs 8 bytes where a std::vector takes 24 (most statements and items hold no list). An empty
+// one points at a shared empty header, so reading never tests for a block. Elements are moved when the
+// block grows; it has no copy.
+template <class T>
+class TfsCompactVector {
+public:
+    TfsCompactVector() = default;
+    TfsCompactVector(const TfsCompactVector&) = delete;
+    TfsCompactVector& operator=(const TfsCompactVector&) = delete;
+    TfsCompactVector(TfsCompactVector&& o) noexcept : h_(std::exchange(o.h_, emptyHeader())) {}
+    TfsCompactVector& operator=(TfsCompactVector&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            h_ = std::exchange(o.h_, emptyHeader());
+        }
+        return *this;
+    }
+    ~TfsCompactVector() { clear(); }
+
+    size_t size() const { return h_->size; }
+    bool empty() const { return size() == 0; }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
+    std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
+    std::reverse_iterator<const T*> rbegin() const { return std::reverse_iterator<const T*>(end()); }
+    std::reverse_iterator<const T*> rend() const { return std::reverse_iterator<const T*>(begin()); }
+    T& operator[](size_t i) { return data()[i]; }
+    const T& operator[](size_t i) const { return data()[i]; }
+    T& back() { return data()[size() - 1]; }
+
+    template <class... A>
+    T& emplace_back(A&&... a)
+    {
+        if (h_->size == h_->cap)
+            grow();
+        T* slot = data() + h_->size;
+        ::new (static_cast<void*>(slot)) T(std::forward<A>(a)...);
+        ++h_->size;
+        return *slot;
+    }
+    void push_back(T&& v) { emplace_back(std::move(v)); }
+    void push_back(const T& v) { emplace_back(v); }
+    // Frees the elements and the block.
+    void clear()
+    {
+        if (h_ == emptyHeader())
+            return;
+        std::destroy(begin(), end());
+        ::operator delete(h_);
+        h_ = emptyHeader();
+    }
+
+private:
+    struct Header {
+        uint32_t size, cap;
+    };
+    static_assert(alignof(T) <= sizeof(Header));
+    // Never written: a push onto it finds it full and makes a block.
+    static Header* emptyHeader()
+    {
+        static constinit Header empty{0, 0};
+        return &empty;
+    }
+    Header* h_ = emptyHeader();
+    T* data() const { return reinterpret_cast<T*>(h_ + 1); }
+    void grow()
+    {
+        const uint32_t n = h_->size;
+        const uint32_t cap = n < 2 ? 2 : n * 2;
+        auto* h = static_cast<Header*>(::operator new(sizeof(Header) + cap * sizeof(T)));
+        h->size = n;
+        h->cap = cap;
+        T* to = reinterpret_cast<T*>(h + 1);
+        if (h_ != emptyHeader()) {
+            std::uninitialized_move(begin(), end(), to);
+            std::destroy(begin(), end());
+            ::operator delete(h_);
+        }
+        h_ = h;
+    }
 };
 
 // A unit's name kept once for the process: statements and items point at it instead of each holding a
@@ -231,7 +323,7 @@ protected:
 
 private:
     QString name_, upperName_;
-    std::vector<std::unique_ptr<TfsParamItem>> params_;
+    TfsCompactVector<std::unique_ptr<TfsParamItem>> params_;
 };
 
 // A typed variable or constant: writing converts to its type (Integer, Boolean, Extended, String).
@@ -267,14 +359,14 @@ public:
 // A script procedure or function, with its own local program whose parent is the declaring program.
 class TfsProcVariable : public TfsCustomVariable {
 public:
-    TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent, bool isFunc);
+    TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsProgram* parent, bool isFunc);
     ~TfsProcVariable() override;
 
     bool IsFunc() const { return isFunc_; }
     bool Executing = false;
     // The local program: made at the first request, holding Result (SetResult) and the parameters. A long
     // text declares every procedure before it builds any body, so the declarations stay small meanwhile.
-    TfsScript* Program() const { return program_ ? program_.get() : makeProgram(); }
+    TfsProgram* Program() const { return program_ ? program_.get() : makeProgram(); }
     // A function's Result variable (RefItem), which its local program owns.
     void SetResult(std::unique_ptr<TfsCustomVariable> result);
 
@@ -292,10 +384,10 @@ public:
     Variant CallArgs(std::vector<std::unique_ptr<TfsExprNode>>& args, unsigned numArgs = 0);
     // Variables, parameters and Result: saved around a recursive activation and given back after it.
     // The builder's input to PrepareFrame, emptied once it has laid out the frame.
-    std::vector<TfsCustomVariable*> Locals;
+    TfsCompactVector<TfsCustomVariable*> Locals;
     // The locals a recursive activation starts from with the caller's current values (each with its place
     // in Locals): every local except the parameters and Result, which the call sets itself.
-    std::vector<std::pair<TfsCustomVariable*, size_t>> Inherited;
+    TfsCompactVector<std::pair<TfsCustomVariable*, size_t>> Inherited;
     // Lays out the call frame from the parameters, Locals and Inherited (the builder calls it
     // once they are known; the first call does it otherwise).
     void PrepareFrame();
@@ -314,11 +406,11 @@ private:
     unsigned frameSize_ = 0;            // frame_.size()
     bool frameReady_ = false;
     bool isFunc_;
-    TfsScript* frameProgram_ = nullptr; // Program()
+    TfsProgram* frameProgram_ = nullptr; // Program()
     TfsCustomVariable* frameResult_ = nullptr; // Result of a function, else null
-    TfsScript* makeProgram() const;
-    TfsScript* parent_;
-    mutable std::unique_ptr<TfsScript> program_;
+    TfsProgram* makeProgram() const;
+    TfsProgram* parent_;
+    mutable std::unique_ptr<TfsProgram> program_;
     mutable std::unique_ptr<TfsCustomVariable> result_; // Result until the local program is made
 };
 
@@ -468,7 +560,98 @@ public:
 // The include path a program starts with: one empty entry (shared by every program, not made per program).
 QStringList fsDefaultIncludePath();
 
-class TfsScript : public TComponent {
+// A program's items, its place in the chain, its statements and run state: all that a procedure's local
+// program holds. The main program (TfsScript) adds the text, the compile's results, events and
+// registration.
+class TfsProgram {
+public:
+    TfsProgram();
+    virtual ~TfsProgram();
+    TfsProgram(const TfsProgram&) = delete;
+    TfsProgram& operator=(const TfsProgram&) = delete;
+
+    TfsProgram* Parent() const { return parent_; }
+    void SetParent(TfsProgram* parent) { parent_ = parent; }
+    // This program as a main program, or null for a procedure's local program.
+    TfsScript* AsScript() const { return script_; }
+
+    // --- items -----------------------------------------------------------------------------------
+    int Count() const { return int(sortedItems().size()); }
+    TfsCustomVariable* Items(int i) const { return sortedItems()[size_t(i)]; }
+    TfsCustomVariable* Find(const QString& name) const;
+    TfsCustomVariable* FindInChain(const QString& name) const;
+    TfsClassVariable* FindClass(const QString& name) const;
+    // Variables[name]: the value of FindInChain(name), or null.
+    Variant variable(const QString& name) const;
+    // Writes the item found in the chain, or adds a Variant variable to this program.
+    void setVariable(const QString& name, const Variant& value);
+    // Adds an item (the program owns it); it is found before older items of the same name.
+    void Add(TfsCustomVariable* item);
+    // Makes an item owned elsewhere findable here (the parameters of a procedure in its local program).
+    void AddAlias(TfsCustomVariable* item);
+    // See TfsScript::SetNameSupplier.
+    using NameSupplier = std::function<TfsCustomVariable*(TfsScript& program, const QString& upperName)>;
+    // Looks a type name up in the chain: the type of the item of that name, else fvtClass.
+    TfsVarType TypeOf(const QString& typeName) const;
+
+    // --- run state (engine internals) ------------------------------------------------------------
+    enum Flag { ExitRequested = 1, BreakRequested = 2, ContinueRequested = 4 };
+    int Flags = 0;
+    bool IsRunning = false;
+    bool IsMainProgram = false;
+    TfsRTTIModule* AddingModule = nullptr; // set while a module registers
+    // Calls OnRunLine of the nearest main program of the chain that has one; the sender is this program,
+    // or for a procedure's local program that main program.
+    void RunLine(const QString& unitName, const QString& sourcePos);
+    // Keeps an event bridge until Clear.
+    void KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge);
+    // The main statement list.
+    TfsStatement* Statements() const { return statements_.get(); }
+    void AddModule(std::unique_ptr<TfsRTTIModule> module);
+
+protected:
+    explicit TfsProgram(TfsScript* script);
+    // Frees the statements, event bridges, items and modules, in that order.
+    void freeAll();
+    void addVariable(const QString& name, const QString& typeName, const Variant& value);
+
+private:
+    friend class TfsBuilder;
+    friend class TfsScript;
+    TfsProgram* parent_ = nullptr;
+    TfsScript* script_ = nullptr;
+    TfsCompactVector<std::unique_ptr<TfsCustomVariable>> items_;
+    // Every item and alias in the order of adding. While the program holds few names (a procedure's
+    // local program) lookups search it from its end; past that a hash table holds the newest item of
+    // each upper-case name.
+    TfsCompactVector<TfsCustomVariable*> order_;
+    static constexpr size_t kFewNames = 8;
+    QHash<QString, TfsCustomVariable*> byName_;
+    void index(TfsCustomVariable* item);
+    // The items by upper-case name, newest first among equal names (Owned::sorted). The entries of
+    // order_ from Owned::sortedCount on are merged in when the order is next read, so adding n items
+    // costs O(n log n).
+    const std::vector<TfsCustomVariable*>& sortedItems() const;
+    void runSetup() const;
+    TfsCustomVariable* lookUp(const QString& upperName) const;
+    std::unique_ptr<TfsStatement> statements_;
+    // What a procedure's local program never has, made at the first need: library modules, event
+    // bridges, the sorted order of Count/Items, a name supplier and deferred setup.
+    struct Owned {
+        std::vector<std::unique_ptr<TfsRTTIModule>> modules;
+        std::vector<std::unique_ptr<TfsCustomEvent>> bridges;
+        std::vector<TfsCustomVariable*> sorted;
+        size_t sortedCount = 0;
+        TfsHandler<NameSupplier> supplier;
+        bool supplying = false;
+        TfsHandler<std::function<void(TfsScript&)>> setup;
+    };
+    mutable std::unique_ptr<Owned> owned_;
+    Owned& owned() const;
+    void rebuildIndex();
+};
+
+class TfsScript : public TfsProgram, public TComponent {
 public:
     explicit TfsScript(TComponent* owner = nullptr);
     ~TfsScript() override;
@@ -481,8 +664,6 @@ public:
     // instead of one per line); compiled when Lines is empty.
     QString Text;
     QString SyntaxType = QStringLiteral("PascalScript");
-    TfsScript* Parent() const { return parent_; }
-    void SetParent(TfsScript* parent) { parent_ = parent; }
     QStringList IncludePath = fsDefaultIncludePath(); // one empty entry: the name as given
     QString ScriptFolder;               // the folder of the script's file: its units are looked for there first
 
@@ -513,30 +694,16 @@ public:
     QMap<QString, QList<int>> ExecutableLines;
 
     // --- items -----------------------------------------------------------------------------------
-    int Count() const { return int(sortedItems().size()); }
-    TfsCustomVariable* Items(int i) const { return sortedItems()[size_t(i)]; }
-    TfsCustomVariable* Find(const QString& name) const;
-    TfsCustomVariable* FindInChain(const QString& name) const;
-    TfsClassVariable* FindClass(const QString& name) const;
-    // Variables[name]: the value of FindInChain(name), or null.
-    Variant variable(const QString& name) const;
-    // Writes the item found in the chain, or adds a Variant variable to this program.
-    void setVariable(const QString& name, const Variant& value);
-    // Adds an item (the program owns it); it is found before older items of the same name.
-    void Add(TfsCustomVariable* item);
-    // Makes an item owned elsewhere findable here (the parameters of a procedure in its local program).
-    void AddAlias(TfsCustomVariable* item);
     // Items this program makes when their name is first looked up (a host's library, the visual classes):
     // called with the upper-case name when this program holds no item of that name, it adds the item
     // (through the registration operations) and returns it, or returns null for a name it does not know.
     // Every lookup (Find, FindInChain and what uses them) asks it, so a supplied name behaves as if it
     // had been registered in advance; only Count/Items list no item that was never looked up. Lookups
     // made while a supplier adds an item do not ask it again.
-    using NameSupplier = std::function<TfsCustomVariable*(TfsScript& program, const QString& upperName)>;
-    void SetNameSupplier(NameSupplier supplier) { supplier_ = std::move(supplier); }
+    void SetNameSupplier(NameSupplier supplier) { owned().supplier = std::move(supplier); }
     // Registration put off until the items are first read (a lookup, Count/Items): `setup` runs once then,
     // before the read, so that the program looks as if it had run at once.
-    void SetDeferredSetup(std::function<void(TfsScript& program)> setup) { setup_ = std::move(setup); }
+    void SetDeferredSetup(std::function<void(TfsScript& program)> setup) { owned().setup = std::move(setup); }
 
     // --- registration ----------------------------------------------------------------------------
     void AddType(const QString& typeName, TfsVarType typ);
@@ -554,55 +721,9 @@ public:
                                  const QString& description = {});
     void AddComponent(TComponent* component);
     void AddForm(TComponent* form) { AddComponent(form); }
-    // Looks a type name up in the chain: the type of the item of that name, else fvtClass.
-    TfsVarType TypeOf(const QString& typeName) const;
-
-    // --- run state (engine internals) ------------------------------------------------------------
-    enum Flag { ExitRequested = 1, BreakRequested = 2, ContinueRequested = 4 };
-    int Flags = 0;
-    bool IsRunning = false;
-    bool IsMainProgram = false;
-    TfsScript* ProgRunning = nullptr;
-    TfsRTTIModule* AddingModule = nullptr; // set while a module registers
-    // Calls OnRunLine of the nearest program of the chain that has one.
-    void RunLine(const QString& unitName, const QString& sourcePos);
-    // Keeps an event bridge until Clear.
-    void KeepEventBridge(std::unique_ptr<TfsCustomEvent> bridge);
-    // The main statement list.
-    TfsStatement* Statements() const { return statements_.get(); }
-    void AddModule(std::unique_ptr<TfsRTTIModule> module);
 
 private:
     friend class TfsBuilder;
-    TfsScript* parent_ = nullptr;
-    std::vector<std::unique_ptr<TfsCustomVariable>> items_;
-    // Every item and alias in the order of adding. While the program holds few names (a procedure's
-    // local program) lookups search it from its end; past that a hash table holds the newest item of
-    // each upper-case name.
-    std::vector<TfsCustomVariable*> order_;
-    static constexpr size_t kFewNames = 8;
-    QHash<QString, TfsCustomVariable*> byName_;
-    void index(TfsCustomVariable* item);
-    // The items by upper-case name, newest first among equal names. The entries of order_ from
-    // sortedCount_ on are merged in when the order is next read, so adding n items costs O(n log n).
-    const std::vector<TfsCustomVariable*>& sortedItems() const;
-    mutable std::vector<TfsCustomVariable*> sorted_;
-    mutable size_t sortedCount_ = 0;
-    TfsHandler<NameSupplier> supplier_;
-    mutable bool supplying_ = false;
-    mutable TfsHandler<std::function<void(TfsScript&)>> setup_;
-    void runSetup() const;
-    TfsCustomVariable* lookUp(const QString& upperName) const;
-    std::unique_ptr<TfsStatement> statements_;
-    // Library modules and event bridges: made when a program first keeps one (a procedure's local
-    // program never does).
-    struct Owned {
-        std::vector<std::unique_ptr<TfsRTTIModule>> modules;
-        std::vector<std::unique_ptr<TfsCustomEvent>> bridges;
-    };
-    std::unique_ptr<Owned> owned_;
-    Owned& owned();
-    void rebuildIndex();
 };
 
 // --- the global program --------------------------------------------------------------------------------

@@ -410,7 +410,7 @@ void TfsElemAssignStmt::Run()
     TfsAssignmentStmt::Run();
 }
 
-TfsAssignmentStmt* fsNewAssignment(TfsScript* prog, TfsSourcePlace place, TfsExprPtr target, TfsExprPtr value,
+TfsAssignmentStmt* fsNewAssignment(TfsProgram* prog, TfsSourcePlace place, TfsExprPtr target, TfsExprPtr value,
                                    TfsCustomVariable* targetVar)
 {
     auto* store = targetVar ? nullptr : dynamic_cast<TfsArrayElem1Node*>(target.get());
@@ -447,7 +447,7 @@ TfsAssignmentStmt* fsNewAssignment(TfsScript* prog, TfsSourcePlace place, TfsExp
     return s;
 }
 
-TfsCompoundAssignStmt* fsNewCompoundAssignment(TfsScript* prog, TfsSourcePlace place, char op, TfsExprPtr target,
+TfsCompoundAssignStmt* fsNewCompoundAssignment(TfsProgram* prog, TfsSourcePlace place, char op, TfsExprPtr target,
                                                TfsExprPtr value, TfsCustomVariable* targetVar)
 {
     const Variant* valueRef = value->DirectValue();
@@ -831,7 +831,7 @@ void TfsWithStmt::Run()
 
 // ---- procedures ----------------------------------------------------------------------------------------
 
-TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent,
+TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsProgram* parent,
                                  bool isFunc)
     : TfsCustomVariable(name, typ, typeName), isFunc_(isFunc), parent_(parent)
 {
@@ -849,9 +849,9 @@ void TfsProcVariable::SetResult(std::unique_ptr<TfsCustomVariable> result)
         result_ = std::move(result);
 }
 
-TfsScript* TfsProcVariable::makeProgram() const
+TfsProgram* TfsProcVariable::makeProgram() const
 {
-    program_ = std::make_unique<TfsScript>();
+    program_ = std::make_unique<TfsProgram>();
     program_->SetParent(parent_);
     if (result_)
         program_->Add(result_.release());

@@ -44,7 +44,7 @@ private:
 // target op= value: + - * / with variant rules; in place for integers, floats and string appends.
 class TfsCompoundAssignStmt : public TfsStatement {
 public:
-    TfsCompoundAssignStmt(TfsScript* prog, TfsSourcePlace place, char op) : TfsStatement(prog, place), op(op)
+    TfsCompoundAssignStmt(TfsProgram* prog, TfsSourcePlace place, char op) : TfsStatement(prog, place), op(op)
     {}
     void Run() override;
     char op;
@@ -70,7 +70,7 @@ private:
 template <char Op>
 class TfsIntStepStmt final : public TfsCompoundAssignStmt {
 public:
-    TfsIntStepStmt(TfsScript* prog, TfsSourcePlace place) : TfsCompoundAssignStmt(prog, place, Op) {}
+    TfsIntStepStmt(TfsProgram* prog, TfsSourcePlace place) : TfsCompoundAssignStmt(prog, place, Op) {}
     void Run() override;
 };
 
@@ -92,9 +92,9 @@ public:
 
 // The statement for `target := value` (targetVar: the target as a plain variable, or null), and for
 // `target := target op value`.
-TfsAssignmentStmt* fsNewAssignment(TfsScript* prog, TfsSourcePlace place, TfsExprPtr target, TfsExprPtr value,
+TfsAssignmentStmt* fsNewAssignment(TfsProgram* prog, TfsSourcePlace place, TfsExprPtr target, TfsExprPtr value,
                                    TfsCustomVariable* targetVar);
-TfsCompoundAssignStmt* fsNewCompoundAssignment(TfsScript* prog, TfsSourcePlace place, char op, TfsExprPtr target,
+TfsCompoundAssignStmt* fsNewCompoundAssignment(TfsProgram* prog, TfsSourcePlace place, char op, TfsExprPtr target,
                                                TfsExprPtr value, TfsCustomVariable* targetVar);
 
 // x := x + a + b ... on a variable that may hold text: while x holds text and the pieces are texts, they

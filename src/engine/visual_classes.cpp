@@ -408,7 +408,7 @@ bool fsFireEvent(TfsCustomEvent* bridge, TfsEventKind kind, std::vector<Variant>
     try {
         proc->Call(values);
     } catch (const ScriptError& e) {
-        TfsScript* main = proc->Program();
+        TfsProgram* main = proc->Program();
         while (main && !main->IsMainProgram)
             main = main->Parent();
         if (main && main->IsRunning) {

@@ -520,6 +520,57 @@ TEST_F(ScriptTest, ParametersAndResultClashLikeLocalNames)
     }
 }
 
+// A procedure's local program holds its parameters, locals and Result and finds every other name through
+// the program that declared it; statements inside procedures report their lines to the main program.
+TEST_F(ScriptTest, ProceduresFindNamesThroughTheDeclaringProgram)
+{
+    PrintingUnit helpers(*this, "procedure Print(v: Variant)", PrintingUnit::Text);
+    struct Case {
+        const char* language;
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        // A local hides the global of its name; the global keeps its own value.
+        {"PascalScript",
+         "var x: Integer;\nprocedure P;\nvar x: Integer;\nbegin\n  x := 5;\n  Print(x);\nend;\n"
+         "begin\n  x := 1;\n  P;\n  Print(x);\nend.",
+         "5|1"},
+        // A procedure reads and writes the declaring program's variables and calls its procedures.
+        {"PascalScript",
+         "var g: Integer;\nfunction Twice(a: Integer): Integer;\nbegin\n  Result := a * 2;\nend;\n"
+         "procedure Q(a: Integer);\nbegin\n  g := g + Twice(a);\nend;\n"
+         "begin\n  g := 1;\n  Q(2);\n  Q(3);\n  Print(g);\nend.",
+         "11"},
+        // Each activation of a recursive function keeps its own local across the inner calls.
+        {"PascalScript",
+         "function F(n: Integer): Integer;\nvar k: Integer;\nbegin\n  k := n * 10;\n"
+         "  if n > 0 then F(n - 1);\n  Print(k);\n  Result := k;\nend;\nbegin\n  Print(F(2));\nend.",
+         "0|10|20|20"},
+        // A member bound at run time inside a function reads the function's parameter.
+        {"JScript",
+         "function f(a) {\n  var sl = new TStringList;\n  sl.Add(a);\n  sl.Add(a + a);\n  return sl.Text;\n}\n"
+         "Print(f(\"x\"));\n",
+         "x\r\nxx\r\n"},
+    };
+    for (const Case& c : cases) {
+        script.Clear();
+        printed.clear();
+        EXPECT_EQ(run(QString::fromLatin1(c.language), QString::fromLatin1(c.text)), QString()) << c.text;
+        EXPECT_EQ(printed.join(QLatin1Char('|')), QString::fromLatin1(c.printed)) << c.text;
+    }
+
+    // The line handler of the main program sees the statements of its procedures, sent by the main program.
+    QStringList lines;
+    script.OnRunLine = [&](TfsScript* sender, const QString&, const QString& pos) {
+        lines << pos + (sender == &script ? QString() : QStringLiteral("?"));
+    };
+    script.Clear();
+    EXPECT_EQ(run(QStringLiteral("PascalScript"),
+                  QStringLiteral("procedure P;\nbegin\n  Print(1);\nend;\nbegin\n  P;\nend.")),
+              QString());
+    EXPECT_EQ(lines, QStringList({"6:3", "3:3"}));
+}
+
 TEST_F(ScriptTest, LanguageLineOverridesSyntaxType)
 {
     EXPECT_EQ(run(QStringLiteral("PascalScript"), QStringLiteral("#language BasicScript\nx = 2\nPrint(x * 3)\n")),
