@@ -15,6 +15,8 @@ namespace ormivex {
 namespace {
 
 constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequested;
+// How often an assignment or comparison leaves its all-Doubles way before it stops trying it.
+constexpr unsigned char kDoubleMissLimit = 8;
 
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
 // this pass and is cleared.
@@ -151,13 +153,26 @@ void TfsAssignmentStmt::Run()
         }
         runNum();
         return;
+    case kDoubleTwo: {
+        double x;
+        if (two_->plainDouble(x)) [[likely]] {
+            targetVar->Value.setDouble(x);
+            return;
+        }
+        typed_ = kNumTwo;
+        ++doubleMisses_;
+        [[fallthrough]];
+    }
     case kNumTwo: {
         TfsNum n;
         if (two_->plainNum(n)) [[likely]] {
-            if (n.kind == VarKind::Double)
+            if (n.kind == VarKind::Double) {
                 targetVar->Value.setDouble(n.d);
-            else
+                if (doubleMisses_ < kDoubleMissLimit)
+                    typed_ = kDoubleTwo;
+            } else {
                 targetVar->Value.setInt(int(n.i));
+            }
             return;
         }
         runNum();

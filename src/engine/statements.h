@@ -24,12 +24,15 @@ private:
     [[gnu::always_inline]] inline void runNum();
     void settleTyped();
     // How a plain variable target takes the value (found at the first run): through the typed entry point,
-    // or (Ref, Two) reading a value read in place or a two-level node's plain case first.
+    // or (Ref, Two) reading a value read in place or a two-level node's plain case first. kDoubleTwo is
+    // kNumTwo while the node's operands keep coming as Doubles (back to kNumTwo at the first other case,
+    // for good after a few such returns: mixed kinds would otherwise pay for both ways each time).
     enum : unsigned char {
         kTypedUnknown, kUntyped, kTypedInt, kTypedFloat, kTypedNum,
-        kIntRef, kFloatRef, kNumRef, kIntTwo, kFloatTwo, kNumTwo
+        kIntRef, kFloatRef, kNumRef, kIntTwo, kFloatTwo, kNumTwo, kDoubleTwo
     };
     unsigned char typed_ = kTypedUnknown;
+    unsigned char doubleMisses_ = 0;
     union {
         const Variant* ref_ = nullptr;  // Ref: the value in place
         const TfsTwoLevelBase* two_;    // Two: the value's node

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -736,6 +737,156 @@ TEST_F(ScriptTest, UntypedAssignmentsStoreWhatTheGeneralPathGives)
                             << language.toStdString() << ": " << src.js << ", " << other.js << ", old " << old.js
                             << ": t = " << form;
                     }
+    }
+}
+
+// An untyped assignment or comparison of a two-level node that has seen only Doubles reads the node's
+// all-Doubles case first, and gives it up after a few other kinds. The same statement run again and again
+// must then still store and compare what the general path gives (the node as an argument) for every kind
+// of operand, compared value and old target that comes after the Doubles, back and forth, errors and their
+// places included.
+TEST_F(ScriptTest, UntypedStatementsThatSettledOnDoublesFollowLaterKinds)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    struct Kind {
+        const char* js; // as written in JScript; BasicScript's is the same unless given
+        const char* vb = nullptr;
+    };
+    const Kind kinds[] = {{"7"},    {"2147483647"}, {"5000000000"},       {"1e200"}, {"'5'", "\"5\""},
+                          {"'ab'", "\"ab\""},        {"Null"},            {"u"},     {"True"},
+                          {"o"}};
+    const char* forms[] = {"s * s + c * c", "s * s - c * c + c", "2.0 * s * c + c", "c + s * s"};
+    for (const bool vb : {false, true}) {
+        const QString language = vb ? QStringLiteral("BasicScript") : QStringLiteral("JScript");
+        const QString end = vb ? QStringLiteral("\n") : QStringLiteral(";\n");
+        const auto value = [&](const Kind& k) { return QString::fromLatin1(vb && k.vb ? k.vb : k.js); };
+        const auto set = [&](const char* name, const QString& v, int pass) {
+            const QString cond = vb ? QStringLiteral("If k = %1 Then ").arg(pass) : QStringLiteral("if (k == %1) ").arg(pass);
+            return cond + (vb && v == QLatin1String("o") ? QStringLiteral("Set ") : QString())
+                   + QStringLiteral("%1 = %2").arg(QString::fromLatin1(name), v) + end;
+        };
+        for (const Kind& kind : kinds)
+            for (const char* form : forms) {
+                // Doubles first, the kind as either operand and as the old target, Doubles again, then the
+                // kinds taking turns with Doubles until the Doubles' way is given up.
+                const QString k = value(kind);
+                const auto L = [](const char* x) { return QString::fromLatin1(x); };
+                // Each pass: s, c, the old target t, the compared value z.
+                std::vector<std::array<QString, 4>> passes = {
+                    {L("1.5"), L("0.5"), L("2.5"), L("4.0")}, {L("0.5"), L("0.25"), L("2.5"), L("0.5")},
+                    {k, L("0.5"), L("2.5"), L("4.0")},        {L("0.25"), L("0.5"), k, L("1.5")},
+                    {L("0.5"), L("0.5"), L("1"), k},          {L("1.5"), L("0.5"), L("1"), L("3.0")},
+                    {L("0.5"), k, L("1"), L("0.5")},          {L("1.5"), L("0.5"), k, L("3")},
+                    {k, k, k, k}};
+                for (int i = 0; i < 10; ++i) {
+                    passes.push_back({L("2.5"), L("0.5"), L("0.5"), L("4.0")});
+                    passes.push_back({i % 2 ? k : L("2"), L("0.5"), L("0.5"), i % 2 ? L("4.0") : k});
+                }
+                QString setup;
+                for (size_t p = 0; p < passes.size(); ++p)
+                    setup += set("s", passes[p][0], int(p)) + set("c", passes[p][1], int(p))
+                             + set("t", passes[p][2], int(p)) + set("z", passes[p][3], int(p));
+                const QString expr = QString::fromLatin1(form);
+                // Each form's expression stands at the same column of the same line in the general and the
+                // settling statement.
+                const QString general =
+                    QStringLiteral("Describe(%1)%2k = k%2Describe(Id(%1) <= z)%2k = k%2").arg(expr, end);
+                const QString settling =
+                    QStringLiteral("t =      %1%2Describe(t)%2b =         %1 <= z%2Describe(b)%2").arg(expr, end);
+                const auto text = [&](const QString& body) {
+                    return vb ? QStringLiteral("Dim s, c, t, z, u, o, b, k\nSet o = New TStringList\n"
+                                               "Function Id(x)\n  Return x\nEnd Function\n"
+                                               "For k = 0 To %1\n%2%3Next\n")
+                                    .arg(passes.size() - 1)
+                                    .arg(setup, body)
+                              : QStringLiteral("var s, c, t, z, u, o, b, k;\no = new TStringList;\n"
+                                               "function Id(x) { return x; }\n"
+                                               "for (k = 0; k < %1; k++) {\n%2%3}\n")
+                                    .arg(passes.size())
+                                    .arg(setup, body);
+                };
+                const auto runText = [&](const QString& body) {
+                    script.Clear();
+                    printed.clear();
+                    const QString failed = run(language, text(body));
+                    delete script.variable(QStringLiteral("o")).toObject(); // the script's list is the test's
+                    return failed.isEmpty() ? QString() : QStringLiteral("!%1 %2").arg(script.RunErrorPos, failed);
+                };
+                const std::string where = language.toStdString() + ": " + kind.js + ": " + form;
+                // Without an error both ways run in one script, so an object's number is the same in both.
+                if (runText(general + settling).isEmpty()) {
+                    ASSERT_EQ(printed.size() % 4, 0) << where;
+                    for (qsizetype i = 0; i + 3 < printed.size(); i += 4) {
+                        EXPECT_EQ(printed[i + 2].toStdString(), printed[i].toStdString()) << where << ", pass " << i / 4;
+                        EXPECT_EQ(printed[i + 3].toStdString(), printed[i + 1].toStdString()) << where << ", pass " << i / 4;
+                    }
+                    continue;
+                }
+                const QString generalError = runText(general);
+                const QStringList generalPrinted = printed;
+                const QString settlingError = runText(settling);
+                EXPECT_FALSE(generalError.isEmpty()) << where;
+                EXPECT_EQ(settlingError.toStdString(), generalError.toStdString()) << where;
+                if (k == QLatin1String("o")) // an object's number is its address, another one in each run
+                    EXPECT_EQ(printed.size(), generalPrinted.size()) << where;
+                else
+                    EXPECT_EQ(printed.join(QLatin1Char('|')).toStdString(),
+                              generalPrinted.join(QLatin1Char('|')).toStdString())
+                        << where;
+            }
+    }
+}
+
+// Untyped operands of which one holds an Int64 are computed in place where the operator gives an Int64;
+// every other case (an overflow, a zero or -1 divisor, another kind beside the Int64) must give what the
+// general path gives (the operation as an argument), error and place included. `s op c` has both operands
+// in place, `(s + 0) op c` computes its left one.
+TEST_F(ScriptTest, UntypedInt64OperandsGiveWhatTheGeneralPathGives)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    struct Kind {
+        const char* js; // as written in JScript; BasicScript's is the same unless given
+        const char* vb = nullptr;
+    };
+    const Kind wide[] = {{"5000000000"}, {"-5000000000"}, {"9223372036854775807"}, {"-9223372036854775807 - 1"}};
+    const Kind others[] = {{"7"},  {"-1"},    {"0"},    {"2147483647"}, {"4294967296"}, {"-4294967296"},
+                           {"2.5"}, {"'5'", "\"5\""},   {"Null"},       {"u"},          {"True"}};
+    struct Op {
+        const char *js, *vb;
+    };
+    const Op ops[] = {{"+", "+"}, {"-", "-"}, {"*", "*"}, {"div", "\\"}, {"%", "Mod"}};
+    for (const bool vb : {false, true}) {
+        const QString language = vb ? QStringLiteral("BasicScript") : QStringLiteral("JScript");
+        const QString end = vb ? QStringLiteral("\n") : QStringLiteral(";\n");
+        const auto value = [&](const Kind& k) { return QString::fromLatin1(vb && k.vb ? k.vb : k.js); };
+        for (const Kind& w : wide)
+            for (const Kind& other : others)
+                for (const bool wideLeft : {true, false})
+                    for (const Op& op : ops)
+                        for (const char* form : {"s %1 c", "(s + 0) %1 c"}) {
+                            const QString head = QStringLiteral("s = %1%3c = %2%3")
+                                                     .arg(value(wideLeft ? w : other), value(wideLeft ? other : w), end);
+                            const QString expr =
+                                QString::fromLatin1(form).arg(QString::fromLatin1(vb ? op.vb : op.js));
+                            const QString decl = vb ? QStringLiteral("Dim s, c, t, u\n") : QStringLiteral("var s, c, t, u;\n");
+                            const QString general = QStringLiteral("Describe(%1)%2").arg(expr, end);
+                            const QString stored = QStringLiteral("t =      %1%2Describe(t)%2").arg(expr, end);
+                            const auto runText = [&](const QString& body) {
+                                script.Clear();
+                                printed.clear();
+                                const QString failed = run(language, decl + head + body);
+                                return failed.isEmpty() ? QString()
+                                                        : QStringLiteral("!%1 %2").arg(script.RunErrorPos, failed);
+                            };
+                            // The error (with its place) or nothing, then what was printed.
+                            QString want = runText(general);
+                            want += QLatin1Char('|') + printed.join(QLatin1Char('|'));
+                            QString got = runText(stored);
+                            got += QLatin1Char('|') + printed.join(QLatin1Char('|'));
+                            EXPECT_EQ(got.toStdString(), want.toStdString())
+                                << language.toStdString() << ": s = " << (wideLeft ? w.js : other.js)
+                                << ", c = " << (wideLeft ? other.js : w.js) << ": " << expr.toStdString();
+                        }
     }
 }
 
