@@ -792,9 +792,10 @@ struct InPlaceOp {
     }
 };
 
-// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with op + - * (div and mod too inside) and a,
-// b, c, d read in place: the typed entry points compute the operators in one call. Any other case runs the
-// tree, which decides as ever (the operands have no effects, so reading them again changes nothing).
+// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with op + - * div mod and a, b, c, d read in
+// place: the typed entry points compute the operators in one call. Any other case runs the tree, which
+// decides as ever (the operands have no effects, so reading them again changes nothing). div and mod have
+// no float case: their plain case is an Integer pair's, in every entry point.
 using TwoLevelBase = TfsTwoLevelBase;
 
 template <class Rules, class L, class R>
@@ -810,6 +811,13 @@ public:
     }
     [[gnu::flatten]] bool plainFloat(double& x) const override
     {
+        if constexpr (!Rules::hasFloat) { // as the operator's float entry point: its Integer result
+            qint64 i;
+            if (!TwoLevelNode::plainInt(i))
+                return false;
+            x = double(i);
+            return true;
+        }
         double a, b;
         if (!floatTyped || !l.asFloat(a) || !r.asFloat(b))
             return false;
@@ -820,7 +828,14 @@ public:
     {
         if (!numOk)
             return false;
-        if constexpr (!L::kNested && !R::kNested) {
+        if constexpr (!Rules::hasFloat) {
+            qint64 i;
+            if (!TwoLevelNode::plainInt(i))
+                return false;
+            x = fsNumInt(i);
+            return true;
+        }
+        if constexpr (Rules::hasFloat && !L::kNested && !R::kNested) {
             // Doubles on both sides, the plain case of untyped float code, without the kind dispatch below
             // (anything else is computed again there: the operands have no effects).
             double da, db;
@@ -1495,8 +1510,8 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
         case opMinus: result = twoLevel<SubRules>(bin(std::make_unique<SubNode>())); break;
         case opMul: result = twoLevel<MulRules>(bin(std::make_unique<MulNode>())); break;
         case opDivFloat: result = bin(std::make_unique<DivNode>()); break;
-        case opDivInt: result = bin(std::make_unique<IntDivNode>()); break;
-        case opMod: result = bin(std::make_unique<ModNode>()); break;
+        case opDivInt: result = twoLevel<IntDivRules>(bin(std::make_unique<IntDivNode>())); break;
+        case opMod: result = twoLevel<ModRules>(bin(std::make_unique<ModNode>())); break;
         case opStrCat: result = bin(std::make_unique<StrCatNode>()); break;
         case opXor: result = bin(std::make_unique<VarOpNode<varXor>>()); break;
         case opShl: result = bin(std::make_unique<VarOpNode<varShl>>()); break;

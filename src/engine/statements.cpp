@@ -66,18 +66,18 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v)
 
 // Integer and Extended variables take their value through the typed entry points.
 template <bool AsInt>
-inline void TfsAssignmentStmt::runTyped()
+inline void TfsAssignmentStmt::runTyped(TfsExprNode& node)
 {
     Variant v;
     bool slow = false;
     if constexpr (AsInt) {
-        const qint64 x = value->EvalInt(v, slow);
+        const qint64 x = node.EvalInt(v, slow);
         if (!slow) {
             targetVar->Value.setInt(int(x));
             return;
         }
     } else {
-        const double x = value->EvalFloat(v, slow);
+        const double x = node.EvalFloat(v, slow);
         if (!slow) {
             targetVar->Value.setDouble(x);
             return;
@@ -87,10 +87,10 @@ inline void TfsAssignmentStmt::runTyped()
 }
 
 // A Variant variable or a parameter stores the value as it comes.
-inline void TfsAssignmentStmt::runNum()
+inline void TfsAssignmentStmt::runNum(TfsExprNode& node)
 {
     Variant v;
-    const TfsNum n = value->EvalNum(v);
+    const TfsNum n = node.EvalNum(v);
     if (n.kind == VarKind::Integer)
         targetVar->Value.setInt(int(n.i));
     else if (n.kind == VarKind::Double)
@@ -138,9 +138,9 @@ void TfsAssignmentStmt::Run()
         settleTyped();
     switch (typed_) {
     case kUntyped: storeVar(targetVar, value->Eval()); return;
-    case kTypedInt: runTyped<true>(); return;
-    case kTypedFloat: runTyped<false>(); return;
-    case kTypedNum: runNum(); return;
+    case kTypedInt: runTyped<true>(*value); return;
+    case kTypedFloat: runTyped<false>(*value); return;
+    case kTypedNum: runNum(*value); return;
     case kNumRef:
         // The plain Integer and Double kinds are copied as they are; any other as the entry point gives it.
         if (ref_->kind() == VarKind::Double) {
@@ -151,7 +151,7 @@ void TfsAssignmentStmt::Run()
             targetVar->Value.setInt(ref_->rawInt());
             return;
         }
-        runNum();
+        runNum(*value);
         return;
     case kDoubleTwo: {
         double x;
@@ -175,7 +175,7 @@ void TfsAssignmentStmt::Run()
             }
             return;
         }
-        runNum();
+        runNum(*two_->tree);
         return;
     }
     case kIntRef:
@@ -183,14 +183,14 @@ void TfsAssignmentStmt::Run()
             targetVar->Value.setInt(ref_->rawInt());
             return;
         }
-        runTyped<true>();
+        runTyped<true>(*value);
         return;
     case kFloatRef:
         if (ref_->kind() == VarKind::Double) {
             targetVar->Value.setDouble(ref_->rawDouble());
             return;
         }
-        runTyped<false>();
+        runTyped<false>(*value);
         return;
     case kIntTwo: {
         qint64 x;
@@ -198,7 +198,7 @@ void TfsAssignmentStmt::Run()
             targetVar->Value.setInt(int(x));
             return;
         }
-        runTyped<true>();
+        runTyped<true>(*two_->tree);
         return;
     }
     case kFloatTwo: {
@@ -207,7 +207,7 @@ void TfsAssignmentStmt::Run()
             targetVar->Value.setDouble(x);
             return;
         }
-        runTyped<false>();
+        runTyped<false>(*two_->tree);
         return;
     }
     default: return;

@@ -19,9 +19,10 @@ public:
     TfsCustomVariable* targetVar = nullptr; // plain variable target (no hook on writes)
 
 private:
+    // Through `node`'s typed entry point: the value's, or a two-level node's tree once its plain case failed.
     template <bool AsInt>
-    [[gnu::always_inline]] inline void runTyped();
-    [[gnu::always_inline]] inline void runNum();
+    [[gnu::always_inline]] inline void runTyped(TfsExprNode& node);
+    [[gnu::always_inline]] inline void runNum(TfsExprNode& node);
     void settleTyped();
     // How a plain variable target takes the value (found at the first run): through the typed entry point,
     // or (Ref, Two) reading a value read in place or a two-level node's plain case first. kDoubleTwo is

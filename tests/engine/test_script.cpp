@@ -621,6 +621,21 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
          [&] { return varAdd(varIntDiv(minInt, Variant(-1)), zero); }},
         {"x := 7; y := 2; d := 0.5", "f := d + x div y", [&] { return Variant(3.5); }},
         {"s := 2.5", "v := s + s mod 4", [&] { return varAdd(Variant(2.5), varMod(Variant(2.5), Variant(4))); }},
+        // div and mod over an operator, as one node.
+        {"x := 7; y := 2", "f := (x + y) mod y", [&] { return Variant(1.0); }},
+        {"d := 9.5; x := 4", "f := (d + 0) mod x", [&] { return Variant(varMod(Variant(9.5), Variant(4)).toDouble()); }},
+        {"x := 7; y := 0", "i := (x + y) mod y", [&] { return varMod(Variant(7), zero); }},
+        {"x := -2147483647 - 1; y := -1", "i := (x + 0) div y", [&] { return asInteger(varIntDiv(minInt, Variant(-1))); }},
+        {"x := 2147483647; y := 2", "v := (x * y) mod 7", [&] { return varMod(varMul(maxInt, Variant(2)), Variant(7)); }},
+        {"s := 2.5", "v := s * 2 mod 3", [&] { return varMod(Variant(5.0), Variant(3)); }},
+        {"s := 5000000000", "v := (s + 1) div 7", [&] { return varIntDiv(Variant(qint64(5000000001)), Variant(7)); }},
+        {"s := '9'", "v := (s + 1) div 4", [&] { return varIntDiv(varAdd(Variant(QStringLiteral("9")), one), Variant(4)); }},
+        {"s := Null", "v := (s + 1) mod 4", [&] { return Variant::null(); }},
+        {"x := 9; y := 4", "b := (x + y) mod y = 1", [&] { return Variant(true); }},
+        {"x := 9; y := 4", "b := (x + y) mod y > 0.5", [&] { return Variant(true); }},
+        {"d := 9.5; x := 4", "b := (d + x) div x = 3", [&] { return Variant(varEquals(varIntDiv(Variant(13.5), Variant(4)), Variant(3))); }},
+        {"s := 9.5; x := 4", "b := (s + x) div x = 3", [&] { return Variant(varEquals(varIntDiv(Variant(13.5), Variant(4)), Variant(3))); }},
+        {"x := 9; y := 0", "b := (x + y) div y = 3", [&] { return Variant(varEquals(varIntDiv(Variant(9), zero), Variant(3))); }},
         // An operator over operands read in place, compared with a third: the compared result must be the
         // operator's, whatever the kinds.
         {"x := 7; y := 0", "b := x mod y = 0", [&] { return Variant(varEquals(varMod(Variant(7), zero), zero)); }},
@@ -683,10 +698,10 @@ TEST_F(ScriptTest, UntypedAssignmentsStoreWhatTheGeneralPathGives)
         const char* vb = nullptr;
     };
     const Kind sources[] = {{"7"},    {"2147483647"}, {"5000000000"}, {"1.5"},  {"1e200"},
-                            {"'5'", "\"5\""},         {"'ab'", "\"ab\""},         {"Null"}, {"u"},
+                            {"\"5\""},              {"\"ab\""},         {"Null"}, {"u"},
                             {"True"}, {"new TStringList", "New TStringList"}};
     const Kind others[] = {{"3"}, {"0.5"}};
-    const Kind olds[] = {{"1"}, {"5000000000"}, {"2.5"}, {"'x'", "\"x\""}, {"Null"}, {"u"},
+    const Kind olds[] = {{"1"}, {"5000000000"}, {"2.5"}, {"\"x\""}, {"Null"}, {"u"},
                          {"new TStringList", "New TStringList"}};
     const char* forms[] = {"s", "s * s + c", "s * s - c * c + c", "2.0 * s * c + c", "s * c + s", "c + s * s"};
     for (const bool vb : {false, true}) {
@@ -752,9 +767,8 @@ TEST_F(ScriptTest, UntypedStatementsThatSettledOnDoublesFollowLaterKinds)
         const char* js; // as written in JScript; BasicScript's is the same unless given
         const char* vb = nullptr;
     };
-    const Kind kinds[] = {{"7"},    {"2147483647"}, {"5000000000"},       {"1e200"}, {"'5'", "\"5\""},
-                          {"'ab'", "\"ab\""},        {"Null"},            {"u"},     {"True"},
-                          {"o"}};
+    const Kind kinds[] = {{"7"},    {"2147483647"}, {"5000000000"}, {"1e200"}, {"\"5\""},
+                          {"\"ab\""}, {"Null"},      {"u"},          {"True"},  {"o"}};
     const char* forms[] = {"s * s + c * c", "s * s - c * c + c", "2.0 * s * c + c", "c + s * s"};
     for (const bool vb : {false, true}) {
         const QString language = vb ? QStringLiteral("BasicScript") : QStringLiteral("JScript");
@@ -809,6 +823,7 @@ TEST_F(ScriptTest, UntypedStatementsThatSettledOnDoublesFollowLaterKinds)
                     script.Clear();
                     printed.clear();
                     const QString failed = run(language, text(body));
+                    EXPECT_TRUE(script.ErrorMsg.isEmpty()) << failed.toStdString();
                     delete script.variable(QStringLiteral("o")).toObject(); // the script's list is the test's
                     return failed.isEmpty() ? QString() : QStringLiteral("!%1 %2").arg(script.RunErrorPos, failed);
                 };
@@ -837,56 +852,75 @@ TEST_F(ScriptTest, UntypedStatementsThatSettledOnDoublesFollowLaterKinds)
     }
 }
 
-// Untyped operands of which one holds an Int64 are computed in place where the operator gives an Int64;
-// every other case (an overflow, a zero or -1 divisor, another kind beside the Int64) must give what the
-// general path gives (the operation as an argument), error and place included. `s op c` has both operands
-// in place, `(s + 0) op c` computes its left one.
-TEST_F(ScriptTest, UntypedInt64OperandsGiveWhatTheGeneralPathGives)
+// Untyped + - * div mod give what the Variant functions give for every pair of kinds: Int64 operands are
+// computed in place where the operator gives an Int64, and div and mod over an operator run as one node;
+// every other case (an overflow, a zero or -1 divisor, another kind) takes the rules, errors included.
+// `s op c` has both operands in place, `(s + 0) op c` and `(s - 0) op (c * 1)` two levels. The value is
+// stored (the assignment's way) and passed as an argument (the general way), at the same place.
+TEST_F(ScriptTest, UntypedIntegerOperatorsFollowTheVariantRules)
 {
     PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
     struct Kind {
         const char* js; // as written in JScript; BasicScript's is the same unless given
-        const char* vb = nullptr;
+        const char* vb;
+        Variant v;
     };
-    const Kind wide[] = {{"5000000000"}, {"-5000000000"}, {"9223372036854775807"}, {"-9223372036854775807 - 1"}};
-    const Kind others[] = {{"7"},  {"-1"},    {"0"},    {"2147483647"}, {"4294967296"}, {"-4294967296"},
-                           {"2.5"}, {"'5'", "\"5\""},   {"Null"},       {"u"},          {"True"}};
+    const Kind kinds[] = {{"7", nullptr, Variant(7)},
+                          {"-1", nullptr, Variant(-1)},
+                          {"0", nullptr, Variant(0)},
+                          {"2147483647", nullptr, Variant(2147483647)},
+                          {"5000000000", nullptr, Variant(qint64(5000000000))},
+                          {"-5000000000", nullptr, Variant(qint64(-5000000000))},
+                          {"9223372036854775807", nullptr, Variant(qint64(INT64_MAX))},
+                          {"-9223372036854775807 - 1", nullptr, Variant(qint64(INT64_MIN))},
+                          {"2.5", nullptr, Variant(2.5)},
+                          {"\"5\"", nullptr, Variant(QStringLiteral("5"))},
+                          {"Null", nullptr, Variant::null()}, // an unassigned variable holds Null too
+                          {"True", nullptr, Variant(true)}};
     struct Op {
         const char *js, *vb;
+        Variant (*f)(const Variant&, const Variant&);
     };
-    const Op ops[] = {{"+", "+"}, {"-", "-"}, {"*", "*"}, {"div", "\\"}, {"%", "Mod"}};
+    const Op ops[] = {{"+", "+", varAdd}, {"-", "-", varSub}, {"*", "*", varMul}, {"div", "\\", varIntDiv},
+                      {"%", "Mod", varMod}};
+    const Variant zero(0), one(1);
     for (const bool vb : {false, true}) {
         const QString language = vb ? QStringLiteral("BasicScript") : QStringLiteral("JScript");
         const QString end = vb ? QStringLiteral("\n") : QStringLiteral(";\n");
-        const auto value = [&](const Kind& k) { return QString::fromLatin1(vb && k.vb ? k.vb : k.js); };
-        for (const Kind& w : wide)
-            for (const Kind& other : others)
-                for (const bool wideLeft : {true, false})
-                    for (const Op& op : ops)
-                        for (const char* form : {"s %1 c", "(s + 0) %1 c"}) {
-                            const QString head = QStringLiteral("s = %1%3c = %2%3")
-                                                     .arg(value(wideLeft ? w : other), value(wideLeft ? other : w), end);
-                            const QString expr =
-                                QString::fromLatin1(form).arg(QString::fromLatin1(vb ? op.vb : op.js));
-                            const QString decl = vb ? QStringLiteral("Dim s, c, t, u\n") : QStringLiteral("var s, c, t, u;\n");
-                            const QString general = QStringLiteral("Describe(%1)%2").arg(expr, end);
-                            const QString stored = QStringLiteral("t =      %1%2Describe(t)%2").arg(expr, end);
-                            const auto runText = [&](const QString& body) {
-                                script.Clear();
-                                printed.clear();
-                                const QString failed = run(language, decl + head + body);
-                                return failed.isEmpty() ? QString()
-                                                        : QStringLiteral("!%1 %2").arg(script.RunErrorPos, failed);
-                            };
-                            // The error (with its place) or nothing, then what was printed.
-                            QString want = runText(general);
-                            want += QLatin1Char('|') + printed.join(QLatin1Char('|'));
-                            QString got = runText(stored);
-                            got += QLatin1Char('|') + printed.join(QLatin1Char('|'));
-                            EXPECT_EQ(got.toStdString(), want.toStdString())
-                                << language.toStdString() << ": s = " << (wideLeft ? w.js : other.js)
-                                << ", c = " << (wideLeft ? other.js : w.js) << ": " << expr.toStdString();
+        const auto text = [&](const Kind& k) { return QString::fromLatin1(vb && k.vb ? k.vb : k.js); };
+        for (const Kind& left : kinds)
+            for (const Kind& right : kinds)
+                for (const Op& op : ops)
+                    for (int form = 0; form < 3; ++form) {
+                        const char* forms[] = {"s %1 c", "(s + 0) %1 c", "(s - 0) %1 (c * 1)"};
+                        const QString expr = QString::fromLatin1(forms[form]).arg(QString::fromLatin1(vb ? op.vb : op.js));
+                        const QString expected = describe([&] {
+                            const Variant &a = left.v, &b = right.v;
+                            return form == 0   ? op.f(a, b)
+                                   : form == 1 ? op.f(varAdd(a, zero), b)
+                                               : op.f(varSub(a, zero), varMul(b, one));
+                        });
+                        const QString head = (vb ? QStringLiteral("Dim s, c, t, u\ns = %1\nc = %2\n")
+                                                 : QStringLiteral("var s, c, t, u;\ns = %1;\nc = %2;\n"))
+                                                 .arg(text(left), text(right));
+                        QString places[2];
+                        for (int way = 0; way < 2; ++way) {
+                            script.Clear();
+                            printed.clear();
+                            const QString body = way == 0 ? QStringLiteral("t =      %1%2Describe(t)%2").arg(expr, end)
+                                                          : QStringLiteral("Describe(%1)%2").arg(expr, end);
+                            const QString error = run(language, head + body);
+                            ASSERT_TRUE(script.ErrorMsg.isEmpty()) << error.toStdString();
+                            places[way] = script.RunErrorPos;
+                            const QString got = error.isEmpty() ? printed.join(QLatin1Char('|')) : QLatin1Char('!') + error;
+                            EXPECT_EQ(got.toStdString(), expected.toStdString())
+                                << language.toStdString() << (way == 0 ? " stored" : " argument") << ": s = "
+                                << left.js << ", c = " << right.js << ": " << expr.toStdString();
                         }
+                        EXPECT_EQ(places[0].toStdString(), places[1].toStdString())
+                            << language.toStdString() << ": s = " << left.js << ", c = " << right.js << ": "
+                            << expr.toStdString();
+                    }
     }
 }
 
