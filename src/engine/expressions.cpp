@@ -1024,11 +1024,43 @@ private:
     std::unique_ptr<CmpNode<C>> cmp;
 };
 
+// A comparison whose left operand is a late-bound designator (`sl.Count` on an untyped variable): once
+// bound, the bound node takes the designator's place.
+template <Cmp C>
+class CmpOfLateNode final : public CmpNode<C> {
+public:
+    bool EvalBool() override
+    {
+        if (!late_) [[likely]]
+            return CmpNode<C>::EvalBool();
+        return first();
+    }
+
+private:
+    [[gnu::noinline]] bool first()
+    {
+        const bool result = CmpNode<C>::EvalBool();
+        if (TfsExprPtr bound = static_cast<TfsLateDesignatorNode*>(this->l.get())->TakeBound()) {
+            this->l = std::move(bound);
+            late_ = false;
+        }
+        return result;
+    }
+    bool late_ = true;
+};
+
 // A comparison node, or the fused form of it when its right side is read in place and its left side is an
 // operator over operands read in place or a two-level node.
 template <Cmp C>
 TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
 {
+    if (dynamic_cast<TfsLateDesignatorNode*>(node->l.get())) {
+        auto late = std::make_unique<CmpOfLateNode<C>>();
+        late->l = std::move(node->l);
+        late->r = std::move(node->r);
+        late->prepare();
+        return late;
+    }
     if (!node->rref)
         return node;
     if (auto* two = dynamic_cast<TwoLevelBase*>(node->l.get())) {

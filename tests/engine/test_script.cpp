@@ -1065,9 +1065,9 @@ TEST_F(ScriptTest, PlainVariableArgumentsArriveAsTheCallerHeldThem)
 }
 
 // A member of an object held in an untyped variable binds when first run; the bound member then runs in
-// its place. Each language must give what PascalScript's typed variable gives: the same values through
-// the typed readers (a comparison, arithmetic) whatever the property's kind, and the nil error once the
-// variable no longer holds the object.
+// its place (a comparison's bound member too). Each language must give what PascalScript's typed variable
+// gives: the same values through the typed readers (a comparison, arithmetic) whatever the property's kind,
+// and the nil error once the variable no longer holds the object (first from the comparison).
 TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
 {
     PrintingUnit helpers(*this, "procedure Print(v: Variant)", PrintingUnit::Describe);
@@ -1082,7 +1082,8 @@ TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
          "      t := t + sl.Count * 10;\n      sl.Clear;\n    end;\n  end;\n"
          "  Print(sl.Count);\n  Print(t);\n  Print(sl.Count + 0.5);\n  Print(sl.Count > 0.5);\n"
          "  Print(sl.Text > 'w');\n  Print(sl.Text < 'x');\n  Print(sl.Sorted = False);\n"
-         "  for i := 1 to 2 do begin\n    sl.Add('y');\n    if i = 1 then begin\n      sl.Free;\n"
+         "  for i := 1 to 2 do begin\n    if sl.Count = 9 then t := 0;\n    sl.Add('y');\n"
+         "    if i = 1 then begin\n      sl.Free;\n"
          "      sl := nil;\n    end;\n  end;\nend."},
         {"JScript",
          "var sl = new TStringList, t = 0;\n"
@@ -1090,14 +1091,16 @@ TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
          "    t = t + sl.Count * 10;\n    sl.Clear();\n  }\n}\n"
          "Print(sl.Count);\nPrint(t);\nPrint(sl.Count + 0.5);\nPrint(sl.Count > 0.5);\n"
          "Print(sl.Text > \"w\");\nPrint(sl.Text < \"x\");\nPrint(sl.Sorted == false);\n"
-         "for (i = 1; i <= 2; i++) {\n  sl.Add(\"y\");\n  if (i == 1) {\n    sl.Free();\n    sl = null;\n  }\n}\n"},
+         "for (i = 1; i <= 2; i++) {\n  if (sl.Count == 9) t = 0;\n  sl.Add(\"y\");\n"
+         "  if (i == 1) {\n    sl.Free();\n    sl = null;\n  }\n}\n"},
         {"BasicScript",
          "Dim sl, i, t\nsl = New TStringList\nt = 0\n"
          "For i = 1 To 7\n  sl.Add(\"x\")\n  If sl.Count = 3 Then\n    t = t + sl.Count * 10\n    sl.Clear\n"
          "  End If\nNext\n"
          "Print(sl.Count)\nPrint(t)\nPrint(sl.Count + 0.5)\nPrint(sl.Count > 0.5)\n"
          "Print(sl.Text > \"w\")\nPrint(sl.Text < \"x\")\nPrint(sl.Sorted = False)\n"
-         "For i = 1 To 2\n  sl.Add(\"y\")\n  If i = 1 Then\n    sl.Free\n    sl = nil\n  End If\nNext\n"},
+         "For i = 1 To 2\n  If sl.Count = 9 Then t = 0\n  sl.Add(\"y\")\n  If i = 1 Then\n    sl.Free\n"
+         "    sl = nil\n  End If\nNext\n"},
     };
     QString expected;
     for (const Case& c : cases) {
