@@ -15,7 +15,8 @@ namespace ormivex {
 namespace {
 
 constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequested;
-// How often an assignment or comparison leaves its all-Doubles way before it stops trying it.
+// How often an assignment or comparison leaves its all-Doubles way, or an assignment's two-level node its
+// plain case, before it stops trying that way.
 constexpr unsigned char kDoubleMissLimit = 8;
 
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
@@ -127,6 +128,14 @@ void TfsAssignmentStmt::settleTyped()
     }
 }
 
+void TfsAssignmentStmt::missedPlain(unsigned char treeMode)
+{
+    if (++plainMisses_ < kDoubleMissLimit)
+        return;
+    tree_ = two_->tree.get();
+    typed_ = treeMode;
+}
+
 void TfsAssignmentStmt::Run()
 {
     Notify();
@@ -176,6 +185,7 @@ void TfsAssignmentStmt::Run()
             return;
         }
         runNum(*two_->tree);
+        missedPlain(kNumTree);
         return;
     }
     case kIntRef:
@@ -199,6 +209,7 @@ void TfsAssignmentStmt::Run()
             return;
         }
         runTyped<true>(*two_->tree);
+        missedPlain(kIntTree);
         return;
     }
     case kFloatTwo: {
@@ -208,8 +219,12 @@ void TfsAssignmentStmt::Run()
             return;
         }
         runTyped<false>(*two_->tree);
+        missedPlain(kFloatTree);
         return;
     }
+    case kIntTree: runTyped<true>(*tree_); return;
+    case kFloatTree: runTyped<false>(*tree_); return;
+    case kNumTree: runNum(*tree_); return;
     default: return;
     }
 }

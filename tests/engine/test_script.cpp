@@ -686,6 +686,31 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
     }
 }
 
+// An assignment of a two-level node whose plain case keeps failing (here a product that leaves the Integer
+// range every other pass) stops trying it and runs the operator tree; Integer, Extended and Variant targets
+// must keep storing what the expression gives as an argument, before and after that switch.
+TEST_F(ScriptTest, TwoLevelAssignmentsThatKeepFailingTheirPlainCaseStoreTheSame)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    const QString text = QStringLiteral(
+        "var\n  x, y, k, i: Integer;\n  f: Extended;\n  v: Variant;\nbegin\n"
+        "  for k := 1 to 40 do begin\n"
+        "    if (k mod 2 = 0) and (k < 24) then x := 2147483647 - k else x := k;\n"
+        "    y := 3 + k;\n"
+        "    i := (x * y) mod 7;\n    f := (x * y) mod 7;\n    v := (x * y) mod 7;\n"
+        "    Describe(i);\n    Describe(f);\n    Describe(v);\n    Describe((x * y) mod 7);\n"
+        "  end;\nend.");
+    ASSERT_EQ(run(QStringLiteral("PascalScript"), text).toStdString(), "");
+    ASSERT_EQ(printed.size(), 160);
+    for (qsizetype i = 0; i < printed.size(); i += 4) {
+        const QString& given = printed[i + 3]; // "Kind [value]"
+        const QString value = given.mid(given.indexOf(QLatin1Char('[')));
+        EXPECT_EQ(printed[i].toStdString(), ("Integer " + value).toStdString()) << "pass " << i / 4 + 1;
+        EXPECT_EQ(printed[i + 1].toStdString(), ("Double " + value).toStdString()) << "pass " << i / 4 + 1;
+        EXPECT_EQ(printed[i + 2].toStdString(), given.toStdString()) << "pass " << i / 4 + 1;
+    }
+}
+
 // An untyped variable takes a plain variable's value or a two-level node's result in place when it is an
 // Integer or a Double; every other kind of source, old value of the target or result (Int64, text, Null,
 // unassigned, object, a result that widens or overflows) must store what the expression gives as an argument
