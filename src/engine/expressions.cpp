@@ -205,16 +205,27 @@ public:
             if (a.kind() == VarKind::Integer && b.kind() == VarKind::Integer) {
                 if (Rules::intOp(a.rawInt(), b.rawInt(), x)) [[likely]]
                     return fsNumInt(x);
-            } else if constexpr (Rules::hasFloat) {
-                if (floatPair(a, b))
-                    return fsNumFloat(Rules::floatOp(num(a), num(b)));
+            } else {
+                if constexpr (Rules::hasFloat)
+                    if (floatPair(a, b))
+                        return fsNumFloat(Rules::floatOp(num(a), num(b)));
             }
-            return numResult(Eval(), v);
+            return refNum(v);
         }
         return numOfNodes(v);
     }
 
 private:
+    // EvalNum's operands in place, past its Integer pair and float cases.
+    [[gnu::noinline]] TfsNum refNum(Variant& v)
+    {
+        const Variant &a = *lref, &b = *rref;
+        TfsNum n;
+        if ((a.kind() == VarKind::Int64 || b.kind() == VarKind::Int64) && a.isInteger() && b.isInteger()
+            && wideNum(a.toInt64(), b.toInt64(), n))
+            return n;
+        return numResult(Eval(), v);
+    }
     [[gnu::noinline]] qint64 intOfNodes(Variant& v, bool& slow)
     {
         bool s = false;
@@ -257,12 +268,25 @@ private:
             qint64 x;
             if (Rules::intOp(a.i, b.i, x)) [[likely]]
                 return fsNumInt(x);
-        } else if constexpr (Rules::hasFloat) {
-            // Integer and Double pairs take the float rules; an Int64 takes the variant rules.
-            if (a.kind != VarKind::Int64 && b.kind != VarKind::Int64)
+        } else if (a.kind != VarKind::Int64 && b.kind != VarKind::Int64) {
+            // Integer and Double pairs take the float rules.
+            if constexpr (Rules::hasFloat)
                 return fsNumFloat(Rules::floatOp(fsNumDouble(a), fsNumDouble(b)));
+        } else if (a.kind != VarKind::Double && b.kind != VarKind::Double) {
+            TfsNum n;
+            if (wideNum(a.i, b.i, n)) [[likely]]
+                return n;
         }
         return numResult(finish(fsNumVariant(a), &static_cast<const Variant&>(fsNumVariant(b))), v);
+    }
+    // Two integers, one of them an Int64: the variant rules' Int64 result where the operator gives one
+    // (no overflow, a divisor that is neither 0 nor -1); false where the rules decide otherwise.
+    static bool wideNum(qint64 a, qint64 b, TfsNum& n)
+    {
+        if (!Rules::wideOp(a, b, n.i))
+            return false;
+        n.kind = VarKind::Int64;
+        return true;
     }
     [[gnu::noinline]] TfsNum numByType(Variant& v)
     {
@@ -296,6 +320,7 @@ private:
 struct AddRules {
     static constexpr bool hasFloat = true;
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intAdd(a, b, r); }
+    static bool wideOp(qint64 a, qint64 b, qint64& r) { return !__builtin_add_overflow(a, b, &r); }
     static bool floatInline(double) { return true; }
     static double floatOp(double a, double b) { return rules::floatAdd(a, b); }
     // `own` is the left value when this evaluation computed it (appended to in place), `lref` set when
@@ -323,6 +348,7 @@ struct AddRules {
 struct SubRules {
     static constexpr bool hasFloat = true;
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intSub(a, b, r); }
+    static bool wideOp(qint64 a, qint64 b, qint64& r) { return !__builtin_sub_overflow(a, b, &r); }
     static bool floatInline(double) { return true; }
     static double floatOp(double a, double b) { return rules::floatSub(a, b); }
     [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
@@ -338,6 +364,7 @@ struct SubRules {
 struct MulRules {
     static constexpr bool hasFloat = true;
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMul(a, b, r); }
+    static bool wideOp(qint64 a, qint64 b, qint64& r) { return !__builtin_mul_overflow(a, b, &r); }
     static bool floatInline(double) { return true; }
     static double floatOp(double a, double b) { return rules::floatMul(a, b); }
     [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
@@ -353,6 +380,7 @@ struct MulRules {
 struct IntDivRules {
     static constexpr bool hasFloat = false;
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intDiv(a, b, r); }
+    static bool wideOp(qint64 a, qint64 b, qint64& r) { return rules::intDiv(a, b, r); }
     static bool floatInline(double) { return false; }
     static double floatOp(double, double) { return 0; }
     [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
@@ -367,6 +395,7 @@ struct IntDivRules {
 struct ModRules {
     static constexpr bool hasFloat = false;
     static bool intOp(qint64 a, qint64 b, qint64& r) { return rules::intMod(a, b, r); }
+    static bool wideOp(qint64 a, qint64 b, qint64& r) { return rules::intMod(a, b, r); }
     static bool floatInline(double) { return false; }
     static double floatOp(double, double) { return 0; }
     [[gnu::always_inline]] static Variant apply(const Variant& a, const Variant& b, const Variant*, Variant&)
@@ -763,9 +792,10 @@ struct InPlaceOp {
     }
 };
 
-// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with op + - * (div and mod too inside) and a,
-// b, c, d read in place: the typed entry points compute the operators in one call. Any other case runs the
-// tree, which decides as ever (the operands have no effects, so reading them again changes nothing).
+// `(a op b) op (c op d)`, `(a op b) op c` or `a op (b op c)` with op + - * div mod and a, b, c, d read in
+// place: the typed entry points compute the operators in one call. Any other case runs the tree, which
+// decides as ever (the operands have no effects, so reading them again changes nothing). div and mod have
+// no float case: their plain case is an Integer pair's, in every entry point.
 using TwoLevelBase = TfsTwoLevelBase;
 
 template <class Rules, class L, class R>
@@ -781,6 +811,13 @@ public:
     }
     [[gnu::flatten]] bool plainFloat(double& x) const override
     {
+        if constexpr (!Rules::hasFloat) { // as the operator's float entry point: its Integer result
+            qint64 i;
+            if (!TwoLevelNode::plainInt(i))
+                return false;
+            x = double(i);
+            return true;
+        }
         double a, b;
         if (!floatTyped || !l.asFloat(a) || !r.asFloat(b))
             return false;
@@ -791,7 +828,14 @@ public:
     {
         if (!numOk)
             return false;
-        if constexpr (!L::kNested && !R::kNested) {
+        if constexpr (!Rules::hasFloat) {
+            qint64 i;
+            if (!TwoLevelNode::plainInt(i))
+                return false;
+            x = fsNumInt(i);
+            return true;
+        }
+        if constexpr (Rules::hasFloat && !L::kNested && !R::kNested) {
             // Doubles on both sides, the plain case of untyped float code, without the kind dispatch below
             // (anything else is computed again there: the operands have no effects).
             double da, db;
@@ -817,6 +861,18 @@ public:
             return false;
         x = fsNumInt(i);
         return true;
+    }
+    [[gnu::flatten]] bool plainDouble(double& x) const override
+    {
+        if constexpr (!Rules::hasFloat) {
+            return false;
+        } else {
+            double a, b;
+            if (!numOk || !l.asDouble(a) || !r.asDouble(b))
+                return false;
+            x = Rules::floatOp(a, b);
+            return true;
+        }
     }
     [[gnu::flatten]] qint64 EvalInt(Variant& v, bool& slow) override
     {
@@ -854,6 +910,7 @@ struct TwoLevelRef {
     bool asInt(qint64& x) const { return node->plainInt(x); }
     bool asFloat(double& x) const { return node->plainFloat(x); }
     bool asNum(TfsNum& x) const { return node->plainNum(x); }
+    bool asDouble(double& x) const { return node->plainDouble(x); }
 };
 
 // Calls f with the operand form of x, or gives null when x has neither form.
@@ -919,7 +976,9 @@ TfsExprNode* operatorTree(TfsExprNode* n)
 template <Cmp C>
 class CmpOfTwoLevelNode final : public TfsExprNode {
 public:
-    enum Mode : unsigned char { kNone, kInt, kFloat, kNum };
+    // kDouble: kNum while both sides keep coming as Doubles (back to kNum at the first other case, for
+    // good after a few such returns).
+    enum Mode : unsigned char { kNone, kInt, kFloat, kNum, kDouble };
     CmpOfTwoLevelNode(std::unique_ptr<CmpNode<C>> node, const TwoLevelBase& l, Mode mode)
         : l(l), z(*node->rref), mode(mode), cmp(std::move(node))
     {}
@@ -937,10 +996,19 @@ public:
                 if (l.plainFloat(a)) [[likely]]
                     return cmpTest<C>(a, num(z));
             } else {
+                if (mode == kDouble) {
+                    double a;
+                    if (k == VarKind::Double && l.plainDouble(a)) [[likely]]
+                        return cmpTest<C>(a, z.rawDouble());
+                    mode = kNum;
+                    ++doubleMisses;
+                }
                 TfsNum a;
                 if (l.plainNum(a)) [[likely]] {
                     if (a.kind != VarKind::Double && k != VarKind::Double)
                         return cmpTest<C>(a.i, qint64(z.rawInt()));
+                    if (a.kind == VarKind::Double && k == VarKind::Double && doubleMisses < 8)
+                        mode = kDouble;
                     return cmpTest<C>(fsNumDouble(a), num(z));
                 }
             }
@@ -951,8 +1019,34 @@ public:
 private:
     const TwoLevelBase& l;
     const Variant& z;
-    const Mode mode;
+    Mode mode;
+    unsigned char doubleMisses = 0;
     std::unique_ptr<CmpNode<C>> cmp;
+};
+
+// A comparison whose left operand is a late-bound designator (`sl.Count` on an untyped variable): once
+// bound, the bound node takes the designator's place.
+template <Cmp C>
+class CmpOfLateNode final : public CmpNode<C> {
+public:
+    bool EvalBool() override
+    {
+        if (!late_) [[likely]]
+            return CmpNode<C>::EvalBool();
+        return first();
+    }
+
+private:
+    [[gnu::noinline]] bool first()
+    {
+        const bool result = CmpNode<C>::EvalBool();
+        if (TfsExprPtr bound = static_cast<TfsLateDesignatorNode*>(this->l.get())->TakeBound()) {
+            this->l = std::move(bound);
+            late_ = false;
+        }
+        return result;
+    }
+    bool late_ = true;
 };
 
 // A comparison node, or the fused form of it when its right side is read in place and its left side is an
@@ -960,6 +1054,13 @@ private:
 template <Cmp C>
 TfsExprPtr makeCmpNode(std::unique_ptr<CmpNode<C>> node)
 {
+    if (dynamic_cast<TfsLateDesignatorNode*>(node->l.get())) {
+        auto late = std::make_unique<CmpOfLateNode<C>>();
+        late->l = std::move(node->l);
+        late->r = std::move(node->r);
+        late->prepare();
+        return late;
+    }
     if (!node->rref)
         return node;
     if (auto* two = dynamic_cast<TwoLevelBase*>(node->l.get())) {
@@ -1441,8 +1542,8 @@ TfsExprPtr TfsExpressionBuilder::Finish(QString& errorPos)
         case opMinus: result = twoLevel<SubRules>(bin(std::make_unique<SubNode>())); break;
         case opMul: result = twoLevel<MulRules>(bin(std::make_unique<MulNode>())); break;
         case opDivFloat: result = bin(std::make_unique<DivNode>()); break;
-        case opDivInt: result = bin(std::make_unique<IntDivNode>()); break;
-        case opMod: result = bin(std::make_unique<ModNode>()); break;
+        case opDivInt: result = twoLevel<IntDivRules>(bin(std::make_unique<IntDivNode>())); break;
+        case opMod: result = twoLevel<ModRules>(bin(std::make_unique<ModNode>())); break;
         case opStrCat: result = bin(std::make_unique<StrCatNode>()); break;
         case opXor: result = bin(std::make_unique<VarOpNode<varXor>>()); break;
         case opShl: result = bin(std::make_unique<VarOpNode<varShl>>()); break;

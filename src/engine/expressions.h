@@ -43,6 +43,8 @@ public:
     virtual bool plainInt(qint64& x) const = 0;
     virtual bool plainFloat(double& x) const = 0;
     virtual bool plainNum(TfsNum& x) const = 0;
+    // Every operand a Double: the float result plainNum gives then; false for any other case.
+    virtual bool plainDouble(double& x) const = 0;
     TfsExprPtr tree;
 };
 

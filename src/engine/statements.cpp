@@ -15,6 +15,9 @@ namespace ormivex {
 namespace {
 
 constexpr int kBreakOrExit = TfsScript::BreakRequested | TfsScript::ExitRequested;
+// How often an assignment or comparison leaves its all-Doubles way, or an assignment's two-level node its
+// plain case, before it stops trying that way.
+constexpr unsigned char kDoubleMissLimit = 8;
 
 // Runs a loop's body once. False when the loop ends here (break or exit); a continue request ends only
 // this pass and is cleared.
@@ -64,18 +67,18 @@ inline void storeVar(TfsCustomVariable* var, Variant&& v)
 
 // Integer and Extended variables take their value through the typed entry points.
 template <bool AsInt>
-inline void TfsAssignmentStmt::runTyped()
+inline void TfsAssignmentStmt::runTyped(TfsExprNode& node)
 {
     Variant v;
     bool slow = false;
     if constexpr (AsInt) {
-        const qint64 x = value->EvalInt(v, slow);
+        const qint64 x = node.EvalInt(v, slow);
         if (!slow) {
             targetVar->Value.setInt(int(x));
             return;
         }
     } else {
-        const double x = value->EvalFloat(v, slow);
+        const double x = node.EvalFloat(v, slow);
         if (!slow) {
             targetVar->Value.setDouble(x);
             return;
@@ -85,10 +88,10 @@ inline void TfsAssignmentStmt::runTyped()
 }
 
 // A Variant variable or a parameter stores the value as it comes.
-inline void TfsAssignmentStmt::runNum()
+inline void TfsAssignmentStmt::runNum(TfsExprNode& node)
 {
     Variant v;
-    const TfsNum n = value->EvalNum(v);
+    const TfsNum n = node.EvalNum(v);
     if (n.kind == VarKind::Integer)
         targetVar->Value.setInt(int(n.i));
     else if (n.kind == VarKind::Double)
@@ -129,6 +132,14 @@ void TfsAssignmentStmt::settleTyped()
     }
 }
 
+void TfsAssignmentStmt::missedPlain(unsigned char treeMode)
+{
+    if (++plainMisses_ < kDoubleMissLimit)
+        return;
+    tree_ = two_->tree.get();
+    typed_ = treeMode;
+}
+
 [[gnu::always_inline]] inline void TfsAssignmentStmt::store()
 {
 settled:
@@ -138,9 +149,9 @@ settled:
         goto settled;
     case kWrite: target->Write(value->Eval()); return;
     case kUntyped: storeVar(targetVar, value->Eval()); return;
-    case kTypedInt: runTyped<true>(); return;
-    case kTypedFloat: runTyped<false>(); return;
-    case kTypedNum: runNum(); return;
+    case kTypedInt: runTyped<true>(*value); return;
+    case kTypedFloat: runTyped<false>(*value); return;
+    case kTypedNum: runNum(*value); return;
     case kNumRef:
         // The plain Integer and Double kinds are copied as they are; any other as the entry point gives it.
         if (ref_->kind() == VarKind::Double) {
@@ -151,18 +162,32 @@ settled:
             targetVar->Value.setInt(ref_->rawInt());
             return;
         }
-        runNum();
+        runNum(*value);
         return;
+    case kDoubleTwo: {
+        double x;
+        if (two_->plainDouble(x)) [[likely]] {
+            targetVar->Value.setDouble(x);
+            return;
+        }
+        typed_ = kNumTwo;
+        ++doubleMisses_;
+        [[fallthrough]];
+    }
     case kNumTwo: {
         TfsNum n;
         if (two_->plainNum(n)) [[likely]] {
-            if (n.kind == VarKind::Double)
+            if (n.kind == VarKind::Double) {
                 targetVar->Value.setDouble(n.d);
-            else
+                if (doubleMisses_ < kDoubleMissLimit)
+                    typed_ = kDoubleTwo;
+            } else {
                 targetVar->Value.setInt(int(n.i));
+            }
             return;
         }
-        runNum();
+        runNum(*two_->tree);
+        missedPlain(kNumTree);
         return;
     }
     case kIntRef:
@@ -170,14 +195,14 @@ settled:
             targetVar->Value.setInt(ref_->rawInt());
             return;
         }
-        runTyped<true>();
+        runTyped<true>(*value);
         return;
     case kFloatRef:
         if (ref_->kind() == VarKind::Double) {
             targetVar->Value.setDouble(ref_->rawDouble());
             return;
         }
-        runTyped<false>();
+        runTyped<false>(*value);
         return;
     case kIntTwo: {
         qint64 x;
@@ -185,7 +210,8 @@ settled:
             targetVar->Value.setInt(int(x));
             return;
         }
-        runTyped<true>();
+        runTyped<true>(*two_->tree);
+        missedPlain(kIntTree);
         return;
     }
     case kFloatTwo: {
@@ -194,9 +220,13 @@ settled:
             targetVar->Value.setDouble(x);
             return;
         }
-        runTyped<false>();
+        runTyped<false>(*two_->tree);
+        missedPlain(kFloatTree);
         return;
     }
+    case kIntTree: runTyped<true>(*tree_); return;
+    case kFloatTree: runTyped<false>(*tree_); return;
+    case kNumTree: runNum(*tree_); return;
     default: return;
     }
 }

@@ -23,21 +23,31 @@ protected:
     [[gnu::always_inline]] inline void store();
 
 private:
+    // Through `node`'s typed entry point: the value's, or a two-level node's tree once its plain case failed.
     template <bool AsInt>
-    [[gnu::always_inline]] inline void runTyped();
-    [[gnu::always_inline]] inline void runNum();
+    [[gnu::always_inline]] inline void runTyped(TfsExprNode& node);
+    [[gnu::always_inline]] inline void runNum(TfsExprNode& node);
     void settleTyped();
     // How a plain variable target takes the value (found at the first run): through the typed entry point,
     // or (Ref, Two) reading a value read in place or a two-level node's plain case first; kWrite: the
-    // target is no plain variable and takes the value through its Write.
+    // target is no plain variable and takes the value through its Write. kDoubleTwo is kNumTwo while the
+    // node's operands keep coming as Doubles (back to kNumTwo at the first other case, for good after a few
+    // such returns: mixed kinds would otherwise pay for both ways each time). A Two mode whose plain case
+    // keeps failing (a product that widens each time) becomes a Tree mode, which runs the node's operator
+    // tree through the typed entry point without trying the plain case.
     enum : unsigned char {
         kTypedUnknown, kWrite, kUntyped, kTypedInt, kTypedFloat, kTypedNum,
-        kIntRef, kFloatRef, kNumRef, kIntTwo, kFloatTwo, kNumTwo
+        kIntRef, kFloatRef, kNumRef, kIntTwo, kFloatTwo, kNumTwo, kDoubleTwo,
+        kIntTree, kFloatTree, kNumTree
     };
     unsigned char typed_ = kTypedUnknown;
+    unsigned char doubleMisses_ = 0;
+    unsigned char plainMisses_ = 0;
+    void missedPlain(unsigned char treeMode);
     union {
         const Variant* ref_ = nullptr;  // Ref: the value in place
         const TfsTwoLevelBase* two_;    // Two: the value's node
+        TfsExprNode* tree_;             // Tree: the value's operator tree
     };
 };
 

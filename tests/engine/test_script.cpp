@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -731,6 +732,21 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
          [&] { return varAdd(varIntDiv(minInt, Variant(-1)), zero); }},
         {"x := 7; y := 2; d := 0.5", "f := d + x div y", [&] { return Variant(3.5); }},
         {"s := 2.5", "v := s + s mod 4", [&] { return varAdd(Variant(2.5), varMod(Variant(2.5), Variant(4))); }},
+        // div and mod over an operator, as one node.
+        {"x := 7; y := 2", "f := (x + y) mod y", [&] { return Variant(1.0); }},
+        {"d := 9.5; x := 4", "f := (d + 0) mod x", [&] { return Variant(varMod(Variant(9.5), Variant(4)).toDouble()); }},
+        {"x := 7; y := 0", "i := (x + y) mod y", [&] { return varMod(Variant(7), zero); }},
+        {"x := -2147483647 - 1; y := -1", "i := (x + 0) div y", [&] { return asInteger(varIntDiv(minInt, Variant(-1))); }},
+        {"x := 2147483647; y := 2", "v := (x * y) mod 7", [&] { return varMod(varMul(maxInt, Variant(2)), Variant(7)); }},
+        {"s := 2.5", "v := s * 2 mod 3", [&] { return varMod(Variant(5.0), Variant(3)); }},
+        {"s := 5000000000", "v := (s + 1) div 7", [&] { return varIntDiv(Variant(qint64(5000000001)), Variant(7)); }},
+        {"s := '9'", "v := (s + 1) div 4", [&] { return varIntDiv(varAdd(Variant(QStringLiteral("9")), one), Variant(4)); }},
+        {"s := Null", "v := (s + 1) mod 4", [&] { return Variant::null(); }},
+        {"x := 9; y := 4", "b := (x + y) mod y = 1", [&] { return Variant(true); }},
+        {"x := 9; y := 4", "b := (x + y) mod y > 0.5", [&] { return Variant(true); }},
+        {"d := 9.5; x := 4", "b := (d + x) div x = 3", [&] { return Variant(varEquals(varIntDiv(Variant(13.5), Variant(4)), Variant(3))); }},
+        {"s := 9.5; x := 4", "b := (s + x) div x = 3", [&] { return Variant(varEquals(varIntDiv(Variant(13.5), Variant(4)), Variant(3))); }},
+        {"x := 9; y := 0", "b := (x + y) div y = 3", [&] { return Variant(varEquals(varIntDiv(Variant(9), zero), Variant(3))); }},
         // An operator over operands read in place, compared with a third: the compared result must be the
         // operator's, whatever the kinds.
         {"x := 7; y := 0", "b := x mod y = 0", [&] { return Variant(varEquals(varMod(Variant(7), zero), zero)); }},
@@ -781,6 +797,31 @@ TEST_F(ScriptTest, TypedOperatorPathsFallBackToTheVariantRules)
     }
 }
 
+// An assignment of a two-level node whose plain case keeps failing (here a product that leaves the Integer
+// range every other pass) stops trying it and runs the operator tree; Integer, Extended and Variant targets
+// must keep storing what the expression gives as an argument, before and after that switch.
+TEST_F(ScriptTest, TwoLevelAssignmentsThatKeepFailingTheirPlainCaseStoreTheSame)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    const QString text = QStringLiteral(
+        "var\n  x, y, k, i: Integer;\n  f: Extended;\n  v: Variant;\nbegin\n"
+        "  for k := 1 to 40 do begin\n"
+        "    if (k mod 2 = 0) and (k < 24) then x := 2147483647 - k else x := k;\n"
+        "    y := 3 + k;\n"
+        "    i := (x * y) mod 7;\n    f := (x * y) mod 7;\n    v := (x * y) mod 7;\n"
+        "    Describe(i);\n    Describe(f);\n    Describe(v);\n    Describe((x * y) mod 7);\n"
+        "  end;\nend.");
+    ASSERT_EQ(run(QStringLiteral("PascalScript"), text).toStdString(), "");
+    ASSERT_EQ(printed.size(), 160);
+    for (qsizetype i = 0; i < printed.size(); i += 4) {
+        const QString& given = printed[i + 3]; // "Kind [value]"
+        const QString value = given.mid(given.indexOf(QLatin1Char('[')));
+        EXPECT_EQ(printed[i].toStdString(), ("Integer " + value).toStdString()) << "pass " << i / 4 + 1;
+        EXPECT_EQ(printed[i + 1].toStdString(), ("Double " + value).toStdString()) << "pass " << i / 4 + 1;
+        EXPECT_EQ(printed[i + 2].toStdString(), given.toStdString()) << "pass " << i / 4 + 1;
+    }
+}
+
 // An untyped variable takes a plain variable's value or a two-level node's result in place when it is an
 // Integer or a Double; every other kind of source, old value of the target or result (Int64, text, Null,
 // unassigned, object, a result that widens or overflows) must store what the expression gives as an argument
@@ -793,10 +834,10 @@ TEST_F(ScriptTest, UntypedAssignmentsStoreWhatTheGeneralPathGives)
         const char* vb = nullptr;
     };
     const Kind sources[] = {{"7"},    {"2147483647"}, {"5000000000"}, {"1.5"},  {"1e200"},
-                            {"'5'", "\"5\""},         {"'ab'", "\"ab\""},         {"Null"}, {"u"},
+                            {"\"5\""},              {"\"ab\""},         {"Null"}, {"u"},
                             {"True"}, {"new TStringList", "New TStringList"}};
     const Kind others[] = {{"3"}, {"0.5"}};
-    const Kind olds[] = {{"1"}, {"5000000000"}, {"2.5"}, {"'x'", "\"x\""}, {"Null"}, {"u"},
+    const Kind olds[] = {{"1"}, {"5000000000"}, {"2.5"}, {"\"x\""}, {"Null"}, {"u"},
                          {"new TStringList", "New TStringList"}};
     const char* forms[] = {"s", "s * s + c", "s * s - c * c + c", "2.0 * s * c + c", "s * c + s", "c + s * s"};
     for (const bool vb : {false, true}) {
@@ -846,6 +887,175 @@ TEST_F(ScriptTest, UntypedAssignmentsStoreWhatTheGeneralPathGives)
                         EXPECT_EQ(got.toStdString(), want.toStdString())
                             << language.toStdString() << ": " << src.js << ", " << other.js << ", old " << old.js
                             << ": t = " << form;
+                    }
+    }
+}
+
+// An untyped assignment or comparison of a two-level node that has seen only Doubles reads the node's
+// all-Doubles case first, and gives it up after a few other kinds. The same statement run again and again
+// must then still store and compare what the general path gives (the node as an argument) for every kind
+// of operand, compared value and old target that comes after the Doubles, back and forth, errors and their
+// places included.
+TEST_F(ScriptTest, UntypedStatementsThatSettledOnDoublesFollowLaterKinds)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    struct Kind {
+        const char* js; // as written in JScript; BasicScript's is the same unless given
+        const char* vb = nullptr;
+    };
+    const Kind kinds[] = {{"7"},    {"2147483647"}, {"5000000000"}, {"1e200"}, {"\"5\""},
+                          {"\"ab\""}, {"Null"},      {"u"},          {"True"},  {"o"}};
+    const char* forms[] = {"s * s + c * c", "s * s - c * c + c", "2.0 * s * c + c", "c + s * s"};
+    for (const bool vb : {false, true}) {
+        const QString language = vb ? QStringLiteral("BasicScript") : QStringLiteral("JScript");
+        const QString end = vb ? QStringLiteral("\n") : QStringLiteral(";\n");
+        const auto value = [&](const Kind& k) { return QString::fromLatin1(vb && k.vb ? k.vb : k.js); };
+        const auto set = [&](const char* name, const QString& v, int pass) {
+            const QString cond = vb ? QStringLiteral("If k = %1 Then ").arg(pass) : QStringLiteral("if (k == %1) ").arg(pass);
+            return cond + (vb && v == QLatin1String("o") ? QStringLiteral("Set ") : QString())
+                   + QStringLiteral("%1 = %2").arg(QString::fromLatin1(name), v) + end;
+        };
+        for (const Kind& kind : kinds)
+            for (const char* form : forms) {
+                // Doubles first, the kind as either operand and as the old target, Doubles again, then the
+                // kinds taking turns with Doubles until the Doubles' way is given up.
+                const QString k = value(kind);
+                const auto L = [](const char* x) { return QString::fromLatin1(x); };
+                // Each pass: s, c, the old target t, the compared value z.
+                std::vector<std::array<QString, 4>> passes = {
+                    {L("1.5"), L("0.5"), L("2.5"), L("4.0")}, {L("0.5"), L("0.25"), L("2.5"), L("0.5")},
+                    {k, L("0.5"), L("2.5"), L("4.0")},        {L("0.25"), L("0.5"), k, L("1.5")},
+                    {L("0.5"), L("0.5"), L("1"), k},          {L("1.5"), L("0.5"), L("1"), L("3.0")},
+                    {L("0.5"), k, L("1"), L("0.5")},          {L("1.5"), L("0.5"), k, L("3")},
+                    {k, k, k, k}};
+                for (int i = 0; i < 10; ++i) {
+                    passes.push_back({L("2.5"), L("0.5"), L("0.5"), L("4.0")});
+                    passes.push_back({i % 2 ? k : L("2"), L("0.5"), L("0.5"), i % 2 ? L("4.0") : k});
+                }
+                QString setup;
+                for (size_t p = 0; p < passes.size(); ++p)
+                    setup += set("s", passes[p][0], int(p)) + set("c", passes[p][1], int(p))
+                             + set("t", passes[p][2], int(p)) + set("z", passes[p][3], int(p));
+                const QString expr = QString::fromLatin1(form);
+                // Each form's expression stands at the same column of the same line in the general and the
+                // settling statement.
+                const QString general =
+                    QStringLiteral("Describe(%1)%2k = k%2Describe(Id(%1) <= z)%2k = k%2").arg(expr, end);
+                const QString settling =
+                    QStringLiteral("t =      %1%2Describe(t)%2b =         %1 <= z%2Describe(b)%2").arg(expr, end);
+                const auto text = [&](const QString& body) {
+                    return vb ? QStringLiteral("Dim s, c, t, z, u, o, b, k\nSet o = New TStringList\n"
+                                               "Function Id(x)\n  Return x\nEnd Function\n"
+                                               "For k = 0 To %1\n%2%3Next\n")
+                                    .arg(passes.size() - 1)
+                                    .arg(setup, body)
+                              : QStringLiteral("var s, c, t, z, u, o, b, k;\no = new TStringList;\n"
+                                               "function Id(x) { return x; }\n"
+                                               "for (k = 0; k < %1; k++) {\n%2%3}\n")
+                                    .arg(passes.size())
+                                    .arg(setup, body);
+                };
+                const auto runText = [&](const QString& body) {
+                    script.Clear();
+                    printed.clear();
+                    const QString failed = run(language, text(body));
+                    EXPECT_TRUE(script.ErrorMsg.isEmpty()) << failed.toStdString();
+                    delete script.variable(QStringLiteral("o")).toObject(); // the script's list is the test's
+                    return failed.isEmpty() ? QString() : QStringLiteral("!%1 %2").arg(script.RunErrorPos, failed);
+                };
+                const std::string where = language.toStdString() + ": " + kind.js + ": " + form;
+                // Without an error both ways run in one script, so an object's number is the same in both.
+                if (runText(general + settling).isEmpty()) {
+                    ASSERT_EQ(printed.size() % 4, 0) << where;
+                    for (qsizetype i = 0; i + 3 < printed.size(); i += 4) {
+                        EXPECT_EQ(printed[i + 2].toStdString(), printed[i].toStdString()) << where << ", pass " << i / 4;
+                        EXPECT_EQ(printed[i + 3].toStdString(), printed[i + 1].toStdString()) << where << ", pass " << i / 4;
+                    }
+                    continue;
+                }
+                const QString generalError = runText(general);
+                const QStringList generalPrinted = printed;
+                const QString settlingError = runText(settling);
+                EXPECT_FALSE(generalError.isEmpty()) << where;
+                EXPECT_EQ(settlingError.toStdString(), generalError.toStdString()) << where;
+                if (k == QLatin1String("o")) // an object's number is its address, another one in each run
+                    EXPECT_EQ(printed.size(), generalPrinted.size()) << where;
+                else
+                    EXPECT_EQ(printed.join(QLatin1Char('|')).toStdString(),
+                              generalPrinted.join(QLatin1Char('|')).toStdString())
+                        << where;
+            }
+    }
+}
+
+// Untyped + - * div mod give what the Variant functions give for every pair of kinds: Int64 operands are
+// computed in place where the operator gives an Int64, and div and mod over an operator run as one node;
+// every other case (an overflow, a zero or -1 divisor, another kind) takes the rules, errors included.
+// `s op c` has both operands in place, `(s + 0) op c` and `(s - 0) op (c * 1)` two levels. The value is
+// stored (the assignment's way) and passed as an argument (the general way), at the same place.
+TEST_F(ScriptTest, UntypedIntegerOperatorsFollowTheVariantRules)
+{
+    PrintingUnit helpers(*this, "procedure Describe(v: Variant)", PrintingUnit::Describe);
+    struct Kind {
+        const char* js; // as written in JScript; BasicScript's is the same unless given
+        const char* vb;
+        Variant v;
+    };
+    const Kind kinds[] = {{"7", nullptr, Variant(7)},
+                          {"-1", nullptr, Variant(-1)},
+                          {"0", nullptr, Variant(0)},
+                          {"2147483647", nullptr, Variant(2147483647)},
+                          {"5000000000", nullptr, Variant(qint64(5000000000))},
+                          {"-5000000000", nullptr, Variant(qint64(-5000000000))},
+                          {"9223372036854775807", nullptr, Variant(qint64(INT64_MAX))},
+                          {"-9223372036854775807 - 1", nullptr, Variant(qint64(INT64_MIN))},
+                          {"2.5", nullptr, Variant(2.5)},
+                          {"\"5\"", nullptr, Variant(QStringLiteral("5"))},
+                          {"Null", nullptr, Variant::null()}, // an unassigned variable holds Null too
+                          {"True", nullptr, Variant(true)}};
+    struct Op {
+        const char *js, *vb;
+        Variant (*f)(const Variant&, const Variant&);
+    };
+    const Op ops[] = {{"+", "+", varAdd}, {"-", "-", varSub}, {"*", "*", varMul}, {"div", "\\", varIntDiv},
+                      {"%", "Mod", varMod}};
+    const Variant zero(0), one(1);
+    for (const bool vb : {false, true}) {
+        const QString language = vb ? QStringLiteral("BasicScript") : QStringLiteral("JScript");
+        const QString end = vb ? QStringLiteral("\n") : QStringLiteral(";\n");
+        const auto text = [&](const Kind& k) { return QString::fromLatin1(vb && k.vb ? k.vb : k.js); };
+        for (const Kind& left : kinds)
+            for (const Kind& right : kinds)
+                for (const Op& op : ops)
+                    for (int form = 0; form < 3; ++form) {
+                        const char* forms[] = {"s %1 c", "(s + 0) %1 c", "(s - 0) %1 (c * 1)"};
+                        const QString expr = QString::fromLatin1(forms[form]).arg(QString::fromLatin1(vb ? op.vb : op.js));
+                        const QString expected = describe([&] {
+                            const Variant &a = left.v, &b = right.v;
+                            return form == 0   ? op.f(a, b)
+                                   : form == 1 ? op.f(varAdd(a, zero), b)
+                                               : op.f(varSub(a, zero), varMul(b, one));
+                        });
+                        const QString head = (vb ? QStringLiteral("Dim s, c, t, u\ns = %1\nc = %2\n")
+                                                 : QStringLiteral("var s, c, t, u;\ns = %1;\nc = %2;\n"))
+                                                 .arg(text(left), text(right));
+                        QString places[2];
+                        for (int way = 0; way < 2; ++way) {
+                            script.Clear();
+                            printed.clear();
+                            const QString body = way == 0 ? QStringLiteral("t =      %1%2Describe(t)%2").arg(expr, end)
+                                                          : QStringLiteral("Describe(%1)%2").arg(expr, end);
+                            const QString error = run(language, head + body);
+                            ASSERT_TRUE(script.ErrorMsg.isEmpty()) << error.toStdString();
+                            places[way] = script.RunErrorPos;
+                            const QString got = error.isEmpty() ? printed.join(QLatin1Char('|')) : QLatin1Char('!') + error;
+                            EXPECT_EQ(got.toStdString(), expected.toStdString())
+                                << language.toStdString() << (way == 0 ? " stored" : " argument") << ": s = "
+                                << left.js << ", c = " << right.js << ": " << expr.toStdString();
+                        }
+                        EXPECT_EQ(places[0].toStdString(), places[1].toStdString())
+                            << language.toStdString() << ": s = " << left.js << ", c = " << right.js << ": "
+                            << expr.toStdString();
                     }
     }
 }
@@ -991,9 +1201,9 @@ TEST_F(ScriptTest, PlainVariableArgumentsArriveAsTheCallerHeldThem)
 }
 
 // A member of an object held in an untyped variable binds when first run; the bound member then runs in
-// its place. Each language must give what PascalScript's typed variable gives: the same values through
-// the typed readers (a comparison, arithmetic) whatever the property's kind, and the nil error once the
-// variable no longer holds the object.
+// its place (a comparison's bound member too). Each language must give what PascalScript's typed variable
+// gives: the same values through the typed readers (a comparison, arithmetic) whatever the property's kind,
+// and the nil error once the variable no longer holds the object (first from the comparison).
 TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
 {
     PrintingUnit helpers(*this, "procedure Print(v: Variant)", PrintingUnit::Describe);
@@ -1008,7 +1218,8 @@ TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
          "      t := t + sl.Count * 10;\n      sl.Clear;\n    end;\n  end;\n"
          "  Print(sl.Count);\n  Print(t);\n  Print(sl.Count + 0.5);\n  Print(sl.Count > 0.5);\n"
          "  Print(sl.Text > 'w');\n  Print(sl.Text < 'x');\n  Print(sl.Sorted = False);\n"
-         "  for i := 1 to 2 do begin\n    sl.Add('y');\n    if i = 1 then begin\n      sl.Free;\n"
+         "  for i := 1 to 2 do begin\n    if sl.Count = 9 then t := 0;\n    sl.Add('y');\n"
+         "    if i = 1 then begin\n      sl.Free;\n"
          "      sl := nil;\n    end;\n  end;\nend."},
         {"JScript",
          "var sl = new TStringList, t = 0;\n"
@@ -1016,14 +1227,16 @@ TEST_F(ScriptTest, LateBoundMembersRunAsTypedOnes)
          "    t = t + sl.Count * 10;\n    sl.Clear();\n  }\n}\n"
          "Print(sl.Count);\nPrint(t);\nPrint(sl.Count + 0.5);\nPrint(sl.Count > 0.5);\n"
          "Print(sl.Text > \"w\");\nPrint(sl.Text < \"x\");\nPrint(sl.Sorted == false);\n"
-         "for (i = 1; i <= 2; i++) {\n  sl.Add(\"y\");\n  if (i == 1) {\n    sl.Free();\n    sl = null;\n  }\n}\n"},
+         "for (i = 1; i <= 2; i++) {\n  if (sl.Count == 9) t = 0;\n  sl.Add(\"y\");\n"
+         "  if (i == 1) {\n    sl.Free();\n    sl = null;\n  }\n}\n"},
         {"BasicScript",
          "Dim sl, i, t\nsl = New TStringList\nt = 0\n"
          "For i = 1 To 7\n  sl.Add(\"x\")\n  If sl.Count = 3 Then\n    t = t + sl.Count * 10\n    sl.Clear\n"
          "  End If\nNext\n"
          "Print(sl.Count)\nPrint(t)\nPrint(sl.Count + 0.5)\nPrint(sl.Count > 0.5)\n"
          "Print(sl.Text > \"w\")\nPrint(sl.Text < \"x\")\nPrint(sl.Sorted = False)\n"
-         "For i = 1 To 2\n  sl.Add(\"y\")\n  If i = 1 Then\n    sl.Free\n    sl = nil\n  End If\nNext\n"},
+         "For i = 1 To 2\n  If sl.Count = 9 Then t = 0\n  sl.Add(\"y\")\n  If i = 1 Then\n    sl.Free\n"
+         "    sl = nil\n  End If\nNext\n"},
     };
     QString expected;
     for (const Case& c : cases) {
