@@ -1117,16 +1117,16 @@ void TfsProcVariable::PrepareFrame()
     unsigned mask = numArgs;
     const auto one = [&]() __attribute__((always_inline)) {
         if (mask & 1) {
-            // Anything but a number arrives in the cell itself; a number (which owns nothing) is written
-            // over whatever it left there.
+            // Anything but a number arrives in the cell itself; a number replaces whatever the node left
+            // there on its way (a text operand it converted), releasing it.
             Variant* v = new (cell) Variant();
             const TfsNum x = (*arg)->EvalNum(*v);
             if (x.kind == VarKind::Integer) [[likely]]
-                new (v) Variant(int(x.i));
+                v->setInt(int(x.i));
             else if (x.kind == VarKind::Double)
-                new (v) Variant(x.d);
+                v->setDouble(x.d);
             else if (x.kind == VarKind::Int64)
-                new (v) Variant(x.i);
+                *v = Variant(x.i);
         } else if (mask & 1u << kPlainVarArgShift) {
             // A plain variable's value, as its Eval gives it (a copy cannot fail).
             new (cell) Variant(static_cast<const TfsVarNode*>(arg->get())->var->Value);

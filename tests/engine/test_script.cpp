@@ -549,7 +549,8 @@ TEST_F(ScriptTest, ProceduresFindNamesThroughTheDeclaringProgram)
          "0|10|20|20"},
         // A member bound at run time inside a function reads the function's parameter.
         {"JScript",
-         "function f(a) {\n  var sl = new TStringList;\n  sl.Add(a);\n  sl.Add(a + a);\n  return sl.Text;\n}\n"
+         "function f(a) {\n  var sl = new TStringList;\n  sl.Add(a);\n  sl.Add(a + a);\n  var t = sl.Text;\n"
+         "  sl.Free;\n  return t;\n}\n"
          "Print(f(\"x\"));\n",
          "x\r\nxx\r\n"},
     };
